@@ -1,0 +1,25 @@
+// Internal forms of the whole-frame converters: the same conversions with the
+// kernel table chosen by the caller, so that the dispatcher chooses once and
+// tests can run every converter at every kernel level.
+#ifndef QUILLON_DISPATCH_CONVERTERS_H
+#define QUILLON_DISPATCH_CONVERTERS_H
+
+#include "dispatch/kernels.h"
+#include "quillon.h"
+
+namespace quillon {
+
+int convertWith(const Kernels& k, const ColorConvertParams& src, const ColorConvertParams& dst,
+                unsigned char* clipTable);
+
+// NV12Tile source to a linear frame: packed SP, or packed YUV420P or
+// YVU420P when the destination code names one of them.
+int convertTiledToLinear(const Kernels& k, const ColorConvertParams& src,
+                         const ColorConvertParams& dst);
+
+int convertPtoSPWith(const Kernels& k, const ColorConvertParams& src,
+                     const ColorConvertParams& dst);
+
+}  // namespace quillon
+
+#endif  // QUILLON_DISPATCH_CONVERTERS_H

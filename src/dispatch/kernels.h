@@ -1,0 +1,34 @@
+// The kernel table: the one place that decides which version of each row and
+// tile kernel a call uses on this machine.
+#ifndef QUILLON_DISPATCH_KERNELS_H
+#define QUILLON_DISPATCH_KERNELS_H
+
+#include "repack/chroma_rows.h"
+#include "repack/row_copy.h"
+
+namespace quillon {
+
+// Instruction-set levels a caller of chooseKernels may allow. The scalar
+// kernels need no bit: they are always there and fill the table first.
+enum KernelLevel : unsigned {
+    kLevelSse2 = 1u << 0,
+    kLevelAvx2 = 1u << 1,
+    kLevelNeon = 1u << 2,
+};
+constexpr unsigned kScalarOnly = 0;
+constexpr unsigned kAllLevels = ~0u;
+
+struct Kernels {
+    CopyRowFn copyRow;
+    SplitPairsRowFn splitPairsRow;
+    MergePairsRowFn mergePairsRow;
+};
+
+// Fills the table with the scalar kernels, then lets each allowed level that
+// is built and present on this processor replace the ones it has. The library
+// keeps no state, so every exported call asks once and passes the table down.
+Kernels chooseKernels(unsigned allowedLevels);
+
+}  // namespace quillon
+
+#endif  // QUILLON_DISPATCH_KERNELS_H

@@ -1,0 +1,25 @@
+// Chroma row kernels: moving bytes between runs of two-byte pairs and two
+// separate runs, one per component.
+#ifndef QUILLON_REPACK_CHROMA_ROWS_H
+#define QUILLON_REPACK_CHROMA_ROWS_H
+
+#include <stdint.h>
+
+namespace quillon {
+
+// Splits `pairs` two-byte pairs: byte 2i goes to first[i], byte 2i + 1 to
+// second[i]. No range overlaps another.
+using SplitPairsRowFn = void (*)(const uint8_t* src, uint8_t* first, uint8_t* second,
+                                 int pairs);
+
+// Builds `pairs` two-byte pairs: dst[2i] = first[i], dst[2i + 1] = second[i].
+using MergePairsRowFn = void (*)(const uint8_t* first, const uint8_t* second, uint8_t* dst,
+                                 int pairs);
+
+void splitPairsRow_scalar(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs);
+void mergePairsRow_scalar(const uint8_t* first, const uint8_t* second, uint8_t* dst,
+                          int pairs);
+
+}  // namespace quillon
+
+#endif  // QUILLON_REPACK_CHROMA_ROWS_H

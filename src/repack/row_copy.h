@@ -1,0 +1,16 @@
+// Row copy: the kernel behind every luma row, tile row and packed plane copy.
+#ifndef QUILLON_REPACK_ROW_COPY_H
+#define QUILLON_REPACK_ROW_COPY_H
+
+#include <stdint.h>
+
+namespace quillon {
+
+// Copies n bytes (n >= 0) from src to dst; the ranges do not overlap.
+using CopyRowFn = void (*)(const uint8_t* src, uint8_t* dst, int n);
+
+void copyRow_scalar(const uint8_t* src, uint8_t* dst, int n);
+
+}  // namespace quillon
+
+#endif  // QUILLON_REPACK_ROW_COPY_H

@@ -1,0 +1,46 @@
+#include "dispatch/converters.h"
+#include "dispatch/geometry.h"
+#include "tile/tile_walker.h"
+
+namespace quillon {
+
+namespace {
+// The tiled chroma plane starts on an 8192-byte block boundary after the
+// tiles of the whole source picture.
+constexpr int64_t kTiledPlaneAlignment = 8192;
+}  // namespace
+
+int convertTiledToLinear(const Kernels& k, const ColorConvertParams& src,
+                         const ColorConvertParams& dst) {
+    const int64_t w = low32(src.width);
+    const int64_t h = low32(src.height);
+    const int64_t W = low32(src.cropWidth);
+    const int64_t H = low32(src.cropHeight);
+    const int64_t alignment = dst.planeAlignment;
+    if (w < 0 || h < 0 || W < 0 || H < 0 || !isPowerOfTwo(alignment)) return kRefused;
+
+    // The stored chroma plane has a row for every pair of luma rows, the last
+    // one of an odd height included, and its tile rows are paired by that
+    // count. Only the rows that have both luma rows in the crop are copied.
+    const int64_t chromaRows = H / 2;
+    const int64_t storedChromaRows = (H + 1) / 2;
+    const int64_t tiledChroma = roundUp(w * h, kTiledPlaneAlignment);
+    const int64_t linearChroma = roundUp(W * H, alignment);
+    if (!withinLimit(tiledChroma + tiledPlaneBytes(W, storedChromaRows)) ||
+        !withinLimit(tiledPlaneBytes(W, H)) || !withinLimit(linearChroma + W * chromaRows)) {
+        return kRefused;
+    }
+
+    int mode = kScanCopy;
+    if (dst.format == YUV420P) mode = kScanSplit;
+    if (dst.format == YVU420P) mode = kScanSplitSwapped;
+
+    const int width = static_cast<int>(W);
+    const int rows = static_cast<int>(H);
+    putInPlace(k, width, rows, rows, src.buffer, dst.buffer, kScanCopy);
+    putInPlace(k, width, static_cast<int>(storedChromaRows), static_cast<int>(chromaRows),
+               src.buffer + tiledChroma, dst.buffer + linearChroma, mode);
+    return kDone;
+}
+
+}  // namespace quillon

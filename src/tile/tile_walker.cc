@@ -1,0 +1,80 @@
+#include "tile/tile_walker.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr int kTileWidth = 64;
+constexpr int kTileRows = 32;
+constexpr int kTileBytes = kTileWidth * kTileRows;
+constexpr int kBlockBytes = 4 * kTileBytes;  // two columns of a pair of tile rows
+
+int minInt(int a, int b) { return a < b ? a : b; }
+
+// One tile row of the walk: where its rows go and how many are copied.
+struct TileRow {
+    int linearOffset;  // linear offset of the row's first byte
+    int rows;          // rows copied; 0 or less when the row holds none
+};
+
+struct Walk {
+    const Kernels& k;
+    int width;
+    int planeRows;
+    uint8_t* linear;
+    int mode;
+
+    // Scans tile column `column` of `row` from `tile`, clipped to the plane.
+    void visit(const uint8_t* tile, const TileRow& row, int column) const {
+        const int bytes = minInt(width - kTileWidth * column, kTileWidth);
+        if (bytes <= 0 || row.rows <= 0) return;
+        scan(k, tile, bytes, row.rows, linear, row.linearOffset + kTileWidth * column, width,
+             planeRows, mode);
+    }
+};
+
+}  // namespace
+
+int64_t tiledPlaneBytes(int64_t width, int64_t rows) {
+    const int64_t tileRows = (rows + kTileRows - 1) / kTileRows;
+    const int64_t storedColumns = 2 * ((width + 2 * kTileWidth - 1) / (2 * kTileWidth));
+    return tileRows * storedColumns * kTileBytes;
+}
+
+void putInPlace(const Kernels& k, int width, int storedRows, int rows, const uint8_t* tiled,
+                uint8_t* linear, int mode) {
+    if (rows < 1 || width < 1) return;
+    const Walk walk{k, width, rows, linear, mode};
+    const int blocks = (width + 2 * kTileWidth - 1) / (2 * kTileWidth);
+    const uint8_t* s = tiled;
+    // Rows are taken a pair of tile rows (64 plane rows) at a time, reading
+    // the source strictly front to back.
+    for (int firstRow = 0; firstRow < rows; firstRow += 2 * kTileRows) {
+        const TileRow upper{firstRow * width, minInt(rows - firstRow, kTileRows)};
+        if (storedRows - firstRow <= kTileRows) {
+            // The unpaired last tile row: its tiles follow each other in
+            // column order.
+            for (int b = 0; b < blocks; ++b) {
+                walk.visit(s + 2 * kTileBytes * b, upper, 2 * b);
+                walk.visit(s + 2 * kTileBytes * b + kTileBytes, upper, 2 * b + 1);
+            }
+            s += 2 * kTileBytes * blocks;
+            continue;
+        }
+        const TileRow lower{(firstRow + kTileRows) * width,
+                            minInt(rows - firstRow - kTileRows, kTileRows)};
+        for (int b = 0; b < blocks; ++b) {
+            // Even blocks start in the upper tile row, odd ones in the lower.
+            const TileRow& a = b % 2 == 0 ? upper : lower;
+            const TileRow& z = b % 2 == 0 ? lower : upper;
+            const uint8_t* block = s + kBlockBytes * b;
+            walk.visit(block, a, 2 * b);
+            walk.visit(block + kTileBytes, a, 2 * b + 1);
+            walk.visit(block + 2 * kTileBytes, z, 2 * b);
+            walk.visit(block + 3 * kTileBytes, z, 2 * b + 1);
+        }
+        s += kBlockBytes * blocks;
+    }
+}
+
+}  // namespace quillon

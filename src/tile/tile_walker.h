@@ -1,0 +1,46 @@
+// De-tiling of one plane stored in 64 x 32 macro-tiles.
+//
+// A tile is 32 rows of 64 bytes (2048 bytes). Tile rows are stored in pairs:
+// the pair's tiles are grouped two columns at a time into 8192-byte blocks
+// whose order alternates between starting in the upper and in the lower row
+// (a Z pattern), and when the plane has an odd number of tile rows the last
+// one follows the pairs, stored left to right. Every stored tile row holds an
+// even number of tiles, so a plane of M tile columns stores M rounded up to
+// even.
+#ifndef QUILLON_TILE_TILE_WALKER_H
+#define QUILLON_TILE_TILE_WALKER_H
+
+#include <stdint.h>
+
+#include "dispatch/kernels.h"
+
+namespace quillon {
+
+// How scan() writes a tile's rows.
+enum TileScanMode : int {
+    kScanCopy = 0,          // bytes as they are (luma, or semi-planar chroma)
+    kScanSplit = 6,         // pairs split: first bytes to the first plane
+    kScanSplitSwapped = 10, // pairs split: first bytes to the second plane
+};
+
+// Bytes of a plane of `rows` rows of `width` bytes stored in macro-tiles.
+int64_t tiledPlaneBytes(int64_t width, int64_t rows);
+
+// Copies `rows` rows of `bytesPerRow` bytes of one tile (rows 64 bytes apart)
+// to the linear plane at `offset`, rows `stride` apart. With a split mode the
+// tile holds pairs and `offset` is where the tile would lie unsplit: its two
+// components go to two planes of (planeHeight * stride) / 2 bytes each,
+// rows (y * stride) / 2 from the plane's start.
+void scan(const Kernels& k, const uint8_t* tile, int bytesPerRow, int rows, uint8_t* linear,
+          int offset, int stride, int planeHeight, int mode);
+
+// Copies the first `rows` rows of a tiled plane of `width` bytes per row into
+// a linear plane of stride `width`, reading the tiles once in stored order.
+// `storedRows` (at least `rows`) is the height the plane was tiled with: it
+// decides which tile row, if any, is the unpaired last one.
+void putInPlace(const Kernels& k, int width, int storedRows, int rows, const uint8_t* tiled,
+                uint8_t* linear, int mode);
+
+}  // namespace quillon
+
+#endif  // QUILLON_TILE_TILE_WALKER_H
