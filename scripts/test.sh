@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite twice: with g++ (optimised) and with
-# clang++ under AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are
-# errors in both.
+# Builds and runs the whole test suite: natively with g++ (optimised) and with
+# clang++ under AddressSanitizer and UndefinedBehaviorSanitizer, then cross-built
+# for AArch64 with g++ and with clang++ and run under qemu-aarch64, once on
+# qemu's default CPU and once on a plain Armv8.0 core (Cortex-A53), where an
+# instruction newer than the baseline traps. Warnings are errors everywhere.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh clang libclang-rt-dev libgtest-dev
+scripts/install-deps.sh clang libclang-rt-dev libgtest-dev googletest \
+  g++-aarch64-linux-gnu qemu-user
 
 jobs=$(nproc 2>/dev/null || echo 2)
-for preset in gcc clang-sanitize; do
+for preset in gcc clang-sanitize aarch64-gcc aarch64-clang; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
+  case "$preset" in
+    aarch64-*)
+      echo "== $preset on Cortex-A53"
+      QEMU_CPU=cortex-a53 ctest --preset "$preset" -j "$jobs"
+      ;;
+  esac
 done

@@ -24,6 +24,9 @@ struct Kernels {
     MergePairsRowFn mergePairsRow;
 };
 
+// The levels built into this library that the processor it runs on has.
+unsigned availableLevels();
+
 // Fills the table with the scalar kernels, then lets each allowed level that
 // is built and present on this processor replace the ones it has. The library
 // keeps no state, so every exported call asks once and passes the table down.

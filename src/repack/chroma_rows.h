@@ -20,6 +20,9 @@ void splitPairsRow_scalar(const uint8_t* src, uint8_t* first, uint8_t* second, i
 void mergePairsRow_scalar(const uint8_t* first, const uint8_t* second, uint8_t* dst,
                           int pairs);
 
+void splitPairsRow_neon(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs);
+void mergePairsRow_neon(const uint8_t* first, const uint8_t* second, uint8_t* dst, int pairs);
+
 }  // namespace quillon
 
 #endif  // QUILLON_REPACK_CHROMA_ROWS_H

@@ -10,6 +10,7 @@ namespace quillon {
 using CopyRowFn = void (*)(const uint8_t* src, uint8_t* dst, int n);
 
 void copyRow_scalar(const uint8_t* src, uint8_t* dst, int n);
+void copyRow_neon(const uint8_t* src, uint8_t* dst, int n);
 
 }  // namespace quillon
 

@@ -1,0 +1,174 @@
+// Every SIMD kernel against its scalar version, at every level that is built
+// and present: the same bytes for every count and alignment, and not one byte
+// written outside the count.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dispatch/converters.h"
+#include "dispatch/kernels.h"
+#include "support/records.h"
+#include "support/tiler.h"
+
+namespace {
+
+using quillon::Kernels;
+
+struct Level {
+    unsigned bit;
+    const char* name;
+};
+
+constexpr uint8_t kGuard = 0xA5;
+constexpr int kGuardBytes = 32;
+
+// Counts 0 to a few vector widths one by one, then random larger ones, each
+// with source and destination offsets that together cover 0..15.
+struct Shape {
+    int count, srcOffset, dstOffset;
+};
+
+std::vector<Shape> shapes(uint32_t seed) {
+    std::vector<Shape> out;
+    for (int count = 0; count <= 160; ++count) {
+        for (int s = 0; s < 16; ++s) out.push_back({count, s, (s * 5 + count) % 16});
+    }
+    std::mt19937 gen(seed);
+    for (int i = 0; i < 64; ++i) {
+        out.push_back({static_cast<int>(gen() % 4000), static_cast<int>(gen() % 16),
+                       static_cast<int>(gen() % 16)});
+    }
+    return out;
+}
+
+// A destination area of `n` bytes at `offset` inside guard bytes.
+struct Guarded {
+    std::vector<uint8_t> bytes;
+    int offset;
+    Guarded(int n, int offset)
+        : bytes(kGuardBytes + offset + n + kGuardBytes, kGuard), offset(offset) {}
+    uint8_t* at() { return bytes.data() + kGuardBytes + offset; }
+};
+
+class KernelCheck : public testing::TestWithParam<Level> {
+protected:
+    void SetUp() override {
+        if ((quillon::availableLevels() & GetParam().bit) == 0) {
+            GTEST_SKIP() << GetParam().name << " is not built or not present on this processor";
+        }
+        scalar_ = quillon::chooseKernels(quillon::kScalarOnly);
+        simd_ = quillon::chooseKernels(GetParam().bit);
+    }
+
+    std::string where(uint32_t seed, const Shape& s) const {
+        return std::string("level ") + GetParam().name + ", seed " + std::to_string(seed) +
+               ", count " + std::to_string(s.count) + ", source offset " +
+               std::to_string(s.srcOffset) + ", destination offset " + std::to_string(s.dstOffset);
+    }
+
+    Kernels scalar_{};
+    Kernels simd_{};
+};
+
+TEST_P(KernelCheck, CopyRow) {
+    const uint32_t seed = 101;
+    for (const Shape& s : shapes(seed)) {
+        const std::vector<uint8_t> src = qtest::randomBytes(s.srcOffset + s.count, seed + s.count);
+        Guarded want(s.count, s.dstOffset), got(s.count, s.dstOffset);
+        scalar_.copyRow(src.data() + s.srcOffset, want.at(), s.count);
+        simd_.copyRow(src.data() + s.srcOffset, got.at(), s.count);
+        ASSERT_EQ(got.bytes, want.bytes) << where(seed, s);
+    }
+}
+
+TEST_P(KernelCheck, SplitPairsRow) {
+    const uint32_t seed = 202;
+    for (const Shape& s : shapes(seed)) {
+        const std::vector<uint8_t> src =
+            qtest::randomBytes(s.srcOffset + 2 * s.count, seed + s.count);
+        Guarded wantFirst(s.count, s.dstOffset), wantSecond(s.count, 15 - s.dstOffset);
+        Guarded gotFirst(s.count, s.dstOffset), gotSecond(s.count, 15 - s.dstOffset);
+        scalar_.splitPairsRow(src.data() + s.srcOffset, wantFirst.at(), wantSecond.at(), s.count);
+        simd_.splitPairsRow(src.data() + s.srcOffset, gotFirst.at(), gotSecond.at(), s.count);
+        ASSERT_EQ(gotFirst.bytes, wantFirst.bytes) << where(seed, s);
+        ASSERT_EQ(gotSecond.bytes, wantSecond.bytes) << where(seed, s);
+    }
+}
+
+TEST_P(KernelCheck, MergePairsRow) {
+    const uint32_t seed = 303;
+    for (const Shape& s : shapes(seed)) {
+        const std::vector<uint8_t> first =
+            qtest::randomBytes(s.srcOffset + s.count, seed + s.count);
+        const std::vector<uint8_t> second = qtest::randomBytes(16 + s.count, seed - s.count);
+        Guarded want(2 * s.count, s.dstOffset), got(2 * s.count, s.dstOffset);
+        scalar_.mergePairsRow(first.data() + s.srcOffset, second.data() + 15 - s.srcOffset,
+                              want.at(), s.count);
+        simd_.mergePairsRow(first.data() + s.srcOffset, second.data() + 15 - s.srcOffset, got.at(),
+                            s.count);
+        ASSERT_EQ(got.bytes, want.bytes) << where(seed, s);
+    }
+}
+
+// Whole frames, converted with scalar kernels only and with the level, from
+// and to buffers shifted off any alignment.
+struct FrameSize {
+    int width, height;
+};
+
+constexpr FrameSize kFrames[] = {{1, 1},     {33, 7},     {130, 70},   {200, 129},
+                                 {640, 480}, {1280, 720}, {1920, 1080}};
+
+size_t roundUp(size_t v, size_t p) { return (v + p - 1) / p * p; }
+
+TEST_P(KernelCheck, DetiledFrames) {
+    for (const FrameSize& f : kFrames) {
+        const qtest::TiledFrame frame = qtest::makeTiledFrame(f.width, f.height, 77);
+        const int w = static_cast<int>(roundUp(f.width, 128));
+        const int h = static_cast<int>(roundUp(f.height, 32));
+        const size_t chroma = roundUp(size_t(w) * h, 8192);
+        std::vector<uint8_t> source =
+            qtest::frameBytes(frame, chroma, chroma + frame.tiledChroma.size() + 1, 0);
+        source.insert(source.begin(), 0);  // shift every row off alignment
+        for (const int format : {SP, YUV420P, YVU420P}) {
+            const size_t size = 3 + size_t(f.width) * f.height * 2;
+            std::vector<uint8_t> want(size, kGuard), got(size, kGuard);
+            const ColorConvertParams src =
+                qtest::record(NV12Tile, w, h, f.width, f.height, source.data() + 1);
+            ColorConvertParams dst = qtest::record(format, 0, 0, 0, 0, want.data() + 3, 1);
+            ASSERT_EQ(quillon::convertWith(scalar_, src, dst, nullptr), 0);
+            dst.buffer = got.data() + 3;
+            ASSERT_EQ(quillon::convertWith(simd_, src, dst, nullptr), 0);
+            ASSERT_EQ(got, want) << GetParam().name << " " << f.width << "x" << f.height
+                                 << " to format " << format;
+        }
+    }
+}
+
+TEST_P(KernelCheck, PlanarToSpFrames) {
+    for (const FrameSize& f : kFrames) {
+        const size_t luma = size_t(f.width) * f.height;
+        const std::vector<uint8_t> source = qtest::randomBytes(1 + luma + luma / 2, 5);
+        const size_t size = 5 + roundUp(luma, 64) + luma / 2;
+        std::vector<uint8_t> want(size, kGuard), got(size, kGuard);
+        const ColorConvertParams src = qtest::record(YVU420P, 0, 0, f.width, f.height,
+                                                     const_cast<uint8_t*>(source.data()) + 1);
+        ColorConvertParams dst = qtest::record(SP, 0, 0, 0, 0, want.data() + 5, 64);
+        ASSERT_EQ(quillon::convertWith(scalar_, src, dst, nullptr), 0);
+        dst.buffer = got.data() + 5;
+        ASSERT_EQ(quillon::convertWith(simd_, src, dst, nullptr), 0);
+        ASSERT_EQ(got, want) << GetParam().name << " " << f.width << "x" << f.height;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, KernelCheck,
+                         testing::Values(Level{quillon::kLevelSse2, "SSE2"},
+                                         Level{quillon::kLevelAvx2, "AVX2"},
+                                         Level{quillon::kLevelNeon, "NEON"}),
+                         [](const testing::TestParamInfo<Level>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
