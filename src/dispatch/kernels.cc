@@ -17,11 +17,15 @@ Kernels chooseKernels(unsigned allowedLevels) {
     k.copyRow = copyRow_scalar;
     k.splitPairsRow = splitPairsRow_scalar;
     k.mergePairsRow = mergePairsRow_scalar;
+    k.copyTile = copyTile_scalar;
+    k.splitTile = splitTile_scalar;
 #if defined(__aarch64__)
     if (levels & kLevelNeon) {
         k.copyRow = copyRow_neon;
         k.splitPairsRow = splitPairsRow_neon;
         k.mergePairsRow = mergePairsRow_neon;
+        k.copyTile = copyTile_neon;
+        k.splitTile = splitTile_neon;
     }
 #endif
     (void)levels;

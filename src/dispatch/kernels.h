@@ -5,6 +5,7 @@
 
 #include "repack/chroma_rows.h"
 #include "repack/row_copy.h"
+#include "tile/tile_kernels.h"
 
 namespace quillon {
 
@@ -22,6 +23,8 @@ struct Kernels {
     CopyRowFn copyRow;
     SplitPairsRowFn splitPairsRow;
     MergePairsRowFn mergePairsRow;
+    CopyTileFn copyTile;
+    SplitTileFn splitTile;
 };
 
 // The levels built into this library that the processor it runs on has.

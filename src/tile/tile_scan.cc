@@ -2,16 +2,11 @@
 
 namespace quillon {
 
-namespace {
-constexpr int kTileStride = 64;
-}
-
 void scan(const Kernels& k, const uint8_t* tile, int bytesPerRow, int rows, uint8_t* linear,
           int offset, int stride, int planeHeight, int mode) {
+    if (rows < 1) return;
     if (mode == kScanCopy) {
-        for (int i = 0; i < rows; ++i) {
-            k.copyRow(tile + kTileStride * i, linear + offset + i * stride, bytesPerRow);
-        }
+        k.copyTile(tile, bytesPerRow, rows, linear + offset, stride);
         return;
     }
     // offset is even (tile columns start at multiples of 64), so halving it
@@ -21,12 +16,10 @@ void scan(const Kernels& k, const uint8_t* tile, int bytesPerRow, int rows, uint
     const int planeBytes = planeHeight * stride / 2;
     uint8_t* firstPlane = linear + offset / 2;
     uint8_t* secondPlane = firstPlane + planeBytes;
-    uint8_t* firstBytes = mode == kScanSplitSwapped ? secondPlane : firstPlane;
-    uint8_t* secondBytes = mode == kScanSplitSwapped ? firstPlane : secondPlane;
-    const int pairs = bytesPerRow / 2;
-    for (int i = 0; i < rows; ++i) {
-        const int d = i * stride / 2;
-        k.splitPairsRow(tile + kTileStride * i, firstBytes + d, secondBytes + d, pairs);
+    if (mode == kScanSplitSwapped) {
+        k.splitTile(tile, bytesPerRow, rows, secondPlane, firstPlane, stride);
+    } else {
+        k.splitTile(tile, bytesPerRow, rows, firstPlane, secondPlane, stride);
     }
 }
 

@@ -112,6 +112,35 @@ TEST_P(KernelCheck, MergePairsRow) {
     }
 }
 
+// Tile kernels: every row width of a cut tile and both stride parities.
+TEST_P(KernelCheck, Tiles) {
+    const std::vector<uint8_t> tile = qtest::randomBytes(2048 + 15, 404);
+    for (int bytes = 1; bytes <= 64; ++bytes) {
+        for (const int rows : {1, 2, 17, 32}) {
+            const int offset = bytes % 16;
+            const int stride = bytes + (rows % 2 == 0 ? 0 : 3) + (bytes % 2);
+            const std::string at = std::string(GetParam().name) + ", bytes " +
+                                   std::to_string(bytes) + ", rows " + std::to_string(rows) +
+                                   ", stride " + std::to_string(stride);
+            const int span = (rows - 1) * stride + bytes;
+            Guarded want(span, offset), got(span, offset);
+            scalar_.copyTile(tile.data() + offset, bytes, rows, want.at(), stride);
+            simd_.copyTile(tile.data() + offset, bytes, rows, got.at(), stride);
+            ASSERT_EQ(got.bytes, want.bytes) << "copy, " << at;
+
+            const int half = (rows - 1) * stride / 2 + bytes / 2;
+            Guarded wantFirst(half, offset), wantSecond(half, 15 - offset);
+            Guarded gotFirst(half, offset), gotSecond(half, 15 - offset);
+            scalar_.splitTile(tile.data() + offset, bytes, rows, wantFirst.at(), wantSecond.at(),
+                              stride);
+            simd_.splitTile(tile.data() + offset, bytes, rows, gotFirst.at(), gotSecond.at(),
+                            stride);
+            ASSERT_EQ(gotFirst.bytes, wantFirst.bytes) << "split, " << at;
+            ASSERT_EQ(gotSecond.bytes, wantSecond.bytes) << "split, " << at;
+        }
+    }
+}
+
 // Whole frames, converted with scalar kernels only and with the level, from
 // and to buffers shifted off any alignment.
 struct FrameSize {

@@ -1,0 +1,43 @@
+// Frames for measuring each route of convert at a given picture size.
+#ifndef QUILLON_BENCH_FRAMES_H
+#define QUILLON_BENCH_FRAMES_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <vector>
+
+#include "quillon.h"
+
+namespace qbench {
+
+struct Route {
+    const char* name;
+    int from;
+    int to;
+};
+
+// Every route of convert that this build serves.
+const std::vector<Route>& routes();
+
+// A source and a destination of a route, sized for a width x height picture
+// (tiled sources in whole tiles, padded layouts with their paddings), with
+// the bytes the route reads and writes.
+struct Frame {
+    std::vector<uint8_t> source;
+    std::vector<uint8_t> destination;
+    ColorConvertParams src;
+    ColorConvertParams dst;
+    size_t bytesRead;
+    size_t bytesWritten;
+};
+
+Frame makeFrame(const Route& route, int width, int height);
+
+// The standard clamp table: entry i holds i clamped to 0..255 for i in
+// -277..534; clampTable() + 277 is entry 0.
+const unsigned char* clampTable();
+
+}  // namespace qbench
+
+#endif  // QUILLON_BENCH_FRAMES_H

@@ -1,0 +1,33 @@
+// Tile kernels: moving the rows of one 64 x 32 macro-tile (rows 64 bytes
+// apart) to their place in a linear plane.
+#ifndef QUILLON_TILE_TILE_KERNELS_H
+#define QUILLON_TILE_TILE_KERNELS_H
+
+#include <stdint.h>
+
+namespace quillon {
+
+constexpr int kTileRowBytes = 64;
+
+// Copies `rows` rows of `bytes` bytes (1..64) of a tile to dst, rows `stride`
+// bytes apart.
+using CopyTileFn = void (*)(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int stride);
+
+// Splits the `bytes / 2` pairs of `rows` tile rows: row i's first bytes go to
+// first + (i * stride) / 2 and its second bytes to second + (i * stride) / 2,
+// so that an odd stride gives planar rows alternately floor and ceil of
+// stride / 2 apart.
+using SplitTileFn = void (*)(const uint8_t* tile, int bytes, int rows, uint8_t* first,
+                             uint8_t* second, int stride);
+
+void copyTile_scalar(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int stride);
+void splitTile_scalar(const uint8_t* tile, int bytes, int rows, uint8_t* first, uint8_t* second,
+                      int stride);
+
+void copyTile_neon(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int stride);
+void splitTile_neon(const uint8_t* tile, int bytes, int rows, uint8_t* first, uint8_t* second,
+                    int stride);
+
+}  // namespace quillon
+
+#endif  // QUILLON_TILE_TILE_KERNELS_H
