@@ -8,8 +8,18 @@ namespace quillon {
 
 void splitPairsRow_neon(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs) {
     int i = 0;
+    for (const uint8_t* end = src + 2 * (pairs & ~31); src != end;
+         src += 64, first += 32, second += 32) {
+        // val[0] of each half holds 16 first bytes, val[1] 16 second bytes.
+        const uint8x16x2_t lo = vld2q_u8(src);
+        const uint8x16x2_t hi = vld2q_u8(src + 32);
+        const uint8x16x2_t firsts = {{lo.val[0], hi.val[0]}};
+        const uint8x16x2_t seconds = {{lo.val[1], hi.val[1]}};
+        vst1q_u8_x2(first, firsts);
+        vst1q_u8_x2(second, seconds);
+    }
+    pairs &= 31;
     for (; i + 16 <= pairs; i += 16) {
-        // val[0] holds the 16 first bytes of 16 pairs, val[1] the second bytes.
         const uint8x16x2_t v = vld2q_u8(src + 2 * i);
         vst1q_u8(first + i, v.val[0]);
         vst1q_u8(second + i, v.val[1]);
@@ -25,17 +35,24 @@ void splitPairsRow_neon(const uint8_t* src, uint8_t* first, uint8_t* second, int
 
 void mergePairsRow_neon(const uint8_t* first, const uint8_t* second, uint8_t* dst, int pairs) {
     int i = 0;
+    for (const uint8_t* end = first + (pairs & ~31); first != end;
+         first += 32, second += 32, dst += 64) {
+        // Lane j of a first and a second register becomes pair j of the 32
+        // bytes that one interleaving store writes.
+        const uint8x16x2_t a = vld1q_u8_x2(first);
+        const uint8x16x2_t b = vld1q_u8_x2(second);
+        const uint8x16x2_t lo = {{a.val[0], b.val[0]}};
+        const uint8x16x2_t hi = {{a.val[1], b.val[1]}};
+        vst2q_u8(dst, lo);
+        vst2q_u8(dst + 32, hi);
+    }
+    pairs &= 31;
     for (; i + 16 <= pairs; i += 16) {
-        // Lane j of the two inputs becomes pair j of the 32 output bytes.
-        uint8x16x2_t v;
-        v.val[0] = vld1q_u8(first + i);
-        v.val[1] = vld1q_u8(second + i);
+        const uint8x16x2_t v = {{vld1q_u8(first + i), vld1q_u8(second + i)}};
         vst2q_u8(dst + 2 * i, v);
     }
     if (i + 8 <= pairs) {
-        uint8x8x2_t v;
-        v.val[0] = vld1_u8(first + i);
-        v.val[1] = vld1_u8(second + i);
+        const uint8x8x2_t v = {{vld1_u8(first + i), vld1_u8(second + i)}};
         vst2_u8(dst + 2 * i, v);
         i += 8;
     }

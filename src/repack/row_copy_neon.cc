@@ -1,6 +1,7 @@
 #if defined(__aarch64__)
 
 #include <arm_neon.h>
+#include <string.h>
 
 #include "repack/row_copy.h"
 
@@ -8,25 +9,40 @@ namespace quillon {
 
 void copyRow_neon(const uint8_t* src, uint8_t* dst, int n) {
     if (n < 16) {
-        copyRow_scalar(src, dst, n);
+        // Two overlapping loads and stores of 8 or 4 bytes cover 4..15 bytes
+        // without a loop; the overlap writes the same values twice.
+        if (n >= 8) {
+            uint64_t a, b;
+            memcpy(&a, src, 8);
+            memcpy(&b, src + n - 8, 8);
+            memcpy(dst, &a, 8);
+            memcpy(dst + n - 8, &b, 8);
+        } else if (n >= 4) {
+            uint32_t a, b;
+            memcpy(&a, src, 4);
+            memcpy(&b, src + n - 4, 4);
+            memcpy(dst, &a, 4);
+            memcpy(dst + n - 4, &b, 4);
+        } else {
+            for (int i = 0; i < n; ++i) dst[i] = src[i];
+        }
         return;
     }
-    int i = 0;
-    for (; i + 32 <= n; i += 32) {
-        // Two independent 16-byte lanes per step keep both load ports busy.
-        const uint8x16_t a = vld1q_u8(src + i);
-        const uint8x16_t b = vld1q_u8(src + i + 16);
-        vst1q_u8(dst + i, a);
-        vst1q_u8(dst + i + 16, b);
+    // Pointer-stepped loops let the loads and stores post-increment their
+    // address registers.
+    const uint8_t* const last16 = src + n - 16;
+    uint8_t* const dstLast16 = dst + n - 16;
+    for (const uint8_t* end = src + (n & ~63); src != end; src += 64, dst += 64) {
+        // Four 16-byte lanes move in one load and one store instruction.
+        vst1q_u8_x4(dst, vld1q_u8_x4(src));
     }
-    if (i + 16 <= n) {
-        vst1q_u8(dst + i, vld1q_u8(src + i));
-        i += 16;
+    for (const uint8_t* end = src + (n & 48); src != end; src += 16, dst += 16) {
+        vst1q_u8(dst, vld1q_u8(src));
     }
-    if (i < n) {
+    if (src != last16 + 16) {
         // The last 16 bytes of the row, overlapping bytes already copied with
         // the same values: cheaper than a byte loop and never past n.
-        vst1q_u8(dst + n - 16, vld1q_u8(src + n - 16));
+        vst1q_u8(dstLast16, vld1q_u8(last16));
     }
 }
 

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# AArch64 instructions per pixel and per byte moved for every route, with
+# scalar kernels only and with NEON, counted under qemu by a64-insncount (a
+# count, not a time: the same on any machine). Each figure is the difference
+# between runs of 3 and 1 conversions, over 2, so start-up and set-up cancel.
+# Writes a Markdown table to standard output.
+#   bench/aarch64-insncount.sh [WIDTHxHEIGHT]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+size=${1:-1920x1080}
+counter=${A64_INSNCOUNT:-../shared/tools/a64-insncount/a64-insncount}
+scripts/install-deps.sh clang g++-aarch64-linux-gnu qemu-user googletest >&2
+cmake --preset aarch64-clang >/dev/null
+cmake --build --preset aarch64-clang --target route_runner >&2
+runner=build/aarch64-clang/bench/route_runner
+
+count() {  # route level repeats -> instructions
+  "$counter" "$runner" "$1" "$size" "$2" "$3" 2>&1 >/dev/null | sed -n 's/^insns: //p'
+}
+
+emulate=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
+routes=$("${emulate[@]}" "$runner" 2>&1 | sed -n 's/^routes: *//p' || true)
+echo "AArch64 instructions for one ${size} conversion (clang, $(clang --version | head -1 | sed 's/ *(.*//'))."
+echo "Bytes moved are (bytes read + bytes written) / 2."
+echo
+echo "| Route | scalar per pixel | NEON per pixel | scalar per byte moved | NEON per byte moved |"
+echo "|---|---|---|---|---|"
+for route in $routes; do
+  read -r _ pixels _ read _ written < <("${emulate[@]}" "$runner" "$route" "$size" best 0)
+  row="| $route"
+  perbyte=""
+  for level in scalar best; do
+    one=$(count "$route" "$level" 1)
+    three=$(count "$route" "$level" 3)
+    row+=$(awk -v a="$one" -v b="$three" -v p="$pixels" 'BEGIN { printf " | %.3f", (b - a) / 2 / p }')
+    perbyte+=$(awk -v a="$one" -v b="$three" -v m="$read" -v n="$written" \
+      'BEGIN { printf " | %.3f", (b - a) / 2 / ((m + n) / 2) }')
+  done
+  echo "$row$perbyte |"
+done
