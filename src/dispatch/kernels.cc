@@ -6,6 +6,11 @@ unsigned availableLevels() {
 #if defined(__aarch64__)
     // Advanced SIMD is part of every AArch64 core.
     return kLevelNeon;
+#elif defined(__x86_64__)
+    // SSE2 is part of x86-64. The AVX2 test reads the processor features
+    // that the compiler's runtime gathered once when the program started (a
+    // load and a bit test), so asking on every call costs next to nothing.
+    return kLevelSse2 | (__builtin_cpu_supports("avx2") ? kLevelAvx2 : 0u);
 #else
     return 0;
 #endif
@@ -26,6 +31,21 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.mergePairsRow = mergePairsRow_neon;
         k.copyTile = copyTile_neon;
         k.splitTile = splitTile_neon;
+    }
+#elif defined(__x86_64__)
+    if (levels & kLevelSse2) {
+        k.copyRow = copyRow_sse2;
+        k.splitPairsRow = splitPairsRow_sse2;
+        k.mergePairsRow = mergePairsRow_sse2;
+        k.copyTile = copyTile_sse2;
+        k.splitTile = splitTile_sse2;
+    }
+    if (levels & kLevelAvx2) {
+        k.copyRow = copyRow_avx2;
+        k.splitPairsRow = splitPairsRow_avx2;
+        k.mergePairsRow = mergePairsRow_avx2;
+        k.copyTile = copyTile_avx2;
+        k.splitTile = splitTile_avx2;
     }
 #endif
     (void)levels;

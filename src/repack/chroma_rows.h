@@ -22,6 +22,10 @@ void mergePairsRow_scalar(const uint8_t* first, const uint8_t* second, uint8_t* 
 
 void splitPairsRow_neon(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs);
 void mergePairsRow_neon(const uint8_t* first, const uint8_t* second, uint8_t* dst, int pairs);
+void splitPairsRow_sse2(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs);
+void mergePairsRow_sse2(const uint8_t* first, const uint8_t* second, uint8_t* dst, int pairs);
+void splitPairsRow_avx2(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs);
+void mergePairsRow_avx2(const uint8_t* first, const uint8_t* second, uint8_t* dst, int pairs);
 
 }  // namespace quillon
 

@@ -11,6 +11,8 @@ using CopyRowFn = void (*)(const uint8_t* src, uint8_t* dst, int n);
 
 void copyRow_scalar(const uint8_t* src, uint8_t* dst, int n);
 void copyRow_neon(const uint8_t* src, uint8_t* dst, int n);
+void copyRow_sse2(const uint8_t* src, uint8_t* dst, int n);
+void copyRow_avx2(const uint8_t* src, uint8_t* dst, int n);
 
 }  // namespace quillon
 

@@ -1,31 +1,15 @@
 #if defined(__aarch64__)
 
 #include <arm_neon.h>
-#include <string.h>
 
+#include "repack/copy_small.h"
 #include "repack/row_copy.h"
 
 namespace quillon {
 
 void copyRow_neon(const uint8_t* src, uint8_t* dst, int n) {
     if (n < 16) {
-        // Two overlapping loads and stores of 8 or 4 bytes cover 4..15 bytes
-        // without a loop; the overlap writes the same values twice.
-        if (n >= 8) {
-            uint64_t a, b;
-            memcpy(&a, src, 8);
-            memcpy(&b, src + n - 8, 8);
-            memcpy(dst, &a, 8);
-            memcpy(dst + n - 8, &b, 8);
-        } else if (n >= 4) {
-            uint32_t a, b;
-            memcpy(&a, src, 4);
-            memcpy(&b, src + n - 4, 4);
-            memcpy(dst, &a, 4);
-            memcpy(dst + n - 4, &b, 4);
-        } else {
-            for (int i = 0; i < n; ++i) dst[i] = src[i];
-        }
+        copySmall(src, dst, n);
         return;
     }
     // Pointer-stepped loops let the loads and stores post-increment their

@@ -27,6 +27,12 @@ void splitTile_scalar(const uint8_t* tile, int bytes, int rows, uint8_t* first, 
 void copyTile_neon(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int stride);
 void splitTile_neon(const uint8_t* tile, int bytes, int rows, uint8_t* first, uint8_t* second,
                     int stride);
+void copyTile_sse2(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int stride);
+void splitTile_sse2(const uint8_t* tile, int bytes, int rows, uint8_t* first, uint8_t* second,
+                    int stride);
+void copyTile_avx2(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int stride);
+void splitTile_avx2(const uint8_t* tile, int bytes, int rows, uint8_t* first, uint8_t* second,
+                    int stride);
 
 }  // namespace quillon
 

@@ -1,0 +1,55 @@
+#if defined(__x86_64__)
+
+#include <immintrin.h>
+#include <string.h>
+
+#include "repack/copy_small.h"
+#include "repack/row_copy.h"
+
+namespace quillon {
+
+// Past this the C library's copy, tuned for large blocks, wins; below it the
+// call costs more than the copy.
+constexpr int kLongRow = 2048;
+
+void copyRow_avx2(const uint8_t* src, uint8_t* dst, int n) {
+    if (n < 32) {
+        if (n < 16) {
+            copySmall(src, dst, n);
+            return;
+        }
+        // 16..31 bytes: two overlapping 16-byte moves.
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + n - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 16), b);
+        return;
+    }
+    if (n >= kLongRow) {
+        memcpy(dst, src, static_cast<size_t>(n));
+        return;
+    }
+    const uint8_t* const last32 = src + n - 32;
+    uint8_t* const dstLast32 = dst + n - 32;
+    for (const uint8_t* end = src + (n & ~63); src != end; src += 64, dst += 64) {
+        // Two 32-byte lanes per step: one macro-tile row.
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32), b);
+    }
+    if (src != last32 + 32) {
+        // Up to 63 bytes left: at most one whole lane, then the row's last 32
+        // bytes, overlapping bytes already copied with the same values.
+        if (last32 > src) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dstLast32),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(last32)));
+    }
+}
+
+}  // namespace quillon
+
+#endif  // __x86_64__
