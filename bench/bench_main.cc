@@ -1,0 +1,269 @@
+// Speed of every route of convert at the common frame sizes and at every
+// kernel level this machine has, each beside a memcpy of the same bytes and,
+// where it has one, libyuv's closest function, all timed in one run.
+//
+// Run without arguments it prints Google Benchmark's table; with
+// --markdown=FILE it also writes the medians as a Markdown report and, with
+// --chart-data=FILE, the figures for the chart.
+#include <benchmark/benchmark.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dispatch/converters.h"
+#include "dispatch/kernels.h"
+#include "frames.h"
+
+#if defined(QUILLON_HAVE_LIBYUV)
+#include <libyuv/convert.h>
+#include <libyuv/convert_from.h>
+#endif
+
+namespace {
+
+struct Size {
+    const char* name;
+    int width, height;
+};
+
+constexpr Size kSizes[] = {
+    {"1280x720", 1280, 720}, {"1920x1080", 1920, 1080}, {"3840x2160", 3840, 2160}};
+
+struct Level {
+    const char* name;
+    unsigned allowed;  // passed to chooseKernels
+    unsigned needs;    // level bit that must be present; 0 for scalar
+};
+
+constexpr Level kLevels[] = {
+    {"scalar", quillon::kScalarOnly, 0},
+    {"SSE2", quillon::kLevelSse2, quillon::kLevelSse2},
+    {"AVX2", quillon::kLevelSse2 | quillon::kLevelAvx2, quillon::kLevelAvx2},
+    {"NEON", quillon::kLevelNeon, quillon::kLevelNeon}};
+
+// One measured line of the report, filled in as the medians arrive.
+struct Line {
+    std::string route, size;
+    double pixels = 0, bytesMoved = 0;
+    std::map<std::string, double> levelTime;  // level name -> median seconds
+    double memcpyTime = 0;
+    double peerTime = 0;
+    std::string peer;
+};
+
+std::map<std::string, Line>& lines() {
+    static std::map<std::string, Line> all;
+    return all;
+}
+
+// The buffers of every registered case live as long as the program.
+std::vector<std::unique_ptr<qbench::Frame>>& frames() {
+    static std::vector<std::unique_ptr<qbench::Frame>> all;
+    return all;
+}
+
+std::string key(const std::string& route, const std::string& size) { return route + "/" + size; }
+
+void registerRoute(const qbench::Route& route, const Size& size) {
+    frames().push_back(
+        std::make_unique<qbench::Frame>(qbench::makeFrame(route, size.width, size.height)));
+    qbench::Frame* f = frames().back().get();
+    const std::string k = key(route.name, size.name);
+    Line& line = lines()[k];
+    line.route = route.name;
+    line.size = size.name;
+    line.pixels = double(size.width) * size.height;
+    line.bytesMoved = (f->bytesRead + f->bytesWritten) / 2.0;
+    unsigned char* table = const_cast<unsigned char*>(qbench::clampTable()) + 277;
+
+    for (const Level& level : kLevels) {
+        if (level.needs != 0 && (quillon::availableLevels() & level.needs) == 0) continue;
+        const quillon::Kernels kernels = quillon::chooseKernels(level.allowed);
+        benchmark::RegisterBenchmark((k + "/" + level.name).c_str(),
+                                     [f, kernels, table](benchmark::State& state) {
+                                         for (auto _ : state) {
+                                             quillon::convertWith(kernels, f->src, f->dst, table);
+                                             benchmark::ClobberMemory();
+                                         }
+                                     });
+    }
+
+    // A block copy of the bytes the route moves, read and written halved.
+    const size_t bytes = size_t(line.bytesMoved);
+    auto from = std::make_shared<std::vector<uint8_t>>(bytes, 1);
+    auto to = std::make_shared<std::vector<uint8_t>>(bytes, 0);
+    benchmark::RegisterBenchmark((k + "/memcpy").c_str(), [from, to](benchmark::State& state) {
+        for (auto _ : state) {
+            memcpy(to->data(), from->data(), from->size());
+            benchmark::ClobberMemory();
+        }
+    });
+
+#if defined(QUILLON_HAVE_LIBYUV)
+    std::function<void()> peer;
+    const int w = size.width, h = size.height;
+    if ((route.from == YUV420P || route.from == YVU420P) && route.to == SP) {
+        // The same merge; for Cr-first planes libyuv is handed them swapped.
+        line.peer = "I420ToNV12";
+        const bool swapped = route.from == YVU420P;
+        peer = [f, w, h, swapped] {
+            const uint8_t* y = f->source.data();
+            const uint8_t* first = y + size_t(w) * h;
+            const uint8_t* second = first + size_t(w / 2) * (h / 2);
+            uint8_t* dy = f->destination.data();
+            libyuv::I420ToNV12(y, w, swapped ? second : first, w / 2, swapped ? first : second,
+                               w / 2, dy, w, dy + size_t(w) * h, w, w, h);
+        };
+    }
+    if (peer) {
+        benchmark::RegisterBenchmark((k + "/libyuv").c_str(), [peer](benchmark::State& state) {
+            for (auto _ : state) {
+                peer();
+                benchmark::ClobberMemory();
+            }
+        });
+    }
+#endif
+}
+
+// Keeps the medians of repeated runs while the console shows everything.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.aggregate_name != "median") continue;
+            const std::string name = run.run_name.function_name;
+            const size_t cut = name.rfind('/');
+            auto it = lines().find(name.substr(0, cut));
+            if (it == lines().end()) continue;
+            const std::string who = name.substr(cut + 1);
+            const double seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (who == "memcpy") {
+                it->second.memcpyTime = seconds;
+            } else if (who == "libyuv") {
+                it->second.peerTime = seconds;
+            } else {
+                it->second.levelTime[who] = seconds;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+std::string machine() {
+    std::string model = "unknown processor";
+    if (FILE* f = fopen("/proc/cpuinfo", "r")) {
+        char buf[512];
+        while (fgets(buf, sizeof buf, f)) {
+            if (strncmp(buf, "model name", 10) == 0) {
+                const char* colon = strchr(buf, ':');
+                if (colon) model = std::string(colon + 2, strcspn(colon + 2, "\n"));
+                break;
+            }
+        }
+        fclose(f);
+    }
+    return model;
+}
+
+void writeMarkdown(const char* path) {
+    FILE* out = fopen(path, "w");
+    if (!out) {
+        fprintf(stderr, "cannot write %s\n", path);
+        return;
+    }
+    fprintf(out, "# Benchmarks\n\n");
+    fprintf(out,
+            "Measured on %s (%s), compiled with %s. Medians of repeated runs, warm "
+            "caches; every time is given as a multiple of a memcpy of the route's bytes "
+            "moved ((bytes read + bytes written) / 2), timed in the same run. Lower is "
+            "faster; the machine is shared and noisy, so compare figures within one run.\n\n",
+            machine().c_str(), benchmark::CPUInfo::Get().num_cpus == 1 ? "1 core" : "several cores",
+            __VERSION__);
+    fprintf(out, "![Each route's time as a multiple of memcpy](bench/benchmarks.png)\n\n");
+    std::vector<std::string> levels;
+    for (const Level& level : kLevels) {
+        if (level.needs == 0 || (quillon::availableLevels() & level.needs)) {
+            levels.push_back(level.name);
+        }
+    }
+    fprintf(out, "| Route | Size | Best Mpixel/s |");
+    for (const auto& l : levels) fprintf(out, " %s × memcpy |", l.c_str());
+    fprintf(out, " libyuv × memcpy | libyuv function |\n|---|---|---|");
+    for (size_t i = 0; i < levels.size(); ++i) fprintf(out, "---|");
+    fprintf(out, "---|---|\n");
+    for (const auto& [k, line] : lines()) {
+        double best = 0;
+        for (const auto& [name, t] : line.levelTime) {
+            if (t > 0 && (best == 0 || t < best)) best = t;
+        }
+        if (best == 0) continue;  // filtered out of this run
+        fprintf(out, "| %s | %s | %.0f |", line.route.c_str(), line.size.c_str(),
+                line.pixels / best / 1e6);
+        for (const auto& l : levels) {
+            auto it = line.levelTime.find(l);
+            if (it == line.levelTime.end() || line.memcpyTime == 0) {
+                fprintf(out, " |");
+            } else {
+                fprintf(out, " %.2f |", it->second / line.memcpyTime);
+            }
+        }
+        if (line.peerTime > 0 && line.memcpyTime > 0) {
+            fprintf(out, " %.2f | %s |\n", line.peerTime / line.memcpyTime, line.peer.c_str());
+        } else {
+            fprintf(out, " | |\n");
+        }
+    }
+    fclose(out);
+}
+
+// Per route at one size: best level and libyuv, as multiples of memcpy.
+void writeChartData(const char* path, const char* size) {
+    FILE* out = fopen(path, "w");
+    if (!out) return;
+    fprintf(out, "# route quillon libyuv\n");
+    for (const auto& [k, line] : lines()) {
+        if (line.size != size || line.memcpyTime == 0) continue;
+        double best = 0;
+        for (const auto& [name, t] : line.levelTime) {
+            if (t > 0 && (best == 0 || t < best)) best = t;
+        }
+        fprintf(out, "%s %.3f %.3f\n", line.route.c_str(), best / line.memcpyTime,
+                line.peerTime > 0 ? line.peerTime / line.memcpyTime : 0.0);
+    }
+    fclose(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* markdown = nullptr;
+    const char* chart = nullptr;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (strncmp(argv[i], "--markdown=", 11) == 0) {
+            markdown = argv[i] + 11;
+        } else if (strncmp(argv[i], "--chart-data=", 13) == 0) {
+            chart = argv[i] + 13;
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    int restCount = static_cast<int>(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+    for (const Size& size : kSizes) {
+        for (const qbench::Route& route : qbench::routes()) registerRoute(route, size);
+    }
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+    if (markdown) writeMarkdown(markdown);
+    if (chart) writeChartData(chart, "1920x1080");
+    return 0;
+}
