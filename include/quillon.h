@@ -58,4 +58,21 @@ extern "C" QUILLON_API int convert(ColorConvertParams src, ColorConvertParams ds
 QUILLON_API int convertPtoSP(ColorConvertParams src, ColorConvertParams dst,
                              unsigned char* clipTable);
 
+// Chroma row primitives. A pair is two bytes, Cb then Cr for the planar codes;
+// no pointer needs any alignment, and no destination may overlap a source.
+
+// The n / 2 bytes of each of two halves back to back in src, in the order
+// format 5 (YUV420P) or 6 (YVU420P) names, to n / 2 Cb, Cr pairs; -1 for any
+// other format or a negative n. The fifth argument is ignored.
+QUILLON_API int interleave(unsigned char* src, unsigned char* dst, int n, int format,
+                           int ignored);
+
+// n bytes each of first and second to n pairs, first[i] leading; -1 if n < 0.
+QUILLON_API int interleaveByLine(unsigned char* first, unsigned char* second,
+                                 unsigned char* dst, int n);
+
+// n bytes of pairs to n / 2 first bytes and n / 2 second bytes; -1 if n < 0.
+QUILLON_API int deinterleave(unsigned char* src, unsigned char* first, unsigned char* second,
+                             int n);
+
 #endif  // QUILLON_H
