@@ -58,6 +58,11 @@ extern "C" QUILLON_API int convert(ColorConvertParams src, ColorConvertParams ds
 QUILLON_API int convertPtoSP(ColorConvertParams src, ColorConvertParams dst,
                              unsigned char* clipTable);
 
+// YUV420P or YVU420P (src.width x src.height) to SP128M of the top-left
+// cropWidth x cropHeight, with every margin and pad row zero.
+QUILLON_API int convertPtoSP128M(ColorConvertParams src, ColorConvertParams dst,
+                                 unsigned char* clipTable);
+
 // Chroma row primitives. A pair is two bytes, Cb then Cr for the planar codes;
 // no pointer needs any alignment, and no destination may overlap a source.
 

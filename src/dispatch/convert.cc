@@ -17,7 +17,7 @@ int convertWith(const Kernels& k, const ColorConvertParams& src, const ColorConv
     // Routes whose converters are not part of this build yet refuse the
     // request, so that a caller never takes an unwritten frame for a result.
     if (from == NV12Tile && to == RGB565) return kRefused;
-    if (isPlanar(from) && to == SP128M) return kRefused;
+    if (isPlanar(from) && to == SP128M) return convertPtoSP128MWith(k, src, dst);
     if (isPlanar(from) && to == SP) return convertPtoSPWith(k, src, dst);
     if (from == SP128M && isPlanar(to)) return kRefused;
     if (from == SP128M && to == RGB565) return kRefused;

@@ -20,6 +20,9 @@ int convertTiledToLinear(const Kernels& k, const ColorConvertParams& src,
 int convertPtoSPWith(const Kernels& k, const ColorConvertParams& src,
                      const ColorConvertParams& dst);
 
+int convertPtoSP128MWith(const Kernels& k, const ColorConvertParams& src,
+                         const ColorConvertParams& dst);
+
 }  // namespace quillon
 
 #endif  // QUILLON_DISPATCH_CONVERTERS_H

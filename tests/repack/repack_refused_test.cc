@@ -1,0 +1,85 @@
+// Requests the repacking converters refuse: -1, and nothing written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "quillon.h"
+#include "support/guarded_buffer.h"
+#include "support/records.h"
+#include "support/tiler.h"
+
+namespace {
+
+using qtest::GuardedBuffer;
+using qtest::record;
+
+constexpr uint8_t kUntouched = 0xEE;
+
+using Converter = int (*)(ColorConvertParams, ColorConvertParams, unsigned char*);
+
+struct RefusedCase {
+    const char* name;
+    Converter converter;
+    int32_t srcFormat;
+    uint64_t width, height, cropWidth, cropHeight;  // the source record's
+    int32_t dstFormat;
+    uint64_t dstWidth, dstHeight;
+    int32_t planeAlignment;  // the destination record's
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class RepackRefusedTest : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RepackRefusedTest, WritesNothing) {
+    const RefusedCase& c = GetParam();
+    const std::vector<uint8_t> sourceBytes = qtest::randomBytes(8192, 21);
+    GuardedBuffer source(sourceBytes);
+    GuardedBuffer dst(8192, kUntouched);
+    const ColorConvertParams s =
+        record(c.srcFormat, c.width, c.height, c.cropWidth, c.cropHeight, source.data());
+    const ColorConvertParams d =
+        record(c.dstFormat, c.dstWidth, c.dstHeight, 0, 0, dst.data(), c.planeAlignment);
+    EXPECT_EQ(c.converter(s, d, nullptr), -1);
+    EXPECT_EQ(dst.bytes(), std::vector<uint8_t>(8192, kUntouched));
+    EXPECT_EQ(source.bytes(), sourceBytes);
+}
+
+constexpr uint64_t kMinus16 = 0xFFFFFFF0u;     // low 32 bits read as -16
+constexpr uint64_t kMostNegative = 0x80000000u;
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, RepackRefusedTest,
+    testing::Values(
+        // Planar to SP128M: only a planar source has a layout to read.
+        RefusedCase{"ToSp128mFromSp", convertPtoSP128M, SP, 8, 8, 8, 8, SP128M, 0, 0, 1},
+        RefusedCase{"ToSp128mFromYt", convertPtoSP128M, YT, 8, 8, 8, 8, SP128M, 0, 0, 1},
+        RefusedCase{"ToSp128mFromUnknownCode", convertPtoSP128M, 0, 8, 8, 8, 8, SP128M, 0, 0,
+                    1},
+        RefusedCase{"ToSp128mNegativeWidth", convertPtoSP128M, YUV420P, kMinus16, 8, 8, 8,
+                    SP128M, 0, 0, 1},
+        RefusedCase{"ToSp128mNegativeHeight", convertPtoSP128M, YUV420P, 8, kMostNegative, 8,
+                    8, SP128M, 0, 0, 1},
+        RefusedCase{"ToSp128mNegativeCropWidth", convertPtoSP128M, YVU420P, 8, 8, kMinus16, 8,
+                    SP128M, 0, 0, 1},
+        RefusedCase{"ToSp128mNegativeCropHeight", convertPtoSP128M, YVU420P, 8, 8, 8,
+                    kMostNegative, SP128M, 0, 0, 1},
+        RefusedCase{"ToSp128mCropWiderThanPicture", convertPtoSP128M, YUV420P, 8, 8, 10, 8,
+                    SP128M, 0, 0, 1},
+        RefusedCase{"ToSp128mCropTallerThanPicture", convertPtoSP128M, YUV420P, 8, 8, 8, 10,
+                    SP128M, 0, 0, 1},
+        RefusedCase{"ToSp128mPictureReachesLimit", convertPtoSP128M, YUV420P, 65536, 32768, 2,
+                    2, SP128M, 0, 0, 1},
+        // The luma fits; the Cr plane, a quarter of it later, starts past 2^31.
+        RefusedCase{"ToSp128mSecondPlaneReachesLimit", convertPtoSP128M, YUV420P, 65536,
+                    27000, 2, 2, SP128M, 0, 0, 1},
+        // One-byte chroma rows padded to a 16-byte stride: 16 x 2^27.
+        RefusedCase{"ToSp128mChromaStrideProductReachesLimit", convertPtoSP128M, YVU420P, 2,
+                    1u << 27, 2, 2, SP128M, 0, 0, 1},
+        // The source fits, but 256-byte rows make 2^31 + 4096 bytes of frame.
+        RefusedCase{"ToSp128mFrameReachesLimit", convertPtoSP128M, YUV420P, 129, 5592416, 129,
+                    5592416, SP128M, 0, 0, 1}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
