@@ -63,6 +63,11 @@ QUILLON_API int convertPtoSP(ColorConvertParams src, ColorConvertParams dst,
 QUILLON_API int convertPtoSP128M(ColorConvertParams src, ColorConvertParams dst,
                                  unsigned char* clipTable);
 
+// SP128M of src.cropWidth x src.cropHeight to the top-left of a YUV420P or
+// YVU420P picture of dst.width x dst.height; other destination bytes are kept.
+QUILLON_API int convertSP128MtoP(ColorConvertParams src, ColorConvertParams dst,
+                                 unsigned char* clipTable);
+
 // Chroma row primitives. A pair is two bytes, Cb then Cr for the planar codes;
 // no pointer needs any alignment, and no destination may overlap a source.
 

@@ -19,7 +19,7 @@ int convertWith(const Kernels& k, const ColorConvertParams& src, const ColorConv
     if (from == NV12Tile && to == RGB565) return kRefused;
     if (isPlanar(from) && to == SP128M) return convertPtoSP128MWith(k, src, dst);
     if (isPlanar(from) && to == SP) return convertPtoSPWith(k, src, dst);
-    if (from == SP128M && isPlanar(to)) return kRefused;
+    if (from == SP128M && isPlanar(to)) return convertSP128MtoPWith(k, src, dst);
     if (from == SP128M && to == RGB565) return kRefused;
     if (from == YT && to == YUV420P) return kRefused;
     // Every other pair is de-tiled, which only a tiled source can be: reading

@@ -23,6 +23,9 @@ int convertPtoSPWith(const Kernels& k, const ColorConvertParams& src,
 int convertPtoSP128MWith(const Kernels& k, const ColorConvertParams& src,
                          const ColorConvertParams& dst);
 
+int convertSP128MtoPWith(const Kernels& k, const ColorConvertParams& src,
+                         const ColorConvertParams& dst);
+
 }  // namespace quillon
 
 #endif  // QUILLON_DISPATCH_CONVERTERS_H

@@ -79,7 +79,34 @@ INSTANTIATE_TEST_SUITE_P(
                     1u << 27, 2, 2, SP128M, 0, 0, 1},
         // The source fits, but 256-byte rows make 2^31 + 4096 bytes of frame.
         RefusedCase{"ToSp128mFrameReachesLimit", convertPtoSP128M, YUV420P, 129, 5592416, 129,
-                    5592416, SP128M, 0, 0, 1}),
+                    5592416, SP128M, 0, 0, 1},
+
+        // SP128M to planar: only a planar destination has a layout to write.
+        RefusedCase{"FromSp128mToSp", convertSP128MtoP, SP128M, 0, 0, 8, 8, SP, 8, 8, 1},
+        RefusedCase{"FromSp128mToSp128m", convertSP128MtoP, SP128M, 0, 0, 8, 8, SP128M, 8, 8,
+                    1},
+        RefusedCase{"FromSp128mToYt", convertSP128MtoP, SP128M, 0, 0, 8, 8, YT, 8, 8, 1},
+        RefusedCase{"FromSp128mToUnknownCode", convertSP128MtoP, SP128M, 0, 0, 0, 0, 9, 8, 8,
+                    1},
+        RefusedCase{"FromSp128mNegativeCropWidth", convertSP128MtoP, SP128M, 0, 0, kMinus16, 8,
+                    YUV420P, 8, 8, 1},
+        RefusedCase{"FromSp128mNegativeCropHeight", convertSP128MtoP, SP128M, 0, 0, 8,
+                    kMostNegative, YUV420P, 8, 8, 1},
+        RefusedCase{"FromSp128mNegativeWidth", convertSP128MtoP, SP128M, 0, 0, 8, 8, YVU420P,
+                    kMinus16, 8, 1},
+        RefusedCase{"FromSp128mNegativeHeight", convertSP128MtoP, SP128M, 0, 0, 8, 8, YVU420P,
+                    8, kMostNegative, 1},
+        RefusedCase{"FromSp128mWiderThanDestination", convertSP128MtoP, SP128M, 0, 0, 10, 8,
+                    YUV420P, 8, 8, 1},
+        RefusedCase{"FromSp128mTallerThanDestination", convertSP128MtoP, SP128M, 0, 0, 8, 10,
+                    YUV420P, 8, 8, 1},
+        RefusedCase{"FromSp128mDestinationReachesLimit", convertSP128MtoP, SP128M, 0, 0, 2, 2,
+                    YUV420P, 65536, 32768, 1},
+        RefusedCase{"FromSp128mSecondPlaneReachesLimit", convertSP128MtoP, SP128M, 0, 0, 2, 2,
+                    YVU420P, 65536, 27000, 1},
+        // The destination fits, but 256-byte rows make the source reach 2^31.
+        RefusedCase{"FromSp128mSourceReachesLimit", convertSP128MtoP, SP128M, 0, 0, 129,
+                    5592416, YUV420P, 129, 5592416, 1}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
