@@ -68,6 +68,11 @@ QUILLON_API int convertPtoSP128M(ColorConvertParams src, ColorConvertParams dst,
 QUILLON_API int convertSP128MtoP(ColorConvertParams src, ColorConvertParams dst,
                                  unsigned char* clipTable);
 
+// YT (src.width x src.height) to packed YUV420P of the top-left cropWidth x
+// cropHeight, the Cb plane at the luma size rounded up to dst.planeAlignment.
+QUILLON_API int convertYTtoP(ColorConvertParams src, ColorConvertParams dst,
+                             unsigned char* clipTable);
+
 // Chroma row primitives. A pair is two bytes, Cb then Cr for the planar codes;
 // no pointer needs any alignment, and no destination may overlap a source.
 

@@ -21,7 +21,7 @@ int convertWith(const Kernels& k, const ColorConvertParams& src, const ColorConv
     if (isPlanar(from) && to == SP) return convertPtoSPWith(k, src, dst);
     if (from == SP128M && isPlanar(to)) return convertSP128MtoPWith(k, src, dst);
     if (from == SP128M && to == RGB565) return kRefused;
-    if (from == YT && to == YUV420P) return kRefused;
+    if (from == YT && to == YUV420P) return convertYTtoPWith(k, src, dst);
     // Every other pair is de-tiled, which only a tiled source can be: reading
     // a linear frame as tiles gives a wrong picture and reads past its end.
     if (from == NV12Tile) return convertTiledToLinear(k, src, dst);

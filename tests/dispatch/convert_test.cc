@@ -116,6 +116,7 @@ int expectedStatus(int from, int to) {
     const bool planar = from == YUV420P || from == YVU420P;
     if (planar && (to == SP || to == SP128M)) return 0;
     if (from == SP128M && (to == YUV420P || to == YVU420P)) return 0;
+    if (from == YT && to == YUV420P) return 0;
     if (from == NV12Tile && to != RGB565) return 0;
     return -1;
 }

@@ -106,7 +106,40 @@ INSTANTIATE_TEST_SUITE_P(
                     YVU420P, 65536, 27000, 1},
         // The destination fits, but 256-byte rows make the source reach 2^31.
         RefusedCase{"FromSp128mSourceReachesLimit", convertSP128MtoP, SP128M, 0, 0, 129,
-                    5592416, YUV420P, 129, 5592416, 1}),
+                    5592416, YUV420P, 129, 5592416, 1},
+
+        // YT to planar.
+        RefusedCase{"FromYtNegativeWidth", convertYTtoP, YT, kMinus16, 8, 8, 8, YUV420P, 0, 0,
+                    1},
+        RefusedCase{"FromYtNegativeHeight", convertYTtoP, YT, 8, kMostNegative, 8, 8, YUV420P,
+                    0, 0, 1},
+        RefusedCase{"FromYtNegativeCropWidth", convertYTtoP, YT, 8, 8, kMinus16, 8, YUV420P, 0,
+                    0, 1},
+        RefusedCase{"FromYtNegativeCropHeight", convertYTtoP, YT, 8, 8, 8, kMostNegative,
+                    YUV420P, 0, 0, 1},
+        RefusedCase{"FromYtCropWiderThanPicture", convertYTtoP, YT, 8, 8, 10, 8, YUV420P, 0, 0,
+                    1},
+        RefusedCase{"FromYtCropTallerThanPicture", convertYTtoP, YT, 8, 8, 8, 10, YUV420P, 0,
+                    0, 1},
+        RefusedCase{"FromYtZeroAlignment", convertYTtoP, YT, 8, 8, 8, 8, YUV420P, 0, 0, 0},
+        RefusedCase{"FromYtAlignmentNotPowerOfTwo", convertYTtoP, YT, 8, 8, 8, 8, YUV420P, 0,
+                    0, 12},
+        RefusedCase{"FromYtNegativeAlignment", convertYTtoP, YT, 8, 8, 8, 8, YUV420P, 0, 0,
+                    -64},
+        RefusedCase{"FromYtZeroSizeStillChecksAlignment", convertYTtoP, YT, 8, 8, 0, 0,
+                    YUV420P, 0, 0, 3},
+        RefusedCase{"FromYtPictureReachesLimit", convertYTtoP, YT, 65535, 32769, 2, 2,
+                    YUV420P, 0, 0, 1},
+        // The luma plane ends just below 2^31; rounded up to 4096 it is 2^31.
+        RefusedCase{"FromYtChromaOffsetReachesLimit", convertYTtoP, YT, 1, 0x7FFFFFFF, 1, 2,
+                    YUV420P, 0, 0, 1},
+        // Two-byte rows, 64 apart: the chroma rows run past 2^31 though the
+        // destination is small.
+        RefusedCase{"FromYtChromaRowsReachLimit", convertYTtoP, YT, 2, 64000000, 2, 64000000,
+                    YUV420P, 0, 0, 1},
+        // More than 2^30 luma bytes aligned to 2^30 put Cb at 2^31.
+        RefusedCase{"FromYtCbPlaneReachesLimit", convertYTtoP, YT, 32768, 32769, 32768, 32769,
+                    YUV420P, 0, 0, 1 << 30}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
