@@ -58,35 +58,31 @@ extern "C" QUILLON_API int convert(ColorConvertParams src, ColorConvertParams ds
 QUILLON_API int convertPtoSP(ColorConvertParams src, ColorConvertParams dst,
                              unsigned char* clipTable);
 
-// YUV420P or YVU420P (src.width x src.height) to SP128M of the top-left
-// cropWidth x cropHeight, with every margin and pad row zero.
+// YUV420P or YVU420P to SP128M of the top-left crop, every margin and pad row zero.
 QUILLON_API int convertPtoSP128M(ColorConvertParams src, ColorConvertParams dst,
                                  unsigned char* clipTable);
 
-// SP128M of src.cropWidth x src.cropHeight to the top-left of a YUV420P or
-// YVU420P picture of dst.width x dst.height; other destination bytes are kept.
+// SP128M of the crop size to the top-left of a dst.width x dst.height YUV420P or YVU420P.
 QUILLON_API int convertSP128MtoP(ColorConvertParams src, ColorConvertParams dst,
                                  unsigned char* clipTable);
 
-// YT (src.width x src.height) to packed YUV420P of the top-left cropWidth x
-// cropHeight, the Cb plane at the luma size rounded up to dst.planeAlignment.
+// YT to packed YUV420P of the top-left crop, Cb at the luma size aligned to planeAlignment.
 QUILLON_API int convertYTtoP(ColorConvertParams src, ColorConvertParams dst,
                              unsigned char* clipTable);
 
-// Chroma row primitives. A pair is two bytes, Cb then Cr for the planar codes;
-// no pointer needs any alignment, and no destination may overlap a source.
+// Chroma row primitives. A pair is two bytes, Cb then Cr for the planar codes; no pointer
+// needs alignment and no destination may overlap a source. Each returns 0, or -1 with
+// nothing written for a negative n or, in interleave, a format other than 5 or 6.
 
-// The n / 2 bytes of each of two halves back to back in src, in the order
-// format 5 (YUV420P) or 6 (YVU420P) names, to n / 2 Cb, Cr pairs; -1 for any
-// other format or a negative n. The fifth argument is ignored.
+// src's two halves of n / 2 bytes, in the order format 5 or 6 names, to pairs; 5th ignored.
 QUILLON_API int interleave(unsigned char* src, unsigned char* dst, int n, int format,
                            int ignored);
 
-// n bytes each of first and second to n pairs, first[i] leading; -1 if n < 0.
+// n bytes each of first and second to n pairs, first[i] leading.
 QUILLON_API int interleaveByLine(unsigned char* first, unsigned char* second,
                                  unsigned char* dst, int n);
 
-// n bytes of pairs to n / 2 first bytes and n / 2 second bytes; -1 if n < 0.
+// n bytes of pairs to their n / 2 first bytes in first and n / 2 second bytes in second.
 QUILLON_API int deinterleave(unsigned char* src, unsigned char* first, unsigned char* second,
                              int n);
 
