@@ -58,4 +58,32 @@ extern "C" QUILLON_API int convert(ColorConvertParams src, ColorConvertParams ds
 QUILLON_API int convertPtoSP(ColorConvertParams src, ColorConvertParams dst,
                              unsigned char* clipTable);
 
+// YUV420P or YVU420P to SP128M of the top-left crop, every margin and pad row zero.
+QUILLON_API int convertPtoSP128M(ColorConvertParams src, ColorConvertParams dst,
+                                 unsigned char* clipTable);
+
+// SP128M of the crop size to the top-left of a dst.width x dst.height YUV420P or YVU420P.
+QUILLON_API int convertSP128MtoP(ColorConvertParams src, ColorConvertParams dst,
+                                 unsigned char* clipTable);
+
+// YT to packed YUV420P of the top-left crop, Cb at the luma size aligned to planeAlignment.
+QUILLON_API int convertYTtoP(ColorConvertParams src, ColorConvertParams dst,
+                             unsigned char* clipTable);
+
+// Chroma row primitives. A pair is two bytes, Cb then Cr for the planar codes; no pointer
+// needs alignment and no destination may overlap a source. Each returns 0, or -1 with
+// nothing written for a negative n or, in interleave, a format other than 5 or 6.
+
+// src's two halves of n / 2 bytes, in the order format 5 or 6 names, to pairs; 5th ignored.
+QUILLON_API int interleave(unsigned char* src, unsigned char* dst, int n, int format,
+                           int ignored);
+
+// n bytes each of first and second to n pairs, first[i] leading.
+QUILLON_API int interleaveByLine(unsigned char* first, unsigned char* second,
+                                 unsigned char* dst, int n);
+
+// n bytes of pairs to their n / 2 first bytes in first and n / 2 second bytes in second.
+QUILLON_API int deinterleave(unsigned char* src, unsigned char* first, unsigned char* second,
+                             int n);
+
 #endif  // QUILLON_H

@@ -17,11 +17,11 @@ int convertWith(const Kernels& k, const ColorConvertParams& src, const ColorConv
     // Routes whose converters are not part of this build yet refuse the
     // request, so that a caller never takes an unwritten frame for a result.
     if (from == NV12Tile && to == RGB565) return kRefused;
-    if (isPlanar(from) && to == SP128M) return kRefused;
+    if (isPlanar(from) && to == SP128M) return convertPtoSP128MWith(k, src, dst);
     if (isPlanar(from) && to == SP) return convertPtoSPWith(k, src, dst);
-    if (from == SP128M && isPlanar(to)) return kRefused;
+    if (from == SP128M && isPlanar(to)) return convertSP128MtoPWith(k, src, dst);
     if (from == SP128M && to == RGB565) return kRefused;
-    if (from == YT && to == YUV420P) return kRefused;
+    if (from == YT && to == YUV420P) return convertYTtoPWith(k, src, dst);
     // Every other pair is de-tiled, which only a tiled source can be: reading
     // a linear frame as tiles gives a wrong picture and reads past its end.
     if (from == NV12Tile) return convertTiledToLinear(k, src, dst);

@@ -20,6 +20,16 @@ int convertTiledToLinear(const Kernels& k, const ColorConvertParams& src,
 int convertPtoSPWith(const Kernels& k, const ColorConvertParams& src,
                      const ColorConvertParams& dst);
 
+int convertPtoSP128MWith(const Kernels& k, const ColorConvertParams& src,
+                         const ColorConvertParams& dst);
+
+int convertSP128MtoPWith(const Kernels& k, const ColorConvertParams& src,
+                         const ColorConvertParams& dst);
+
+// YT to packed YUV420P, whatever the destination code says.
+int convertYTtoPWith(const Kernels& k, const ColorConvertParams& src,
+                     const ColorConvertParams& dst);
+
 }  // namespace quillon
 
 #endif  // QUILLON_DISPATCH_CONVERTERS_H

@@ -2,18 +2,21 @@
 
 namespace quillon {
 
+// The pair pointer steps instead of being indexed by 2 * i, which would
+// overflow an int once a row holds 2^30 pairs or more.
+
 void splitPairsRow_scalar(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs) {
-    for (int i = 0; i < pairs; ++i) {
-        first[i] = src[2 * i];
-        second[i] = src[2 * i + 1];
+    for (int i = 0; i < pairs; ++i, src += 2) {
+        first[i] = src[0];
+        second[i] = src[1];
     }
 }
 
 void mergePairsRow_scalar(const uint8_t* first, const uint8_t* second, uint8_t* dst,
                           int pairs) {
-    for (int i = 0; i < pairs; ++i) {
-        dst[2 * i] = first[i];
-        dst[2 * i + 1] = second[i];
+    for (int i = 0; i < pairs; ++i, dst += 2) {
+        dst[0] = first[i];
+        dst[1] = second[i];
     }
 }
 

@@ -3,6 +3,7 @@
 #ifndef QUILLON_REPACK_CHROMA_ROWS_H
 #define QUILLON_REPACK_CHROMA_ROWS_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 namespace quillon {

@@ -8,7 +8,7 @@ namespace quillon {
 
 void splitPairsRow_avx2(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs) {
     const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
-    for (const uint8_t* end = src + 2 * (pairs & ~31); src != end;
+    for (const uint8_t* end = src + 2 * static_cast<ptrdiff_t>(pairs & ~31); src != end;
          src += 64, first += 32, second += 32) {
         // 32 pairs as 16-bit lanes, split as in the SSE2 kernel; the packs
         // work per 128-bit half, so the 64-bit quarters come out in the order

@@ -8,7 +8,7 @@ namespace quillon {
 
 void splitPairsRow_neon(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs) {
     int i = 0;
-    for (const uint8_t* end = src + 2 * (pairs & ~31); src != end;
+    for (const uint8_t* end = src + 2 * static_cast<ptrdiff_t>(pairs & ~31); src != end;
          src += 64, first += 32, second += 32) {
         // val[0] of each half holds 16 first bytes, val[1] 16 second bytes.
         const uint8x16x2_t lo = vld2q_u8(src);

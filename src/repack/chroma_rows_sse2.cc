@@ -8,7 +8,7 @@ namespace quillon {
 
 void splitPairsRow_sse2(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs) {
     const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-    for (const uint8_t* end = src + 2 * (pairs & ~15); src != end;
+    for (const uint8_t* end = src + 2 * static_cast<ptrdiff_t>(pairs & ~15); src != end;
          src += 32, first += 16, second += 16) {
         // 16 pairs as 16-bit lanes: the low byte of each lane is a first
         // byte, the high byte a second byte; packing with unsigned

@@ -1,5 +1,6 @@
 #include "dispatch/converters.h"
 #include "dispatch/geometry.h"
+#include "repack/chroma_primitives.h"
 
 namespace quillon {
 
@@ -18,15 +19,12 @@ int convertPtoSPWith(const Kernels& k, const ColorConvertParams& src,
     const int64_t chromaOffset = roundUp(lumaBytes, alignment);
     if (!withinLimit(lumaBytes) || !withinLimit(chromaOffset + 2 * pairs)) return kRefused;
 
-    // Both planes are tightly packed, so each is one run.
-    const uint8_t* luma = src.buffer;
-    k.copyRow(luma, dst.buffer, static_cast<int>(lumaBytes));
-    const uint8_t* firstPlane = luma + lumaBytes;
-    const uint8_t* secondPlane = firstPlane + pairs;
-    const uint8_t* cb = src.format == YUV420P ? firstPlane : secondPlane;
-    const uint8_t* cr = src.format == YUV420P ? secondPlane : firstPlane;
-    k.mergePairsRow(cb, cr, dst.buffer + chromaOffset, static_cast<int>(pairs));
-    return kDone;
+    // Every plane is tightly packed: the luma is one run, and the two chroma
+    // planes of `pairs` bytes each are the halves of one run of lumaBytes / 2
+    // bytes (lumaBytes / 2 / 2 == lumaBytes / 4 for any size).
+    k.copyRow(src.buffer, dst.buffer, static_cast<int>(lumaBytes));
+    return interleaveWith(k, src.buffer + lumaBytes, dst.buffer + chromaOffset,
+                          static_cast<int>(lumaBytes / 2), src.format);
 }
 
 }  // namespace quillon

@@ -114,26 +114,30 @@ INSTANTIATE_TEST_SUITE_P(
 // What a pair of codes does: refused with nothing written, or converted.
 int expectedStatus(int from, int to) {
     const bool planar = from == YUV420P || from == YVU420P;
-    if (planar && to == SP) return 0;
+    if (planar && (to == SP || to == SP128M)) return 0;
+    if (from == SP128M && (to == YUV420P || to == YVU420P)) return 0;
+    if (from == YT && to == YUV420P) return 0;
     if (from == NV12Tile && to != RGB565) return 0;
     return -1;
 }
 
 TEST(Routing, EveryPairOfCodes) {
-    // Sized for any route a 2 x 2 frame can take.
+    // Sized for any route a 2 x 2 frame can take: the largest is SP128M
+    // written in 48 rows of 128 bytes.
+    constexpr size_t kDstSize = 128 * 48;
     GuardedBuffer source(8192 + 64 * 2, 0x44);
     for (int from = 0; from <= 8; ++from) {
         for (int to = 0; to <= 8; ++to) {
             SCOPED_TRACE("from " + std::to_string(from) + " to " + std::to_string(to));
-            GuardedBuffer dst(64, kUntouched);
+            GuardedBuffer dst(kDstSize, kUntouched);
             const ColorConvertParams s = record(from, 2, 2, 2, 2, source.data());
             const ColorConvertParams d = record(to, 2, 2, 2, 2, dst.data(), 1);
             const int want = expectedStatus(from, to);
             ASSERT_EQ(convert(s, d, nullptr), want);
             if (want != 0) {
-                EXPECT_EQ(dst.bytes(), std::vector<uint8_t>(64, kUntouched));
+                EXPECT_EQ(dst.bytes(), std::vector<uint8_t>(kDstSize, kUntouched));
             } else {
-                EXPECT_NE(dst.bytes(), std::vector<uint8_t>(64, kUntouched));
+                EXPECT_NE(dst.bytes(), std::vector<uint8_t>(kDstSize, kUntouched));
             }
         }
     }

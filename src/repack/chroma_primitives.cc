@@ -1,0 +1,51 @@
+#include "repack/chroma_primitives.h"
+
+#include "dispatch/geometry.h"
+#include "quillon.h"
+
+namespace quillon {
+
+int interleaveWith(const Kernels& k, const uint8_t* src, uint8_t* dst, int n, int32_t format) {
+    if (n < 0) return kRefused;
+    const int half = n / 2;
+    if (format == YUV420P) {
+        k.mergePairsRow(src, src + half, dst, half);
+    } else if (format == YVU420P) {
+        k.mergePairsRow(src + half, src, dst, half);
+    } else {
+        // The halves' order is unknown, so any pairs written would be a guess.
+        return kRefused;
+    }
+    return kDone;
+}
+
+int interleaveByLineWith(const Kernels& k, const uint8_t* first, const uint8_t* second,
+                         uint8_t* dst, int n) {
+    if (n < 0) return kRefused;
+    k.mergePairsRow(first, second, dst, n);
+    return kDone;
+}
+
+int deinterleaveWith(const Kernels& k, const uint8_t* src, uint8_t* first, uint8_t* second,
+                     int n) {
+    if (n < 0) return kRefused;
+    k.splitPairsRow(src, first, second, n / 2);
+    return kDone;
+}
+
+}  // namespace quillon
+
+int interleave(unsigned char* src, unsigned char* dst, int n, int format, int /*ignored*/) {
+    return quillon::interleaveWith(quillon::chooseKernels(quillon::kAllLevels), src, dst, n,
+                                   format);
+}
+
+int interleaveByLine(unsigned char* first, unsigned char* second, unsigned char* dst, int n) {
+    return quillon::interleaveByLineWith(quillon::chooseKernels(quillon::kAllLevels), first,
+                                         second, dst, n);
+}
+
+int deinterleave(unsigned char* src, unsigned char* first, unsigned char* second, int n) {
+    return quillon::deinterleaveWith(quillon::chooseKernels(quillon::kAllLevels), src, first,
+                                     second, n);
+}
