@@ -35,6 +35,11 @@ const std::vector<Route>& routes() {
         {"NV12Tile_to_YVU420P", NV12Tile, YVU420P},
         {"YUV420P_to_SP", YUV420P, SP},
         {"YVU420P_to_SP", YVU420P, SP},
+        {"YUV420P_to_SP128M", YUV420P, SP128M},
+        {"YVU420P_to_SP128M", YVU420P, SP128M},
+        {"SP128M_to_YUV420P", SP128M, YUV420P},
+        {"SP128M_to_YVU420P", SP128M, YVU420P},
+        {"YT_to_YUV420P", YT, YUV420P},
     };
     return kRoutes;
 }
@@ -43,9 +48,15 @@ Frame makeFrame(const Route& route, int width, int height) {
     const size_t W = width, H = height;
     const size_t luma = W * H;
     const size_t chroma = (H / 2) * (W / 2) * 2;
+    // The padded layouts: SP128M rows and planes, YVU420P's 16-byte chroma
+    // stride, YT's aligned chroma plane and rows.
+    const size_t sp128m = roundUp(W, 128) * (roundUp(H, 32) + roundUp((H + 1) / 2, 16));
+    const size_t planar = luma + roundUp(W / 2, 16) * H;
     Frame f;
-    size_t sourceSize = luma + chroma;
-    size_t destinationSize = luma + chroma;
+    size_t sourceSize = planar;
+    size_t destinationSize = planar;
+    f.bytesRead = luma + chroma;
+    f.bytesWritten = luma + chroma;
     f.src = record(route.from, W, H, W, H);
     f.dst = record(route.to, W, H, W, H);
     if (route.from == NV12Tile) {
@@ -54,13 +65,20 @@ Frame makeFrame(const Route& route, int width, int height) {
         f.src.width = w;
         f.src.height = h;
         sourceSize = roundUp(w * h, 8192) + w * roundUp((H + 1) / 2, 32);
+    } else if (route.from == SP128M) {
+        sourceSize = sp128m;
+    } else if (route.from == YT) {
+        sourceSize = roundUp(luma, 4096) + roundUp(W & ~size_t{1}, 64) * (H / 2);
+    }
+    if (route.to == SP128M) {
+        // Margins and pad rows are written too.
+        destinationSize = sp128m;
+        f.bytesWritten = sp128m;
     }
     f.source = noise(sourceSize);
     f.destination.assign(destinationSize, 0);
     f.src.buffer = f.source.data();
     f.dst.buffer = f.destination.data();
-    f.bytesRead = luma + chroma;
-    f.bytesWritten = luma + chroma;
     return f;
 }
 

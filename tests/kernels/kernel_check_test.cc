@@ -141,8 +141,9 @@ TEST_P(KernelCheck, Tiles) {
     }
 }
 
-// Whole frames, converted with scalar kernels only and with the level, from
-// and to buffers shifted off any alignment.
+// Whole frames on every route of convert, converted with scalar kernels only
+// and with the level, from and to buffers shifted off any alignment. Buffers
+// are generous: the layouts' own extents are checked elsewhere.
 struct FrameSize {
     int width, height;
 };
@@ -150,45 +151,35 @@ struct FrameSize {
 constexpr FrameSize kFrames[] = {{1, 1},     {33, 7},     {130, 70},   {200, 129},
                                  {640, 480}, {1280, 720}, {1920, 1080}};
 
+constexpr int kRoutes[][2] = {
+    {NV12Tile, SP},    {NV12Tile, YUV420P}, {NV12Tile, YVU420P}, {YUV420P, SP},     {YVU420P, SP},
+    {YUV420P, SP128M}, {YVU420P, SP128M},   {SP128M, YUV420P},   {SP128M, YVU420P}, {YT, YUV420P},
+};
+
 size_t roundUp(size_t v, size_t p) { return (v + p - 1) / p * p; }
 
-TEST_P(KernelCheck, DetiledFrames) {
+TEST_P(KernelCheck, RouteFrames) {
     for (const FrameSize& f : kFrames) {
-        const qtest::TiledFrame frame = qtest::makeTiledFrame(f.width, f.height, 77);
-        const int w = static_cast<int>(roundUp(f.width, 128));
-        const int h = static_cast<int>(roundUp(f.height, 32));
-        const size_t chroma = roundUp(size_t(w) * h, 8192);
-        std::vector<uint8_t> source =
-            qtest::frameBytes(frame, chroma, chroma + frame.tiledChroma.size() + 1, 0);
-        source.insert(source.begin(), 0);  // shift every row off alignment
-        for (const int format : {SP, YUV420P, YVU420P}) {
-            const size_t size = 3 + size_t(f.width) * f.height * 2;
+        // A picture padded to whole tiles suits every layout's reads.
+        const size_t w = roundUp(f.width, 128), h = roundUp(f.height, 32);
+        const std::vector<uint8_t> source = qtest::randomBytes(1 + 4 * w * h + 16384, 5);
+        const size_t size = 3 + 4 * w * h;
+        for (const auto& route : kRoutes) {
+            const bool tiled = route[0] == NV12Tile;
             std::vector<uint8_t> want(size, kGuard), got(size, kGuard);
             const ColorConvertParams src =
-                qtest::record(NV12Tile, w, h, f.width, f.height, source.data() + 1);
-            ColorConvertParams dst = qtest::record(format, 0, 0, 0, 0, want.data() + 3, 1);
-            ASSERT_EQ(quillon::convertWith(scalar_, src, dst, nullptr), 0);
+                qtest::record(route[0], tiled ? w : f.width, tiled ? h : f.height, f.width,
+                              f.height, const_cast<uint8_t*>(source.data()) + 1);
+            ColorConvertParams dst =
+                qtest::record(route[1], f.width, f.height, f.width, f.height, want.data() + 3, 64);
+            const std::string at = std::string(GetParam().name) + " " + std::to_string(f.width) +
+                                   "x" + std::to_string(f.height) + " from format " +
+                                   std::to_string(route[0]) + " to " + std::to_string(route[1]);
+            ASSERT_EQ(quillon::convertWith(scalar_, src, dst, nullptr), 0) << at;
             dst.buffer = got.data() + 3;
-            ASSERT_EQ(quillon::convertWith(simd_, src, dst, nullptr), 0);
-            ASSERT_EQ(got, want) << GetParam().name << " " << f.width << "x" << f.height
-                                 << " to format " << format;
+            ASSERT_EQ(quillon::convertWith(simd_, src, dst, nullptr), 0) << at;
+            ASSERT_EQ(got, want) << at;
         }
-    }
-}
-
-TEST_P(KernelCheck, PlanarToSpFrames) {
-    for (const FrameSize& f : kFrames) {
-        const size_t luma = size_t(f.width) * f.height;
-        const std::vector<uint8_t> source = qtest::randomBytes(1 + luma + luma / 2, 5);
-        const size_t size = 5 + roundUp(luma, 64) + luma / 2;
-        std::vector<uint8_t> want(size, kGuard), got(size, kGuard);
-        const ColorConvertParams src = qtest::record(YVU420P, 0, 0, f.width, f.height,
-                                                     const_cast<uint8_t*>(source.data()) + 1);
-        ColorConvertParams dst = qtest::record(SP, 0, 0, 0, 0, want.data() + 5, 64);
-        ASSERT_EQ(quillon::convertWith(scalar_, src, dst, nullptr), 0);
-        dst.buffer = got.data() + 5;
-        ASSERT_EQ(quillon::convertWith(simd_, src, dst, nullptr), 0);
-        ASSERT_EQ(got, want) << GetParam().name << " " << f.width << "x" << f.height;
     }
 }
 
