@@ -58,4 +58,36 @@ extern "C" QUILLON_API int convert(ColorConvertParams src, ColorConvertParams ds
 QUILLON_API int convertPtoSP(ColorConvertParams src, ColorConvertParams dst,
                              unsigned char* clipTable);
 
+// RGB565 conversions. A pixel is 16 bits, stored low byte first: bits 15..11,
+// 10..5 (green) and 4..0. Each two-byte chroma pair serves two adjacent
+// pixels of two adjacent rows, the last column and row of an odd size
+// included. BT.601 limited range in 8-bit fixed point: Y' = 298 * Y - 4768,
+// signed 32-bit sums divided by 256 truncating toward zero, each quotient an
+// index into clipTable.
+//
+// clipTable points at entry 0 of the caller's table, readable at every index
+// from -277 to 534 (812 entries, the pointer 277 in); entry i should hold i
+// clamped to 0..255. Entries are used as found, and no other index is read.
+//
+// Tiled frames and the row and tile routines read the first byte of a pair
+// as Cb, the second as Cr:
+//   first byte: 517 into bits 4..0 (blue), 100 subtracted in green;
+//   second byte: 409 into bits 15..11 (red), 208 subtracted in green.
+
+// One row of count pixels to *out, which then advances by stride whatever the count.
+QUILLON_API void nv12TileComputeRGB(unsigned char** out, const unsigned char* chroma,
+                                    const unsigned char* luma, unsigned long count,
+                                    unsigned long stride, unsigned char* clipTable);
+
+// Rows of a luma tile and its half chroma tile (rows 64 bytes apart) to rows at *out.
+QUILLON_API void nv12TileTraverseBlock(unsigned char** out, const unsigned char* luma,
+                                       const unsigned char* chroma, unsigned long blockWidth,
+                                       unsigned long blockHeight, unsigned long stride,
+                                       unsigned char* clipTable);
+
+// Stored position of a tile in a tiled plane (at byte 2048 * result); the last argument is unread.
+QUILLON_API unsigned long nv12TileGetTiledMemBlockNum(unsigned long tileX, unsigned long tileY,
+                                                      unsigned long tilesPerRow,
+                                                      unsigned long tileRows, unsigned char*);
+
 #endif  // QUILLON_H

@@ -8,6 +8,8 @@ Kernels chooseKernels(unsigned allowedLevels) {
     k.copyRow = copyRow_scalar;
     k.splitPairsRow = splitPairsRow_scalar;
     k.mergePairsRow = mergePairsRow_scalar;
+    k.cbCrToRgb565Row = cbCrToRgb565Row_scalar;
+    k.crCbToBgr565Row = crCbToBgr565Row_scalar;
     return k;
 }
 

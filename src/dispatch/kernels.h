@@ -5,6 +5,7 @@
 
 #include "repack/chroma_rows.h"
 #include "repack/row_copy.h"
+#include "rgb/rgb565_rows.h"
 
 namespace quillon {
 
@@ -22,6 +23,8 @@ struct Kernels {
     CopyRowFn copyRow;
     SplitPairsRowFn splitPairsRow;
     MergePairsRowFn mergePairsRow;
+    CbCrToRgb565RowFn cbCrToRgb565Row;
+    CrCbToBgr565RowFn crCbToBgr565Row;
 };
 
 // Fills the table with the scalar kernels, then lets each allowed level that
