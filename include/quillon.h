@@ -69,10 +69,13 @@ QUILLON_API int convertPtoSP(ColorConvertParams src, ColorConvertParams dst,
 // from -277 to 534 (812 entries, the pointer 277 in); entry i should hold i
 // clamped to 0..255. Entries are used as found, and no other index is read.
 //
-// Tiled frames and the row and tile routines read the first byte of a pair
-// as Cb, the second as Cr:
+// The two kinds of source assign the chroma bytes differently, on purpose:
+// - tiled frames and the row and tile routines (first byte Cb, second Cr):
 //   first byte: 517 into bits 4..0 (blue), 100 subtracted in green;
 //   second byte: 409 into bits 15..11 (red), 208 subtracted in green.
+// - SP128M frames (first byte Cr, second Cb, blue in bits 15..11):
+//   first byte: 409 into bits 4..0, 208 subtracted in green;
+//   second byte: 517 into bits 15..11, 100 subtracted in green.
 
 // One row of count pixels to *out, which then advances by stride whatever the count.
 QUILLON_API void nv12TileComputeRGB(unsigned char** out, const unsigned char* chroma,
@@ -89,5 +92,16 @@ QUILLON_API void nv12TileTraverseBlock(unsigned char** out, const unsigned char*
 QUILLON_API unsigned long nv12TileGetTiledMemBlockNum(unsigned long tileX, unsigned long tileY,
                                                       unsigned long tilesPerRow,
                                                       unsigned long tileRows, unsigned char*);
+
+// SP128M frames have rows of width rounded up to 128 bytes and a luma plane of
+// height rounded up to 32 rows; the region lands at (cropLeft, cropTop) of a
+// picture dst.width pixels wide. Refused (-1): an odd src.cropLeft, crop sizes
+// that differ between the records, crop sizes of 2^31 or more (read whole,
+// not through their low 32 bits), a width or height whose rounding passes
+// 2^31, any byte extent or offset that reaches 2^31.
+
+// SP128M region to the same-sized region of an RGB565 picture.
+QUILLON_API int convertSP128MtoRGB(ColorConvertParams src, ColorConvertParams dst,
+                                   unsigned char* clipTable);
 
 #endif  // QUILLON_H

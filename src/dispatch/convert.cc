@@ -11,7 +11,6 @@ bool isPlanar(int32_t format) { return format == YUV420P || format == YVU420P; }
 
 int convertWith(const Kernels& k, const ColorConvertParams& src, const ColorConvertParams& dst,
                 unsigned char* clipTable) {
-    (void)clipTable;  // read only by the RGB565 routes
     const int32_t from = src.format;
     const int32_t to = dst.format;
     // Routes whose converters are not part of this build yet refuse the
@@ -20,7 +19,7 @@ int convertWith(const Kernels& k, const ColorConvertParams& src, const ColorConv
     if (isPlanar(from) && to == SP128M) return kRefused;
     if (isPlanar(from) && to == SP) return convertPtoSPWith(k, src, dst);
     if (from == SP128M && isPlanar(to)) return kRefused;
-    if (from == SP128M && to == RGB565) return kRefused;
+    if (from == SP128M && to == RGB565) return convertSP128MtoRGBWith(k, src, dst, clipTable);
     if (from == YT && to == YUV420P) return kRefused;
     // Every other pair is de-tiled, which only a tiled source can be: reading
     // a linear frame as tiles gives a wrong picture and reads past its end.

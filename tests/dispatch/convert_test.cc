@@ -1,6 +1,7 @@
 // Routing by format codes, and the de-tiling route end to end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
 int expectedStatus(int from, int to) {
     const bool planar = from == YUV420P || from == YVU420P;
     if (planar && to == SP) return 0;
+    if (from == SP128M && to == RGB565) return 0;
     if (from == NV12Tile && to != RGB565) return 0;
     return -1;
 }
@@ -122,6 +124,8 @@ int expectedStatus(int from, int to) {
 TEST(Routing, EveryPairOfCodes) {
     // Sized for any route a 2 x 2 frame can take.
     GuardedBuffer source(8192 + 64 * 2, 0x44);
+    std::vector<uint8_t> clamp(812);
+    for (int i = 0; i < 812; ++i) clamp[i] = static_cast<uint8_t>(std::clamp(i - 277, 0, 255));
     for (int from = 0; from <= 8; ++from) {
         for (int to = 0; to <= 8; ++to) {
             SCOPED_TRACE("from " + std::to_string(from) + " to " + std::to_string(to));
@@ -129,7 +133,7 @@ TEST(Routing, EveryPairOfCodes) {
             const ColorConvertParams s = record(from, 2, 2, 2, 2, source.data());
             const ColorConvertParams d = record(to, 2, 2, 2, 2, dst.data(), 1);
             const int want = expectedStatus(from, to);
-            ASSERT_EQ(convert(s, d, nullptr), want);
+            ASSERT_EQ(convert(s, d, clamp.data() + 277), want);
             if (want != 0) {
                 EXPECT_EQ(dst.bytes(), std::vector<uint8_t>(64, kUntouched));
             } else {

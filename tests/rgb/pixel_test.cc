@@ -11,6 +11,7 @@
 #include "quillon.h"
 #include "rgb/clamp_table.h"
 #include "support/guarded_buffer.h"
+#include "support/records.h"
 #include "support/tiler.h"
 
 namespace {
@@ -32,12 +33,13 @@ struct ValueCase {
     const char* name;
     int y, p, q;
     uint16_t tiled;   // the rule of tiled frames and the row routine
+    uint16_t sp128m;  // the rule of SP128M frames
 };
 
 class PixelValueTest : public testing::TestWithParam<std::tuple<ValueCase, GuardedTable::Guard>> {
 };
 
-// The rule through the exported row routine, with the clamp table placed
+// Both rules through their exported routes, with the clamp table placed
 // against each guard, as the extreme inputs reach both ends of the table.
 TEST_P(PixelValueTest, GivesTheKnownPixel) {
     const ValueCase& c = std::get<0>(GetParam());
@@ -50,18 +52,32 @@ TEST_P(PixelValueTest, GivesTheKnownPixel) {
     unsigned char* out = row.data();
     nv12TileComputeRGB(&out, chroma.data(), luma.data(), 1, 2, table.entry0());
     EXPECT_EQ(row.bytes(), (std::vector<uint8_t>{uint8_t(c.tiled & 0xFF), uint8_t(c.tiled >> 8)}));
+
+    // A 1 x 1 SP128M frame: 32 luma rows of 128 bytes, then the pair.
+    std::vector<uint8_t> frame(32 * 128 + 2, 0x55);
+    frame[0] = static_cast<uint8_t>(c.y);
+    frame[32 * 128] = static_cast<uint8_t>(c.p);
+    frame[32 * 128 + 1] = static_cast<uint8_t>(c.q);
+    GuardedBuffer source(frame);
+    GuardedBuffer pixel(2, kUntouched);
+    ASSERT_EQ(convertSP128MtoRGB(qtest::record(SP128M, 1, 1, 1, 1, source.data()),
+                                 qtest::record(RGB565, 1, 1, 1, 1, pixel.data()), table.entry0()),
+              0);
+    EXPECT_EQ(pixel.bytes(),
+              (std::vector<uint8_t>{uint8_t(c.sp128m & 0xFF), uint8_t(c.sp128m >> 8)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, PixelValueTest,
     testing::Combine(
         testing::Values(
-            ValueCase{"BlackLevel", 16, 128, 128, 0x0000},
-            ValueCase{"WhiteLevel", 235, 128, 128, 0xFFFF},  // quotients 254
-            ValueCase{"BelowBlack", 15, 128, 128, 0x0000},   // -298 gives -1
-            ValueCase{"Saturated", 81, 90, 240, 0xF800},
-            ValueCase{"LowestIndices", 0, 0, 0, 0x0420},       // -223, 135, -277
-            ValueCase{"HighestIndices", 255, 255, 255, 0xFBFF}),  // 481, 125, 534
+            ValueCase{"BlackLevel", 16, 128, 128, 0x0000, 0x0000},
+            ValueCase{"WhiteLevel", 235, 128, 128, 0xFFFF, 0xFFFF},  // quotients 254
+            ValueCase{"BelowBlack", 15, 128, 128, 0x0000, 0x0000},   // -298 gives -1
+            // The rules differ when the two bytes of the pair differ.
+            ValueCase{"Saturated", 81, 90, 240, 0xF800, 0xF9E1},
+            ValueCase{"LowestIndices", 0, 0, 0, 0x0420, 0x0420},       // -223, 135, -277
+            ValueCase{"HighestIndices", 255, 255, 255, 0xFBFF, 0xFBFF}),  // 481, 125, 534
         testing::Values(GuardedTable::kBefore, GuardedTable::kAfter)),
     [](const testing::TestParamInfo<std::tuple<ValueCase, GuardedTable::Guard>>& info) {
         return std::string(std::get<0>(info.param).name) +
