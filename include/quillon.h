@@ -104,4 +104,14 @@ QUILLON_API unsigned long nv12TileGetTiledMemBlockNum(unsigned long tileX, unsig
 QUILLON_API int convertSP128MtoRGB(ColorConvertParams src, ColorConvertParams dst,
                                    unsigned char* clipTable);
 
+// Tiled frames convert whole into a packed picture, rows 2 * cropWidth bytes
+// apart; the tile counts of the crop size place the chroma tiles. Refused
+// (-1): a dst.width that is not a multiple of 4, a crop origin other than
+// (0, 0) in either record, crop sizes that differ, crop sizes of 2^31 or more
+// (read whole), any byte extent or offset that reaches 2^31.
+
+// Tiled cropWidth x cropHeight picture to a packed RGB565 picture, tile by tile.
+QUILLON_API int convertNV12Tile(ColorConvertParams src, ColorConvertParams dst,
+                                unsigned char* clipTable);
+
 #endif  // QUILLON_H

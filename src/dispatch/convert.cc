@@ -15,7 +15,7 @@ int convertWith(const Kernels& k, const ColorConvertParams& src, const ColorConv
     const int32_t to = dst.format;
     // Routes whose converters are not part of this build yet refuse the
     // request, so that a caller never takes an unwritten frame for a result.
-    if (from == NV12Tile && to == RGB565) return kRefused;
+    if (from == NV12Tile && to == RGB565) return convertNV12TileWith(k, src, dst, clipTable);
     if (isPlanar(from) && to == SP128M) return kRefused;
     if (isPlanar(from) && to == SP) return convertPtoSPWith(k, src, dst);
     if (from == SP128M && isPlanar(to)) return kRefused;

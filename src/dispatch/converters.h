@@ -17,14 +17,14 @@ int convertWith(const Kernels& k, const ColorConvertParams& src, const ColorConv
 int convertTiledToLinear(const Kernels& k, const ColorConvertParams& src,
                          const ColorConvertParams& dst);
 
-int convertSP128MtoRGBWith(const Kernels& k, const ColorConvertParams& src,
-                           const ColorConvertParams& dst, unsigned char* clipTable);
-
 int convertPtoSPWith(const Kernels& k, const ColorConvertParams& src,
                      const ColorConvertParams& dst);
 
 int convertSP128MtoRGBWith(const Kernels& k, const ColorConvertParams& src,
                            const ColorConvertParams& dst, unsigned char* clipTable);
+
+int convertNV12TileWith(const Kernels& k, const ColorConvertParams& src,
+                        const ColorConvertParams& dst, unsigned char* clipTable);
 
 }  // namespace quillon
 

@@ -117,12 +117,13 @@ int expectedStatus(int from, int to) {
     const bool planar = from == YUV420P || from == YVU420P;
     if (planar && to == SP) return 0;
     if (from == SP128M && to == RGB565) return 0;
-    if (from == NV12Tile && to != RGB565) return 0;
+    if (from == NV12Tile) return 0;
     return -1;
 }
 
 TEST(Routing, EveryPairOfCodes) {
-    // Sized for any route a 2 x 2 frame can take.
+    // Sized for any route a 2 x 2 frame can take; the destination is 4
+    // pixels wide, as the tiled RGB565 route asks.
     GuardedBuffer source(8192 + 64 * 2, 0x44);
     std::vector<uint8_t> clamp(812);
     for (int i = 0; i < 812; ++i) clamp[i] = static_cast<uint8_t>(std::clamp(i - 277, 0, 255));
@@ -131,7 +132,7 @@ TEST(Routing, EveryPairOfCodes) {
             SCOPED_TRACE("from " + std::to_string(from) + " to " + std::to_string(to));
             GuardedBuffer dst(64, kUntouched);
             const ColorConvertParams s = record(from, 2, 2, 2, 2, source.data());
-            const ColorConvertParams d = record(to, 2, 2, 2, 2, dst.data(), 1);
+            const ColorConvertParams d = record(to, 4, 2, 2, 2, dst.data(), 1);
             const int want = expectedStatus(from, to);
             ASSERT_EQ(convert(s, d, clamp.data() + 277), want);
             if (want != 0) {
