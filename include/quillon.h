@@ -86,4 +86,60 @@ QUILLON_API int interleaveByLine(unsigned char* first, unsigned char* second,
 QUILLON_API int deinterleave(unsigned char* src, unsigned char* first, unsigned char* second,
                              int n);
 
+// RGB565 conversions. A pixel is 16 bits, stored low byte first: bits 15..11,
+// 10..5 (green) and 4..0. Each two-byte chroma pair serves two adjacent
+// pixels of two adjacent rows, the last column and row of an odd size
+// included. BT.601 limited range in 8-bit fixed point: Y' = 298 * Y - 4768,
+// signed 32-bit sums divided by 256 truncating toward zero, each quotient an
+// index into clipTable.
+//
+// clipTable points at entry 0 of the caller's table, readable at every index
+// from -277 to 534 (812 entries, the pointer 277 in); entry i should hold i
+// clamped to 0..255. Entries are used as found, and no other index is read.
+//
+// The two kinds of source assign the chroma bytes differently, on purpose:
+// - tiled frames and the row and tile routines (first byte Cb, second Cr):
+//   first byte: 517 into bits 4..0 (blue), 100 subtracted in green;
+//   second byte: 409 into bits 15..11 (red), 208 subtracted in green.
+// - SP128M frames (first byte Cr, second Cb, blue in bits 15..11):
+//   first byte: 409 into bits 4..0, 208 subtracted in green;
+//   second byte: 517 into bits 15..11, 100 subtracted in green.
+
+// One row of count pixels to *out, which then advances by stride whatever the count.
+QUILLON_API void nv12TileComputeRGB(unsigned char** out, const unsigned char* chroma,
+                                    const unsigned char* luma, unsigned long count,
+                                    unsigned long stride, unsigned char* clipTable);
+
+// Rows of a luma tile and its half chroma tile (rows 64 bytes apart) to rows at *out.
+QUILLON_API void nv12TileTraverseBlock(unsigned char** out, const unsigned char* luma,
+                                       const unsigned char* chroma, unsigned long blockWidth,
+                                       unsigned long blockHeight, unsigned long stride,
+                                       unsigned char* clipTable);
+
+// Stored position of a tile in a tiled plane (at byte 2048 * result); the last argument is unread.
+QUILLON_API unsigned long nv12TileGetTiledMemBlockNum(unsigned long tileX, unsigned long tileY,
+                                                      unsigned long tilesPerRow,
+                                                      unsigned long tileRows, unsigned char*);
+
+// SP128M frames have rows of width rounded up to 128 bytes and a luma plane of
+// height rounded up to 32 rows; the region lands at (cropLeft, cropTop) of a
+// picture dst.width pixels wide. Refused (-1): an odd src.cropLeft, crop sizes
+// that differ between the records, crop sizes of 2^31 or more (read whole,
+// not through their low 32 bits), a width or height whose rounding passes
+// 2^31, any byte extent or offset that reaches 2^31.
+
+// SP128M region to the same-sized region of an RGB565 picture.
+QUILLON_API int convertSP128MtoRGB(ColorConvertParams src, ColorConvertParams dst,
+                                   unsigned char* clipTable);
+
+// Tiled frames convert whole into a packed picture, rows 2 * cropWidth bytes
+// apart; the tile counts of the crop size place the chroma tiles. Refused
+// (-1): a dst.width that is not a multiple of 4, a crop origin other than
+// (0, 0) in either record, crop sizes that differ, crop sizes of 2^31 or more
+// (read whole), any byte extent or offset that reaches 2^31.
+
+// Tiled cropWidth x cropHeight picture to a packed RGB565 picture, tile by tile.
+QUILLON_API int convertNV12Tile(ColorConvertParams src, ColorConvertParams dst,
+                                unsigned char* clipTable);
+
 #endif  // QUILLON_H

@@ -11,16 +11,13 @@ bool isPlanar(int32_t format) { return format == YUV420P || format == YVU420P; }
 
 int convertWith(const Kernels& k, const ColorConvertParams& src, const ColorConvertParams& dst,
                 unsigned char* clipTable) {
-    (void)clipTable;  // read only by the RGB565 routes
     const int32_t from = src.format;
     const int32_t to = dst.format;
-    // Routes whose converters are not part of this build yet refuse the
-    // request, so that a caller never takes an unwritten frame for a result.
-    if (from == NV12Tile && to == RGB565) return kRefused;
+    if (from == NV12Tile && to == RGB565) return convertNV12TileWith(k, src, dst, clipTable);
     if (isPlanar(from) && to == SP128M) return convertPtoSP128MWith(k, src, dst);
     if (isPlanar(from) && to == SP) return convertPtoSPWith(k, src, dst);
     if (from == SP128M && isPlanar(to)) return convertSP128MtoPWith(k, src, dst);
-    if (from == SP128M && to == RGB565) return kRefused;
+    if (from == SP128M && to == RGB565) return convertSP128MtoRGBWith(k, src, dst, clipTable);
     if (from == YT && to == YUV420P) return convertYTtoPWith(k, src, dst);
     // Every other pair is de-tiled, which only a tiled source can be: reading
     // a linear frame as tiles gives a wrong picture and reads past its end.

@@ -29,6 +29,11 @@ int convertSP128MtoPWith(const Kernels& k, const ColorConvertParams& src,
 // YT to packed YUV420P, whatever the destination code says.
 int convertYTtoPWith(const Kernels& k, const ColorConvertParams& src,
                      const ColorConvertParams& dst);
+int convertSP128MtoRGBWith(const Kernels& k, const ColorConvertParams& src,
+                           const ColorConvertParams& dst, unsigned char* clipTable);
+
+int convertNV12TileWith(const Kernels& k, const ColorConvertParams& src,
+                        const ColorConvertParams& dst, unsigned char* clipTable);
 
 }  // namespace quillon
 

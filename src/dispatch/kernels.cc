@@ -22,6 +22,8 @@ Kernels chooseKernels(unsigned allowedLevels) {
     k.copyRow = copyRow_scalar;
     k.splitPairsRow = splitPairsRow_scalar;
     k.mergePairsRow = mergePairsRow_scalar;
+    k.cbCrToRgb565Row = cbCrToRgb565Row_scalar;
+    k.crCbToBgr565Row = crCbToBgr565Row_scalar;
     k.copyTile = copyTile_scalar;
     k.splitTile = splitTile_scalar;
 #if defined(__aarch64__)

@@ -6,6 +6,7 @@
 #include "repack/chroma_rows.h"
 #include "repack/row_copy.h"
 #include "tile/tile_kernels.h"
+#include "rgb/rgb565_rows.h"
 
 namespace quillon {
 
@@ -25,6 +26,8 @@ struct Kernels {
     MergePairsRowFn mergePairsRow;
     CopyTileFn copyTile;
     SplitTileFn splitTile;
+    CbCrToRgb565RowFn cbCrToRgb565Row;
+    CrCbToBgr565RowFn crCbToBgr565Row;
 };
 
 // The levels built into this library that the processor it runs on has.

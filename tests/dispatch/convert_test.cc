@@ -1,6 +1,7 @@
 // Routing by format codes, and the de-tiling route end to end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -115,25 +116,28 @@ INSTANTIATE_TEST_SUITE_P(
 int expectedStatus(int from, int to) {
     const bool planar = from == YUV420P || from == YVU420P;
     if (planar && (to == SP || to == SP128M)) return 0;
-    if (from == SP128M && (to == YUV420P || to == YVU420P)) return 0;
+    if (from == SP128M && (to == YUV420P || to == YVU420P || to == RGB565)) return 0;
     if (from == YT && to == YUV420P) return 0;
-    if (from == NV12Tile && to != RGB565) return 0;
+    if (from == NV12Tile) return 0;
     return -1;
 }
 
 TEST(Routing, EveryPairOfCodes) {
     // Sized for any route a 2 x 2 frame can take: the largest is SP128M
-    // written in 48 rows of 128 bytes.
+    // written in 48 rows of 128 bytes. The destination is 4 pixels wide, as
+    // the tiled RGB565 route asks.
     constexpr size_t kDstSize = 128 * 48;
     GuardedBuffer source(8192 + 64 * 2, 0x44);
+    std::vector<uint8_t> clamp(812);
+    for (int i = 0; i < 812; ++i) clamp[i] = static_cast<uint8_t>(std::clamp(i - 277, 0, 255));
     for (int from = 0; from <= 8; ++from) {
         for (int to = 0; to <= 8; ++to) {
             SCOPED_TRACE("from " + std::to_string(from) + " to " + std::to_string(to));
             GuardedBuffer dst(kDstSize, kUntouched);
             const ColorConvertParams s = record(from, 2, 2, 2, 2, source.data());
-            const ColorConvertParams d = record(to, 2, 2, 2, 2, dst.data(), 1);
+            const ColorConvertParams d = record(to, 4, 2, 2, 2, dst.data(), 1);
             const int want = expectedStatus(from, to);
-            ASSERT_EQ(convert(s, d, nullptr), want);
+            ASSERT_EQ(convert(s, d, clamp.data() + 277), want);
             if (want != 0) {
                 EXPECT_EQ(dst.bytes(), std::vector<uint8_t>(kDstSize, kUntouched));
             } else {
