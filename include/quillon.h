@@ -33,7 +33,8 @@ enum ColorConvertFormat : int32_t {
 };
 
 // Description of one frame. Geometry is read through the low 32 bits of each
-// field as a signed value; sizes and their products must stay below 2^31.
+// field as a signed value, except the crop sizes of the RGB565 converters,
+// which are read whole; sizes and their products must stay below 2^31.
 struct ColorConvertParams {
     uint64_t width;        // whole picture width in pixels (luma bytes per row)
     uint64_t height;       // whole picture height in rows
