@@ -24,6 +24,8 @@ Kernels chooseKernels(unsigned allowedLevels) {
     k.mergePairsRow = mergePairsRow_scalar;
     k.cbCrToRgb565Row = cbCrToRgb565Row_scalar;
     k.crCbToBgr565Row = crCbToBgr565Row_scalar;
+    k.cbCrToRgb565RowClamp = cbCrToRgb565Row_scalar;
+    k.crCbToBgr565RowClamp = crCbToBgr565Row_scalar;
     k.copyTile = copyTile_scalar;
     k.splitTile = splitTile_scalar;
 #if defined(__aarch64__)
@@ -33,6 +35,8 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.mergePairsRow = mergePairsRow_neon;
         k.copyTile = copyTile_neon;
         k.splitTile = splitTile_neon;
+        k.cbCrToRgb565RowClamp = cbCrToRgb565RowClamp_neon;
+        k.crCbToBgr565RowClamp = crCbToBgr565RowClamp_neon;
     }
 #elif defined(__x86_64__)
     if (levels & kLevelSse2) {

@@ -26,8 +26,13 @@ struct Kernels {
     MergePairsRowFn mergePairsRow;
     CopyTileFn copyTile;
     SplitTileFn splitTile;
+    // RGB565 rows through any table, looking every component up.
     CbCrToRgb565RowFn cbCrToRgb565Row;
     CrCbToBgr565RowFn crCbToBgr565Row;
+    // The same for the standard clamp table only, which a vector kernel may
+    // compute instead of reading (see forClipTable).
+    CbCrToRgb565RowFn cbCrToRgb565RowClamp;
+    CrCbToBgr565RowFn crCbToBgr565RowClamp;
 };
 
 // The levels built into this library that the processor it runs on has.

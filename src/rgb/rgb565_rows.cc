@@ -40,8 +40,8 @@ void store(uint8_t* dst, uint32_t top, uint32_t green, uint32_t low) {
 
 }  // namespace
 
-void cbCrToRgb565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
-                            size_t count, const uint8_t* clipTable) {
+void cbCrToRgb565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
+                            const uint8_t* clipTable) {
     // The pair's terms are worked out once for both of its pixels.
     for (size_t x = 0; x < count; x += 2) {
         const ChromaTerms c = chromaTerms(pairs[x], pairs[x + 1]);
@@ -53,8 +53,8 @@ void cbCrToRgb565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* 
     }
 }
 
-void crCbToBgr565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
-                            size_t count, const uint8_t* clipTable) {
+void crCbToBgr565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
+                            const uint8_t* clipTable) {
     for (size_t x = 0; x < count; x += 2) {
         const ChromaTerms c = chromaTerms(pairs[x + 1], pairs[x]);
         Components p = components(lumaTerm(luma[x]), c, clipTable);

@@ -29,10 +29,25 @@ using CbCrToRgb565RowFn = void (*)(const uint8_t* luma, const uint8_t* pairs, ui
 using CrCbToBgr565RowFn = void (*)(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
                                    size_t count, const uint8_t* clipTable);
 
-void cbCrToRgb565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
-                            size_t count, const uint8_t* clipTable);
-void crCbToBgr565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
-                            size_t count, const uint8_t* clipTable);
+void cbCrToRgb565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
+                            const uint8_t* clipTable);
+void crCbToBgr565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
+                            const uint8_t* clipTable);
+
+// Versions for the standard clamp table only: they compute the clamp and read
+// the table only for a row's last few pixels, through the scalar kernels.
+void cbCrToRgb565RowClamp_neon(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
+                               size_t count, const uint8_t* clipTable);
+void crCbToBgr565RowClamp_neon(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
+                               size_t count, const uint8_t* clipTable);
+void cbCrToRgb565RowClamp_sse2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
+                               size_t count, const uint8_t* clipTable);
+void crCbToBgr565RowClamp_sse2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
+                               size_t count, const uint8_t* clipTable);
+void cbCrToRgb565RowClamp_avx2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
+                               size_t count, const uint8_t* clipTable);
+void crCbToBgr565RowClamp_avx2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
+                               size_t count, const uint8_t* clipTable);
 
 }  // namespace quillon
 

@@ -1,5 +1,6 @@
 #include "dispatch/converters.h"
 #include "dispatch/geometry.h"
+#include "rgb/standard_table.h"
 
 namespace quillon {
 
@@ -49,6 +50,7 @@ int convertSP128MtoRGBWith(const Kernels& k, const ColorConvertParams& src,
         return kRefused;
     }
 
+    const Kernels kt = forClipTable(k, clipTable);
     for (int64_t i = 0; i < H; ++i) {
         // Each source row takes the chroma row of the pair of frame rows it
         // belongs to, whatever the parity of the region's first row.
@@ -56,7 +58,7 @@ int convertSP128MtoRGBWith(const Kernels& k, const ColorConvertParams& src,
         const uint8_t* luma = src.buffer + row * stride + left;
         const uint8_t* chroma = src.buffer + chromaPlane + row / 2 * stride + left;
         uint8_t* out = dst.buffer + 2 * ((dstTop + i) * pitch + dstLeft);
-        k.crCbToBgr565Row(luma, chroma, out, static_cast<size_t>(W), clipTable);
+        kt.crCbToBgr565Row(luma, chroma, out, static_cast<size_t>(W), clipTable);
     }
     return kDone;
 }

@@ -1,6 +1,7 @@
 #include "rgb/tile_block.h"
 
 #include "quillon.h"
+#include "rgb/standard_table.h"
 
 namespace quillon {
 
@@ -8,9 +9,8 @@ namespace {
 constexpr size_t kTileStride = 64;
 }
 
-void traverseTileBlock(const Kernels& k, uint8_t** out, const uint8_t* luma,
-                       const uint8_t* chroma, size_t width, size_t height, size_t stride,
-                       const uint8_t* clipTable) {
+void traverseTileBlock(const Kernels& k, uint8_t** out, const uint8_t* luma, const uint8_t* chroma,
+                       size_t width, size_t height, size_t stride, const uint8_t* clipTable) {
     uint8_t* p = *out;
     for (size_t i = 0; i < height; ++i) {
         k.cbCrToRgb565Row(luma + kTileStride * i, chroma + kTileStride * (i / 2), p, width,
@@ -22,11 +22,15 @@ void traverseTileBlock(const Kernels& k, uint8_t** out, const uint8_t* luma,
 
 }  // namespace quillon
 
-void nv12TileComputeRGB(unsigned char** out, const unsigned char* chroma,
-                        const unsigned char* luma, unsigned long count, unsigned long stride,
-                        unsigned char* clipTable) {
-    const quillon::Kernels k = quillon::chooseKernels(quillon::kAllLevels);
-    k.cbCrToRgb565Row(luma, chroma, *out, count, clipTable);
+void nv12TileComputeRGB(unsigned char** out, const unsigned char* chroma, const unsigned char* luma,
+                        unsigned long count, unsigned long stride, unsigned char* clipTable) {
+    // With no pixels nothing but the pointer moves, and the table is not
+    // touched.
+    if (count > 0) {
+        const quillon::Kernels k =
+            quillon::forClipTable(quillon::chooseKernels(quillon::kAllLevels), clipTable);
+        k.cbCrToRgb565Row(luma, chroma, *out, count, clipTable);
+    }
     // The caller passes its picture's row pitch, so *out lands on the next
     // row whatever the count.
     *out += stride;
@@ -36,8 +40,9 @@ void nv12TileTraverseBlock(unsigned char** out, const unsigned char* luma,
                            const unsigned char* chroma, unsigned long blockWidth,
                            unsigned long blockHeight, unsigned long stride,
                            unsigned char* clipTable) {
-    quillon::traverseTileBlock(quillon::chooseKernels(quillon::kAllLevels), out, luma, chroma,
-                               blockWidth, blockHeight, stride, clipTable);
+    quillon::Kernels k = quillon::chooseKernels(quillon::kAllLevels);
+    if (blockWidth > 0 && blockHeight > 0) k = quillon::forClipTable(k, clipTable);
+    quillon::traverseTileBlock(k, out, luma, chroma, blockWidth, blockHeight, stride, clipTable);
 }
 
 unsigned long nv12TileGetTiledMemBlockNum(unsigned long tileX, unsigned long tileY,

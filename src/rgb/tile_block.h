@@ -31,9 +31,8 @@ inline uint64_t tileNumber(uint64_t x, uint64_t y, uint64_t tilesPerRow, uint64_
 // apart) with the chroma rows from `chroma` (64 bytes apart, each serving
 // two luma rows) to RGB565 rows at *out, `stride` bytes apart. *out ends
 // `height` rows on, also when `width` is 0.
-void traverseTileBlock(const Kernels& k, uint8_t** out, const uint8_t* luma,
-                       const uint8_t* chroma, size_t width, size_t height, size_t stride,
-                       const uint8_t* clipTable);
+void traverseTileBlock(const Kernels& k, uint8_t** out, const uint8_t* luma, const uint8_t* chroma,
+                       size_t width, size_t height, size_t stride, const uint8_t* clipTable);
 
 }  // namespace quillon
 

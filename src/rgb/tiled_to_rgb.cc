@@ -1,5 +1,6 @@
 #include "dispatch/converters.h"
 #include "dispatch/geometry.h"
+#include "rgb/standard_table.h"
 #include "rgb/tile_block.h"
 
 namespace quillon {
@@ -46,6 +47,7 @@ int convertNV12TileWith(const Kernels& k, const ColorConvertParams& src,
         return kRefused;
     }
 
+    const Kernels kt = forClipTable(k, clipTable);
     const size_t pitch = static_cast<size_t>(2 * W);
     for (int64_t r = 0; r < lumaTileRows; ++r) {
         // An even luma tile row takes the upper half of its chroma tiles.
@@ -59,7 +61,7 @@ int convertNV12TileWith(const Kernels& k, const ColorConvertParams& src,
             const uint8_t* chroma = src.buffer + chromaPlane + kTileBytes * chromaTile + half;
             uint8_t* out = dst.buffer + 2 * kTileWidth * c + 2 * kTileRows * r * W;
             const size_t width = static_cast<size_t>(minInt64(kTileWidth, W - kTileWidth * c));
-            traverseTileBlock(k, &out, luma, chroma, width, rows, pitch, clipTable);
+            traverseTileBlock(kt, &out, luma, chroma, width, rows, pitch, clipTable);
         }
     }
     return kDone;

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "../rgb/clamp_table.h"
 #include "dispatch/converters.h"
 #include "dispatch/kernels.h"
+#include "rgb/standard_table.h"
 #include "support/records.h"
 #include "support/tiler.h"
 
@@ -109,6 +111,65 @@ TEST_P(KernelCheck, MergePairsRow) {
         simd_.mergePairsRow(first.data() + s.srcOffset, second.data() + 15 - s.srcOffset, got.at(),
                             s.count);
         ASSERT_EQ(got.bytes, want.bytes) << where(seed, s);
+    }
+}
+
+// RGB565 rows: the lookup kernels through random tables, and the kernels for
+// the standard table through it, both against the scalar lookup.
+TEST_P(KernelCheck, Rgb565Rows) {
+    const uint32_t seed = 505;
+    const std::vector<uint8_t> standard = qtest::clampEntries();
+    const std::vector<uint8_t> random = qtest::randomEntries(seed);
+    struct Kernel {
+        const char* name;
+        quillon::CbCrToRgb565RowFn scalar, simd;
+        const std::vector<uint8_t>* table;
+    };
+    const Kernel kernels[] = {
+        {"tiled lookup", scalar_.cbCrToRgb565Row, simd_.cbCrToRgb565Row, &random},
+        {"SP128M lookup", scalar_.crCbToBgr565Row, simd_.crCbToBgr565Row, &random},
+        {"tiled standard", scalar_.cbCrToRgb565Row, simd_.cbCrToRgb565RowClamp, &standard},
+        {"SP128M standard", scalar_.crCbToBgr565Row, simd_.crCbToBgr565RowClamp, &standard},
+    };
+    for (const Kernel& kernel : kernels) {
+        const uint8_t* table = kernel.table->data() - qtest::kTableLow;
+        for (const Shape& s : shapes(seed)) {
+            const size_t n = s.count;
+            const std::vector<uint8_t> luma = qtest::randomBytes(s.srcOffset + n, seed + s.count);
+            // Pixel n - 1 of an odd count reads the second byte of its pair.
+            const std::vector<uint8_t> pairs = qtest::randomBytes(16 + n + 1, seed - s.count);
+            Guarded want(2 * s.count, s.dstOffset), got(2 * s.count, s.dstOffset);
+            kernel.scalar(luma.data() + s.srcOffset, pairs.data() + 15 - s.srcOffset, want.at(), n,
+                          table);
+            kernel.simd(luma.data() + s.srcOffset, pairs.data() + 15 - s.srcOffset, got.at(), n,
+                        table);
+            ASSERT_EQ(got.bytes, want.bytes) << kernel.name << ", " << where(seed, s);
+        }
+    }
+}
+
+// The standard-table kernels over every (Y, P, Q): one row per pair value,
+// all 256 lumas at even and at odd pixels.
+TEST_P(KernelCheck, Rgb565StandardTableEveryInput) {
+    const std::vector<uint8_t> standard = qtest::clampEntries();
+    const uint8_t* table = standard.data() - qtest::kTableLow;
+    constexpr size_t kPixels = 512;
+    std::vector<uint8_t> luma(kPixels), pairs(kPixels);
+    for (size_t x = 0; x < kPixels; ++x) luma[x] = static_cast<uint8_t>(x / 2 + (x % 2) * 128);
+    std::vector<uint8_t> want(2 * kPixels), got(2 * kPixels);
+    for (int p = 0; p < 256; ++p) {
+        for (int q = 0; q < 256; ++q) {
+            for (size_t x = 0; x < kPixels; x += 2) {
+                pairs[x] = static_cast<uint8_t>(p);
+                pairs[x + 1] = static_cast<uint8_t>(q);
+            }
+            scalar_.cbCrToRgb565Row(luma.data(), pairs.data(), want.data(), kPixels, table);
+            simd_.cbCrToRgb565RowClamp(luma.data(), pairs.data(), got.data(), kPixels, table);
+            ASSERT_EQ(got, want) << GetParam().name << " tiled rule, P " << p << ", Q " << q;
+            scalar_.crCbToBgr565Row(luma.data(), pairs.data(), want.data(), kPixels, table);
+            simd_.crCbToBgr565RowClamp(luma.data(), pairs.data(), got.data(), kPixels, table);
+            ASSERT_EQ(got, want) << GetParam().name << " SP128M rule, P " << p << ", Q " << q;
+        }
     }
 }
 

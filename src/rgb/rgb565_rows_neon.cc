@@ -1,0 +1,109 @@
+#if defined(__aarch64__)
+
+#include <arm_neon.h>
+
+#include "rgb/rgb565_rows.h"
+
+// With the standard clamp table a component is clamp(floor(sum / 256), 0, 255):
+// truncation and flooring differ only for negative sums, which clamp to 0
+// either way. Each sum splits exactly into 256 times a small integer plus a
+// remainder below 2^16 (298 = 256 + 42, 409 = 256 + 153, 517 = 512 + 5,
+// -100 = -256 + 156, -208 = -256 + 48), so with P, Q the pair's bytes:
+//   red   = Y + Q - 224     + ((42 Y + 153 Q + 224) >> 8)
+//   green = Y - P - Q + 135 + ((42 Y + 156 P + 48 Q + 96) >> 8)
+//   blue  = Y + 2 P - 278   + ((42 Y + 5 P + 224) >> 8)
+// all in 16-bit lanes: the remainders stay below 62827 and the results within
+// -375..534. The chroma parts are computed once per pair.
+
+namespace quillon {
+
+namespace {
+
+// What a pair contributes to one component: `add` joins 42 Y before the
+// shift, `base` is added after it.
+struct Term {
+    uint16x8_t add;
+    uint16x8_t base;
+};
+
+struct PairTerms {
+    Term red, green, blue;
+};
+
+PairTerms pairTerms(uint8x8_t p, uint8x8_t q) {
+    PairTerms t;
+    t.red.add = vmlal_u8(vdupq_n_u16(224), q, vdup_n_u8(153));
+    t.red.base = vsubl_u8(q, vdup_n_u8(224));  // Q - 224, as a 16-bit two's complement
+    t.green.add = vmlal_u8(vmlal_u8(vdupq_n_u16(96), p, vdup_n_u8(156)), q, vdup_n_u8(48));
+    t.green.base = vsubw_u8(vsubw_u8(vdupq_n_u16(135), p), q);
+    t.blue.add = vmlal_u8(vdupq_n_u16(224), p, vdup_n_u8(5));
+    t.blue.base = vmlal_u8(vdupq_n_u16(static_cast<uint16_t>(-278)), p, vdup_n_u8(2));
+    return t;
+}
+
+// The component in the top 8 bits of a lane (0xFFFF when it clamps high), so
+// that shift-and-insert can pack the fields.
+uint16x8_t component(uint8x8_t y, uint16x8_t y42, const Term& t) {
+    uint16x8_t sum = vaddw_u8(t.base, y);
+    sum = vsraq_n_u16(sum, vaddq_u16(y42, t.add), 8);
+    return vqshluq_n_s16(vreinterpretq_s16_u16(sum), 8);
+}
+
+// Eight pixels sharing the terms lane by lane. The SP128M rule is the tiled
+// rule on the exchanged bytes with its top and low fields exchanged.
+template <bool kExchanged>
+uint16x8_t pixels(uint8x8_t y, const PairTerms& t) {
+    const uint16x8_t y42 = vmull_u8(y, vdup_n_u8(42));
+    const uint16x8_t red = component(y, y42, t.red);
+    const uint16x8_t green = component(y, y42, t.green);
+    const uint16x8_t blue = component(y, y42, t.blue);
+    const uint16x8_t top = kExchanged ? blue : red;
+    const uint16x8_t low = kExchanged ? red : blue;
+    return vsriq_n_u16(vsriq_n_u16(top, green, 5), low, 11);
+}
+
+template <bool kExchanged>
+void rowClamp(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
+              const uint8_t* clipTable) {
+    size_t x = 0;
+    for (; x + 32 <= count; x += 32) {
+        // Even and odd pixels apart, so that lane j of each meets pair j.
+        const uint8x16x2_t y = vld2q_u8(luma + x);
+        const uint8x16x2_t c = vld2q_u8(pairs + x);
+        const uint8x16_t p = kExchanged ? c.val[1] : c.val[0];
+        const uint8x16_t q = kExchanged ? c.val[0] : c.val[1];
+        const PairTerms lo = pairTerms(vget_low_u8(p), vget_low_u8(q));
+        const PairTerms hi = pairTerms(vget_high_u8(p), vget_high_u8(q));
+        uint16x8x2_t first, second;
+        first.val[0] = pixels<kExchanged>(vget_low_u8(y.val[0]), lo);
+        first.val[1] = pixels<kExchanged>(vget_low_u8(y.val[1]), lo);
+        second.val[0] = pixels<kExchanged>(vget_high_u8(y.val[0]), hi);
+        second.val[1] = pixels<kExchanged>(vget_high_u8(y.val[1]), hi);
+        // Interleaving stores put even and odd pixels back in order, low
+        // byte first.
+        vst2q_u16(reinterpret_cast<uint16_t*>(dst + 2 * x), first);
+        vst2q_u16(reinterpret_cast<uint16_t*>(dst + 2 * x + 32), second);
+    }
+    if (x == count) return;
+    if (kExchanged) {
+        crCbToBgr565Row_scalar(luma + x, pairs + x, dst + 2 * x, count - x, clipTable);
+    } else {
+        cbCrToRgb565Row_scalar(luma + x, pairs + x, dst + 2 * x, count - x, clipTable);
+    }
+}
+
+}  // namespace
+
+void cbCrToRgb565RowClamp_neon(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
+                               size_t count, const uint8_t* clipTable) {
+    rowClamp<false>(luma, pairs, dst, count, clipTable);
+}
+
+void crCbToBgr565RowClamp_neon(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
+                               size_t count, const uint8_t* clipTable) {
+    rowClamp<true>(luma, pairs, dst, count, clipTable);
+}
+
+}  // namespace quillon
+
+#endif  // __aarch64__
