@@ -79,7 +79,7 @@ void registerRoute(const qbench::Route& route, const Size& size) {
     line.size = size.name;
     line.pixels = double(size.width) * size.height;
     line.bytesMoved = (f->bytesRead + f->bytesWritten) / 2.0;
-    unsigned char* table = const_cast<unsigned char*>(qbench::clampTable()) + 277;
+    unsigned char* table = qbench::tableFor(route);
 
     for (const Level& level : kLevels) {
         if (level.needs != 0 && (quillon::availableLevels() & level.needs) == 0) continue;

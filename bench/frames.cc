@@ -40,6 +40,10 @@ const std::vector<Route>& routes() {
         {"SP128M_to_YUV420P", SP128M, YUV420P},
         {"SP128M_to_YVU420P", SP128M, YVU420P},
         {"YT_to_YUV420P", YT, YUV420P},
+        {"NV12Tile_to_RGB565", NV12Tile, RGB565},
+        {"SP128M_to_RGB565", SP128M, RGB565},
+        {"NV12Tile_to_RGB565_random_table", NV12Tile, RGB565, true},
+        {"SP128M_to_RGB565_random_table", SP128M, RGB565, true},
     };
     return kRoutes;
 }
@@ -70,6 +74,10 @@ Frame makeFrame(const Route& route, int width, int height) {
     } else if (route.from == YT) {
         sourceSize = roundUp(luma, 4096) + roundUp(W & ~size_t{1}, 64) * (H / 2);
     }
+    if (route.to == RGB565) {
+        destinationSize = 2 * luma;
+        f.bytesWritten = 2 * luma;
+    }
     if (route.to == SP128M) {
         // Margins and pad rows are written too.
         destinationSize = sp128m;
@@ -89,6 +97,15 @@ const unsigned char* clampTable() {
         return t;
     }();
     return kTable.data();
+}
+
+const unsigned char* randomTable() {
+    static const std::vector<uint8_t> kTable = noise(812);
+    return kTable.data();
+}
+
+unsigned char* tableFor(const Route& route) {
+    return const_cast<unsigned char*>(route.randomTable ? randomTable() : clampTable()) + 277;
 }
 
 }  // namespace qbench

@@ -15,6 +15,7 @@ struct Route {
     const char* name;
     int from;
     int to;
+    bool randomTable = false;  // RGB565 routes: a table other than the clamp
 };
 
 // Every route of convert that this build serves.
@@ -37,6 +38,10 @@ Frame makeFrame(const Route& route, int width, int height);
 // The standard clamp table: entry i holds i clamped to 0..255 for i in
 // -277..534; clampTable() + 277 is entry 0.
 const unsigned char* clampTable();
+// A table of random entries, which every kernel has to look up.
+const unsigned char* randomTable();
+// The table a route runs with, as the pointer to entry 0.
+unsigned char* tableFor(const Route& route);
 
 }  // namespace qbench
 

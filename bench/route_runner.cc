@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     qbench::Frame f = qbench::makeFrame(*route, width, height);
     const quillon::Kernels k =
         quillon::chooseKernels(scalar ? quillon::kScalarOnly : quillon::kAllLevels);
-    unsigned char* table = const_cast<unsigned char*>(qbench::clampTable()) + 277;
+    unsigned char* table = qbench::tableFor(*route);
     // Tells the measuring script how much one conversion moves.
     printf("pixels %ld bytes_read %zu bytes_written %zu\n", long(width) * height, f.bytesRead,
            f.bytesWritten);
