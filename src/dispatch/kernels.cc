@@ -45,6 +45,8 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.mergePairsRow = mergePairsRow_sse2;
         k.copyTile = copyTile_sse2;
         k.splitTile = splitTile_sse2;
+        k.cbCrToRgb565RowClamp = cbCrToRgb565RowClamp_sse2;
+        k.crCbToBgr565RowClamp = crCbToBgr565RowClamp_sse2;
     }
     if (levels & kLevelAvx2) {
         k.copyRow = copyRow_avx2;
@@ -52,6 +54,8 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.mergePairsRow = mergePairsRow_avx2;
         k.copyTile = copyTile_avx2;
         k.splitTile = splitTile_avx2;
+        k.cbCrToRgb565RowClamp = cbCrToRgb565RowClamp_avx2;
+        k.crCbToBgr565RowClamp = crCbToBgr565RowClamp_avx2;
     }
 #endif
     (void)levels;

@@ -1,0 +1,50 @@
+#if defined(__x86_64__)
+
+#include <immintrin.h>
+
+#include "rgb/rgb565_rows_x86.h"
+
+namespace quillon {
+
+namespace {
+
+struct Avx2 {
+    using T = __m256i;
+    static constexpr size_t kLanes = 16;
+    static T load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const T*>(p)); }
+    static T set(int16_t v) { return _mm256_set1_epi16(v); }
+    static T add(T a, T b) { return _mm256_add_epi16(a, b); }
+    static T sub(T a, T b) { return _mm256_sub_epi16(a, b); }
+    static T mul(T a, T b) { return _mm256_mullo_epi16(a, b); }
+    static T shr(T a, int n) { return _mm256_srli_epi16(a, n); }
+    static T shl(T a, int n) { return _mm256_slli_epi16(a, n); }
+    static T min(T a, T b) { return _mm256_min_epi16(a, b); }
+    static T max(T a, T b) { return _mm256_max_epi16(a, b); }
+    static T bitAnd(T a, T b) { return _mm256_and_si256(a, b); }
+    static T bitOr(T a, T b) { return _mm256_or_si256(a, b); }
+    // Even and odd pixels back in order. The unpacks work within each
+    // 128-bit half: lo holds pixels 0-7 and 16-23, hi 8-15 and 24-31.
+    static void storeInterleaved(uint8_t* dst, T even, T odd) {
+        const T lo = _mm256_unpacklo_epi16(even, odd);
+        const T hi = _mm256_unpackhi_epi16(even, odd);
+        _mm256_storeu_si256(reinterpret_cast<T*>(dst), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<T*>(dst + 32),
+                            _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+};
+
+}  // namespace
+
+void cbCrToRgb565RowClamp_avx2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
+                               size_t count, const uint8_t* clipTable) {
+    x86rgb::rowClamp<Avx2, false>(luma, pairs, dst, count, clipTable);
+}
+
+void crCbToBgr565RowClamp_avx2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
+                               size_t count, const uint8_t* clipTable) {
+    x86rgb::rowClamp<Avx2, true>(luma, pairs, dst, count, clipTable);
+}
+
+}  // namespace quillon
+
+#endif  // __x86_64__

@@ -1,0 +1,46 @@
+#if defined(__x86_64__)
+
+#include <emmintrin.h>
+
+#include "rgb/rgb565_rows_x86.h"
+
+namespace quillon {
+
+namespace {
+
+struct Sse2 {
+    using T = __m128i;
+    static constexpr size_t kLanes = 8;
+    static T load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const T*>(p)); }
+    static T set(int16_t v) { return _mm_set1_epi16(v); }
+    static T add(T a, T b) { return _mm_add_epi16(a, b); }
+    static T sub(T a, T b) { return _mm_sub_epi16(a, b); }
+    static T mul(T a, T b) { return _mm_mullo_epi16(a, b); }
+    static T shr(T a, int n) { return _mm_srli_epi16(a, n); }
+    static T shl(T a, int n) { return _mm_slli_epi16(a, n); }
+    static T min(T a, T b) { return _mm_min_epi16(a, b); }
+    static T max(T a, T b) { return _mm_max_epi16(a, b); }
+    static T bitAnd(T a, T b) { return _mm_and_si128(a, b); }
+    static T bitOr(T a, T b) { return _mm_or_si128(a, b); }
+    // Even and odd pixels back in order: 16 pixels, low byte first.
+    static void storeInterleaved(uint8_t* dst, T even, T odd) {
+        _mm_storeu_si128(reinterpret_cast<T*>(dst), _mm_unpacklo_epi16(even, odd));
+        _mm_storeu_si128(reinterpret_cast<T*>(dst + 16), _mm_unpackhi_epi16(even, odd));
+    }
+};
+
+}  // namespace
+
+void cbCrToRgb565RowClamp_sse2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
+                               size_t count, const uint8_t* clipTable) {
+    x86rgb::rowClamp<Sse2, false>(luma, pairs, dst, count, clipTable);
+}
+
+void crCbToBgr565RowClamp_sse2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
+                               size_t count, const uint8_t* clipTable) {
+    x86rgb::rowClamp<Sse2, true>(luma, pairs, dst, count, clipTable);
+}
+
+}  // namespace quillon
+
+#endif  // __x86_64__

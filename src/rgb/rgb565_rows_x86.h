@@ -1,0 +1,100 @@
+// The standard-table RGB565 row shared by the SSE2 and AVX2 kernels, written
+// once over a vector type V of 16-bit lanes. Each kernel file includes it
+// with its own V, compiled for its own instruction set.
+//
+// With the standard clamp table a component is clamp(floor(sum / 256), 0, 255):
+// truncation and flooring differ only for negative sums, which clamp to 0
+// either way. Each sum splits exactly into 256 times a small integer plus a
+// remainder below 2^16 (298 = 256 + 42, 409 = 256 + 153, 517 = 512 + 5,
+// -100 = -256 + 156, -208 = -256 + 48), so with P, Q the pair's bytes:
+//   red   = Y + Q - 224     + ((42 Y + 153 Q + 224) >> 8)
+//   green = Y - P - Q + 135 + ((42 Y + 156 P + 48 Q + 96) >> 8)
+//   blue  = Y + 2 P - 278   + ((42 Y + 5 P + 224) >> 8)
+// The remainders stay below 62827, so the shift is a logical 16-bit one, and
+// the results lie within -375..534, a signed 16-bit lane.
+#ifndef QUILLON_RGB_RGB565_ROWS_X86_H
+#define QUILLON_RGB_RGB565_ROWS_X86_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "rgb/rgb565_rows.h"
+
+namespace quillon {
+namespace x86rgb {
+
+template <typename V>
+struct Term {
+    typename V::T add;   // joins 42 Y before the shift
+    typename V::T base;  // added after it
+};
+
+template <typename V>
+struct PairTerms {
+    Term<V> red, green, blue;
+};
+
+template <typename V>
+PairTerms<V> pairTerms(typename V::T p, typename V::T q) {
+    PairTerms<V> t;
+    t.red.add = V::add(V::mul(q, V::set(153)), V::set(224));
+    t.red.base = V::sub(q, V::set(224));
+    t.green.add = V::add(V::add(V::mul(p, V::set(156)), V::mul(q, V::set(48))), V::set(96));
+    t.green.base = V::sub(V::sub(V::set(135), p), q);
+    t.blue.add = V::add(V::mul(p, V::set(5)), V::set(224));
+    t.blue.base = V::sub(V::add(p, p), V::set(278));
+    return t;
+}
+
+template <typename V>
+typename V::T component(typename V::T y, typename V::T y42, const Term<V>& t) {
+    const typename V::T sum = V::add(V::add(t.base, y), V::shr(V::add(y42, t.add), 8));
+    return V::min(V::max(sum, V::set(0)), V::set(255));
+}
+
+// Lane j of y meets lane j of the terms: one parity of pixels.
+template <typename V, bool kExchanged>
+typename V::T pixels(typename V::T y, const PairTerms<V>& t) {
+    const typename V::T y42 = V::mul(y, V::set(42));
+    const typename V::T red = component<V>(y, y42, t.red);
+    const typename V::T green = component<V>(y, y42, t.green);
+    const typename V::T blue = component<V>(y, y42, t.blue);
+    // The SP128M rule is the tiled rule on the exchanged bytes with its top
+    // and low fields exchanged.
+    const typename V::T top = kExchanged ? blue : red;
+    const typename V::T low = kExchanged ? red : blue;
+    return V::bitOr(V::bitOr(V::shl(V::bitAnd(top, V::set(0xF8)), 8),
+                             V::shl(V::bitAnd(green, V::set(0xFC)), 3)),
+                    V::shr(low, 3));
+}
+
+template <typename V, bool kExchanged>
+void rowClamp(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
+              const uint8_t* clipTable) {
+    constexpr size_t kStep = 2 * V::kLanes;
+    size_t x = 0;
+    for (; x + kStep <= count; x += kStep) {
+        // As 16-bit lanes, the low byte of each is an even pixel's luma or a
+        // pair's first byte, the high byte an odd pixel's luma or the second.
+        const typename V::T y = V::load(luma + x);
+        const typename V::T c = V::load(pairs + x);
+        const typename V::T first = V::bitAnd(c, V::set(0xFF));
+        const typename V::T second = V::shr(c, 8);
+        const PairTerms<V> t =
+            kExchanged ? pairTerms<V>(second, first) : pairTerms<V>(first, second);
+        const typename V::T even = pixels<V, kExchanged>(V::bitAnd(y, V::set(0xFF)), t);
+        const typename V::T odd = pixels<V, kExchanged>(V::shr(y, 8), t);
+        V::storeInterleaved(dst + 2 * x, even, odd);
+    }
+    if (x == count) return;
+    if (kExchanged) {
+        crCbToBgr565Row_scalar(luma + x, pairs + x, dst + 2 * x, count - x, clipTable);
+    } else {
+        cbCrToRgb565Row_scalar(luma + x, pairs + x, dst + 2 * x, count - x, clipTable);
+    }
+}
+
+}  // namespace x86rgb
+}  // namespace quillon
+
+#endif  // QUILLON_RGB_RGB565_ROWS_X86_H
