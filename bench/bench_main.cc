@@ -21,6 +21,7 @@
 
 #if defined(QUILLON_HAVE_LIBYUV)
 #include <libyuv/convert.h>
+#include <libyuv/convert_argb.h>
 #include <libyuv/convert_from.h>
 #endif
 
@@ -118,6 +119,40 @@ void registerRoute(const qbench::Route& route, const Size& size) {
             uint8_t* dy = f->destination.data();
             libyuv::I420ToNV12(y, w, swapped ? second : first, w / 2, swapped ? first : second,
                                w / 2, dy, w, dy + size_t(w) * h, w, w, h);
+        };
+    }
+    if (route.from == SP128M && (route.to == YUV420P || route.to == YVU420P)) {
+        // The padded layout is semi-planar Cb first: NV12 with its stride.
+        line.peer = "NV12ToI420";
+        peer = [f, w, h] {
+            const int s = (w + 127) / 128 * 128;
+            const uint8_t* y = f->source.data();
+            const uint8_t* uv = y + size_t(s) * ((h + 31) / 32 * 32);
+            uint8_t* dy = f->destination.data();
+            uint8_t* du = dy + size_t(w) * h;
+            uint8_t* dv = du + size_t(w / 2) * (h / 2);
+            libyuv::NV12ToI420(y, s, uv, s, dy, w, du, w / 2, dv, w / 2, w, h);
+        };
+    }
+    if (route.from == YT) {
+        // Cr-first pairs: NV21, with the aligned chroma plane and rows.
+        line.peer = "NV21ToI420";
+        peer = [f, w, h] {
+            const uint8_t* y = f->source.data();
+            const uint8_t* vu = y + (size_t(w) * h + 4095) / 4096 * 4096;
+            uint8_t* dy = f->destination.data();
+            uint8_t* du = dy + size_t(w) * h;
+            uint8_t* dv = du + size_t(w / 2) * (h / 2);
+            libyuv::NV21ToI420(y, w, vu, (w / 2 * 2 + 63) / 64 * 64, dy, w, du, w / 2, dv, w / 2,
+                               w, h);
+        };
+    }
+    if (route.to == RGB565) {
+        // The nearest libyuv has: linear NV12 to RGB565 of the same size.
+        line.peer = "NV12ToRGB565";
+        peer = [f, w, h] {
+            const uint8_t* y = f->source.data();
+            libyuv::NV12ToRGB565(y, w, y + size_t(w) * h, w, f->destination.data(), 2 * w, w, h);
         };
     }
     if (peer) {

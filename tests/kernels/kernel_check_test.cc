@@ -213,33 +213,45 @@ constexpr FrameSize kFrames[] = {{1, 1},     {33, 7},     {130, 70},   {200, 129
                                  {640, 480}, {1280, 720}, {1920, 1080}};
 
 constexpr int kRoutes[][2] = {
-    {NV12Tile, SP},    {NV12Tile, YUV420P}, {NV12Tile, YVU420P}, {YUV420P, SP},     {YVU420P, SP},
-    {YUV420P, SP128M}, {YVU420P, SP128M},   {SP128M, YUV420P},   {SP128M, YVU420P}, {YT, YUV420P},
+    {NV12Tile, SP},    {NV12Tile, YUV420P}, {NV12Tile, YVU420P}, {YUV420P, SP},
+    {YVU420P, SP},     {YUV420P, SP128M},   {YVU420P, SP128M},   {SP128M, YUV420P},
+    {SP128M, YVU420P}, {YT, YUV420P},       {NV12Tile, RGB565},  {SP128M, RGB565},
 };
 
 size_t roundUp(size_t v, size_t p) { return (v + p - 1) / p * p; }
 
 TEST_P(KernelCheck, RouteFrames) {
+    // The RGB565 routes run once with the standard table and once with one
+    // they have to look up.
+    const std::vector<uint8_t> standard = qtest::clampEntries();
+    const std::vector<uint8_t> random = qtest::randomEntries(606);
     for (const FrameSize& f : kFrames) {
         // A picture padded to whole tiles suits every layout's reads.
         const size_t w = roundUp(f.width, 128), h = roundUp(f.height, 32);
         const std::vector<uint8_t> source = qtest::randomBytes(1 + 4 * w * h + 16384, 5);
         const size_t size = 3 + 4 * w * h;
         for (const auto& route : kRoutes) {
-            const bool tiled = route[0] == NV12Tile;
-            std::vector<uint8_t> want(size, kGuard), got(size, kGuard);
-            const ColorConvertParams src =
-                qtest::record(route[0], tiled ? w : f.width, tiled ? h : f.height, f.width,
-                              f.height, const_cast<uint8_t*>(source.data()) + 1);
-            ColorConvertParams dst =
-                qtest::record(route[1], f.width, f.height, f.width, f.height, want.data() + 3, 64);
-            const std::string at = std::string(GetParam().name) + " " + std::to_string(f.width) +
-                                   "x" + std::to_string(f.height) + " from format " +
-                                   std::to_string(route[0]) + " to " + std::to_string(route[1]);
-            ASSERT_EQ(quillon::convertWith(scalar_, src, dst, nullptr), 0) << at;
-            dst.buffer = got.data() + 3;
-            ASSERT_EQ(quillon::convertWith(simd_, src, dst, nullptr), 0) << at;
-            ASSERT_EQ(got, want) << at;
+            for (const std::vector<uint8_t>* entries : {&standard, &random}) {
+                if (route[1] != RGB565 && entries == &random) continue;
+                unsigned char* table = const_cast<uint8_t*>(entries->data()) - qtest::kTableLow;
+                const bool tiled = route[0] == NV12Tile;
+                // RGB565 pictures of the tiled route need a width divisible by 4.
+                const int pitch = route[1] == RGB565 ? (f.width + 3) / 4 * 4 : f.width;
+                std::vector<uint8_t> want(size, kGuard), got(size, kGuard);
+                const ColorConvertParams src =
+                    qtest::record(route[0], tiled ? w : f.width, tiled ? h : f.height, f.width,
+                                  f.height, const_cast<uint8_t*>(source.data()) + 1);
+                ColorConvertParams dst = qtest::record(route[1], pitch, f.height, f.width, f.height,
+                                                       want.data() + 3, 64);
+                const std::string at =
+                    std::string(GetParam().name) + " " + std::to_string(f.width) + "x" +
+                    std::to_string(f.height) + " from format " + std::to_string(route[0]) + " to " +
+                    std::to_string(route[1]) + (entries == &random ? ", random table" : "");
+                ASSERT_EQ(quillon::convertWith(scalar_, src, dst, table), 0) << at;
+                dst.buffer = got.data() + 3;
+                ASSERT_EQ(quillon::convertWith(simd_, src, dst, table), 0) << at;
+                ASSERT_EQ(got, want) << at;
+            }
         }
     }
 }
