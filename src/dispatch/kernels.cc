@@ -45,6 +45,8 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.mergePairsRow = mergePairsRow_sse2;
         k.copyTile = copyTile_sse2;
         k.splitTile = splitTile_sse2;
+        k.cbCrToRgb565Row = cbCrToRgb565Row_sse2;
+        k.crCbToBgr565Row = crCbToBgr565Row_sse2;
         k.cbCrToRgb565RowClamp = cbCrToRgb565RowClamp_sse2;
         k.crCbToBgr565RowClamp = crCbToBgr565RowClamp_sse2;
     }
@@ -54,6 +56,8 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.mergePairsRow = mergePairsRow_avx2;
         k.copyTile = copyTile_avx2;
         k.splitTile = splitTile_avx2;
+        k.cbCrToRgb565Row = cbCrToRgb565Row_avx2;
+        k.crCbToBgr565Row = crCbToBgr565Row_avx2;
         k.cbCrToRgb565RowClamp = cbCrToRgb565RowClamp_avx2;
         k.crCbToBgr565RowClamp = crCbToBgr565RowClamp_avx2;
     }

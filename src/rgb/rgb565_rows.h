@@ -40,6 +40,14 @@ void cbCrToRgb565RowClamp_neon(const uint8_t* luma, const uint8_t* pairs, uint8_
                                size_t count, const uint8_t* clipTable);
 void crCbToBgr565RowClamp_neon(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
                                size_t count, const uint8_t* clipTable);
+void cbCrToRgb565Row_sse2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
+                          const uint8_t* clipTable);
+void crCbToBgr565Row_sse2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
+                          const uint8_t* clipTable);
+void cbCrToRgb565Row_avx2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
+                          const uint8_t* clipTable);
+void crCbToBgr565Row_avx2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
+                          const uint8_t* clipTable);
 void cbCrToRgb565RowClamp_sse2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
                                size_t count, const uint8_t* clipTable);
 void crCbToBgr565RowClamp_sse2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,

@@ -22,6 +22,13 @@ struct Avx2 {
     static T max(T a, T b) { return _mm256_max_epi16(a, b); }
     static T bitAnd(T a, T b) { return _mm256_and_si256(a, b); }
     static T bitOr(T a, T b) { return _mm256_or_si256(a, b); }
+    static T less(T a, T b) { return _mm256_cmpgt_epi16(b, a); }
+    static T equal(T a, T b) { return _mm256_cmpeq_epi16(a, b); }
+    static T andNot(T a, T b) { return _mm256_andnot_si256(a, b); }
+    static void store(int16_t* p, T v) { _mm256_store_si256(reinterpret_cast<T*>(p), v); }
+    static T loadWiden(const uint8_t* p) {
+        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
     // Even and odd pixels back in order. The unpacks work within each
     // 128-bit half: lo holds pixels 0-7 and 16-23, hi 8-15 and 24-31.
     static void storeInterleaved(uint8_t* dst, T even, T odd) {
@@ -43,6 +50,16 @@ void cbCrToRgb565RowClamp_avx2(const uint8_t* luma, const uint8_t* pairs, uint8_
 void crCbToBgr565RowClamp_avx2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
                                size_t count, const uint8_t* clipTable) {
     x86rgb::rowClamp<Avx2, true>(luma, pairs, dst, count, clipTable);
+}
+
+void cbCrToRgb565Row_avx2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
+                          const uint8_t* clipTable) {
+    x86rgb::rowLookup<Avx2, false>(luma, pairs, dst, count, clipTable);
+}
+
+void crCbToBgr565Row_avx2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
+                          const uint8_t* clipTable) {
+    x86rgb::rowLookup<Avx2, true>(luma, pairs, dst, count, clipTable);
 }
 
 }  // namespace quillon

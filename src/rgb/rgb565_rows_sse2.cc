@@ -22,6 +22,14 @@ struct Sse2 {
     static T max(T a, T b) { return _mm_max_epi16(a, b); }
     static T bitAnd(T a, T b) { return _mm_and_si128(a, b); }
     static T bitOr(T a, T b) { return _mm_or_si128(a, b); }
+    static T less(T a, T b) { return _mm_cmplt_epi16(a, b); }
+    static T equal(T a, T b) { return _mm_cmpeq_epi16(a, b); }
+    static T andNot(T a, T b) { return _mm_andnot_si128(a, b); }
+    static void store(int16_t* p, T v) { _mm_store_si128(reinterpret_cast<T*>(p), v); }
+    static T loadWiden(const uint8_t* p) {
+        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const T*>(p)),
+                                 _mm_setzero_si128());
+    }
     // Even and odd pixels back in order: 16 pixels, low byte first.
     static void storeInterleaved(uint8_t* dst, T even, T odd) {
         _mm_storeu_si128(reinterpret_cast<T*>(dst), _mm_unpacklo_epi16(even, odd));
@@ -39,6 +47,16 @@ void cbCrToRgb565RowClamp_sse2(const uint8_t* luma, const uint8_t* pairs, uint8_
 void crCbToBgr565RowClamp_sse2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
                                size_t count, const uint8_t* clipTable) {
     x86rgb::rowClamp<Sse2, true>(luma, pairs, dst, count, clipTable);
+}
+
+void cbCrToRgb565Row_sse2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
+                          const uint8_t* clipTable) {
+    x86rgb::rowLookup<Sse2, false>(luma, pairs, dst, count, clipTable);
+}
+
+void crCbToBgr565Row_sse2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
+                          const uint8_t* clipTable) {
+    x86rgb::rowLookup<Sse2, true>(luma, pairs, dst, count, clipTable);
 }
 
 }  // namespace quillon

@@ -52,20 +52,67 @@ typename V::T component(typename V::T y, typename V::T y42, const Term<V>& t) {
     return V::min(V::max(sum, V::set(0)), V::set(255));
 }
 
-// Lane j of y meets lane j of the terms: one parity of pixels.
+// The table index of a component for any table: the sum divided by 256
+// truncating toward zero. The split gives floor(sum / 256) and, in the low
+// byte of the remainder, sum mod 256; a negative sum that is not a multiple
+// of 256 truncates one above its floor.
+template <typename V>
+typename V::T quotient(typename V::T y, typename V::T y42, const Term<V>& t) {
+    const typename V::T rest = V::add(y42, t.add);
+    const typename V::T floor = V::add(V::add(t.base, y), V::shr(rest, 8));
+    const typename V::T negative = V::less(floor, V::set(0));
+    const typename V::T exact = V::equal(V::bitAnd(rest, V::set(0xFF)), V::set(0));
+    return V::sub(floor, V::andNot(exact, negative));  // a true mask is -1
+}
+
+// Components of 0..255 in 16-bit lanes to RGB565. The SP128M rule is the
+// tiled rule on the exchanged bytes with its top and low fields exchanged.
 template <typename V, bool kExchanged>
-typename V::T pixels(typename V::T y, const PairTerms<V>& t) {
-    const typename V::T y42 = V::mul(y, V::set(42));
-    const typename V::T red = component<V>(y, y42, t.red);
-    const typename V::T green = component<V>(y, y42, t.green);
-    const typename V::T blue = component<V>(y, y42, t.blue);
-    // The SP128M rule is the tiled rule on the exchanged bytes with its top
-    // and low fields exchanged.
+typename V::T pack565(typename V::T red, typename V::T green, typename V::T blue) {
     const typename V::T top = kExchanged ? blue : red;
     const typename V::T low = kExchanged ? red : blue;
     return V::bitOr(V::bitOr(V::shl(V::bitAnd(top, V::set(0xF8)), 8),
                              V::shl(V::bitAnd(green, V::set(0xFC)), 3)),
                     V::shr(low, 3));
+}
+
+// Lane j of y meets lane j of the terms: one parity of pixels.
+template <typename V, bool kExchanged>
+typename V::T pixels(typename V::T y, const PairTerms<V>& t) {
+    const typename V::T y42 = V::mul(y, V::set(42));
+    return pack565<V, kExchanged>(component<V>(y, y42, t.red), component<V>(y, y42, t.green),
+                                  component<V>(y, y42, t.blue));
+}
+
+// Splits 2 * kLanes bytes of luma and of pairs into 16-bit lanes: even and
+// odd pixels, first and second bytes, and the pair terms of the rule.
+template <typename V, bool kExchanged>
+struct Block {
+    typename V::T even, odd;
+    PairTerms<V> terms;
+
+    Block(const uint8_t* luma, const uint8_t* pairs) {
+        // As 16-bit lanes, the low byte of each is an even pixel's luma or a
+        // pair's first byte, the high byte an odd pixel's luma or the second.
+        const typename V::T y = V::load(luma);
+        const typename V::T c = V::load(pairs);
+        const typename V::T first = V::bitAnd(c, V::set(0xFF));
+        const typename V::T second = V::shr(c, 8);
+        terms = kExchanged ? pairTerms<V>(second, first) : pairTerms<V>(first, second);
+        even = V::bitAnd(y, V::set(0xFF));
+        odd = V::shr(y, 8);
+    }
+};
+
+template <bool kExchanged>
+void scalarRest(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
+                const uint8_t* clipTable) {
+    if (count == 0) return;
+    if (kExchanged) {
+        crCbToBgr565Row_scalar(luma, pairs, dst, count, clipTable);
+    } else {
+        cbCrToRgb565Row_scalar(luma, pairs, dst, count, clipTable);
+    }
 }
 
 template <typename V, bool kExchanged>
@@ -74,24 +121,44 @@ void rowClamp(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t co
     constexpr size_t kStep = 2 * V::kLanes;
     size_t x = 0;
     for (; x + kStep <= count; x += kStep) {
-        // As 16-bit lanes, the low byte of each is an even pixel's luma or a
-        // pair's first byte, the high byte an odd pixel's luma or the second.
-        const typename V::T y = V::load(luma + x);
-        const typename V::T c = V::load(pairs + x);
-        const typename V::T first = V::bitAnd(c, V::set(0xFF));
-        const typename V::T second = V::shr(c, 8);
-        const PairTerms<V> t =
-            kExchanged ? pairTerms<V>(second, first) : pairTerms<V>(first, second);
-        const typename V::T even = pixels<V, kExchanged>(V::bitAnd(y, V::set(0xFF)), t);
-        const typename V::T odd = pixels<V, kExchanged>(V::shr(y, 8), t);
-        V::storeInterleaved(dst + 2 * x, even, odd);
+        const Block<V, kExchanged> b(luma + x, pairs + x);
+        V::storeInterleaved(dst + 2 * x, pixels<V, kExchanged>(b.even, b.terms),
+                            pixels<V, kExchanged>(b.odd, b.terms));
     }
-    if (x == count) return;
-    if (kExchanged) {
-        crCbToBgr565Row_scalar(luma + x, pairs + x, dst + 2 * x, count - x, clipTable);
-    } else {
-        cbCrToRgb565Row_scalar(luma + x, pairs + x, dst + 2 * x, count - x, clipTable);
+    scalarRest<kExchanged>(luma + x, pairs + x, dst + 2 * x, count - x, clipTable);
+}
+
+// Any table: the indices are computed in vectors, the entries read one by one
+// (there is no byte gather), and the pixels packed in vectors again.
+template <typename V, bool kExchanged>
+void rowLookup(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
+               const uint8_t* clipTable) {
+    constexpr size_t kStep = 2 * V::kLanes;
+    constexpr size_t kLanes = V::kLanes;
+    alignas(32) int16_t index[2][3][kLanes];  // [parity][component][lane]
+    alignas(32) uint8_t entry[2][3][kLanes];
+    size_t x = 0;
+    for (; x + kStep <= count; x += kStep) {
+        const Block<V, kExchanged> b(luma + x, pairs + x);
+        for (int parity = 0; parity < 2; ++parity) {
+            const typename V::T y = parity == 0 ? b.even : b.odd;
+            const typename V::T y42 = V::mul(y, V::set(42));
+            V::store(index[parity][0], quotient<V>(y, y42, b.terms.red));
+            V::store(index[parity][1], quotient<V>(y, y42, b.terms.green));
+            V::store(index[parity][2], quotient<V>(y, y42, b.terms.blue));
+        }
+        for (size_t i = 0; i < 2 * 3 * kLanes; ++i) {
+            (&entry[0][0][0])[i] = clipTable[(&index[0][0][0])[i]];
+        }
+        typename V::T out[2];
+        for (int parity = 0; parity < 2; ++parity) {
+            out[parity] = pack565<V, kExchanged>(V::loadWiden(entry[parity][0]),
+                                                 V::loadWiden(entry[parity][1]),
+                                                 V::loadWiden(entry[parity][2]));
+        }
+        V::storeInterleaved(dst + 2 * x, out[0], out[1]);
     }
+    scalarRest<kExchanged>(luma + x, pairs + x, dst + 2 * x, count - x, clipTable);
 }
 
 }  // namespace x86rgb

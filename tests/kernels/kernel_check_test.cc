@@ -148,11 +148,17 @@ TEST_P(KernelCheck, Rgb565Rows) {
     }
 }
 
-// The standard-table kernels over every (Y, P, Q): one row per pair value,
-// all 256 lumas at even and at odd pixels.
-TEST_P(KernelCheck, Rgb565StandardTableEveryInput) {
+// Both kinds of RGB565 kernel over every (Y, P, Q): one row per pair value,
+// all 256 lumas at even and at odd pixels. The lookup kernels go through a
+// table whose neighbouring entries differ in every packed field, so an index
+// one off anywhere shows.
+TEST_P(KernelCheck, Rgb565EveryInput) {
     const std::vector<uint8_t> standard = qtest::clampEntries();
+    std::vector<uint8_t> distinct(qtest::kTableEntries);
+    for (size_t i = 0; i < distinct.size(); ++i)
+        distinct[i] = static_cast<uint8_t>((i * 13 % 32) << 3);
     const uint8_t* table = standard.data() - qtest::kTableLow;
+    const uint8_t* other = distinct.data() - qtest::kTableLow;
     constexpr size_t kPixels = 512;
     std::vector<uint8_t> luma(kPixels), pairs(kPixels);
     for (size_t x = 0; x < kPixels; ++x) luma[x] = static_cast<uint8_t>(x / 2 + (x % 2) * 128);
@@ -169,6 +175,12 @@ TEST_P(KernelCheck, Rgb565StandardTableEveryInput) {
             scalar_.crCbToBgr565Row(luma.data(), pairs.data(), want.data(), kPixels, table);
             simd_.crCbToBgr565RowClamp(luma.data(), pairs.data(), got.data(), kPixels, table);
             ASSERT_EQ(got, want) << GetParam().name << " SP128M rule, P " << p << ", Q " << q;
+            scalar_.cbCrToRgb565Row(luma.data(), pairs.data(), want.data(), kPixels, other);
+            simd_.cbCrToRgb565Row(luma.data(), pairs.data(), got.data(), kPixels, other);
+            ASSERT_EQ(got, want) << GetParam().name << " tiled lookup, P " << p << ", Q " << q;
+            scalar_.crCbToBgr565Row(luma.data(), pairs.data(), want.data(), kPixels, other);
+            simd_.crCbToBgr565Row(luma.data(), pairs.data(), got.data(), kPixels, other);
+            ASSERT_EQ(got, want) << GetParam().name << " SP128M lookup, P " << p << ", Q " << q;
         }
     }
 }
