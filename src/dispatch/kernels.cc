@@ -22,10 +22,10 @@ Kernels chooseKernels(unsigned allowedLevels) {
     k.copyRow = copyRow_scalar;
     k.splitPairsRow = splitPairsRow_scalar;
     k.mergePairsRow = mergePairsRow_scalar;
-    k.cbCrToRgb565Row = cbCrToRgb565Row_scalar;
-    k.crCbToBgr565Row = crCbToBgr565Row_scalar;
-    k.cbCrToRgb565RowClamp = cbCrToRgb565Row_scalar;
-    k.crCbToBgr565RowClamp = crCbToBgr565Row_scalar;
+    k.cbCrToRgb565Block = cbCrToRgb565Block_scalar;
+    k.crCbToBgr565Block = crCbToBgr565Block_scalar;
+    k.cbCrToRgb565BlockClamp = cbCrToRgb565Block_scalar;
+    k.crCbToBgr565BlockClamp = crCbToBgr565Block_scalar;
     k.copyTile = copyTile_scalar;
     k.splitTile = splitTile_scalar;
 #if defined(__aarch64__)
@@ -35,8 +35,8 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.mergePairsRow = mergePairsRow_neon;
         k.copyTile = copyTile_neon;
         k.splitTile = splitTile_neon;
-        k.cbCrToRgb565RowClamp = cbCrToRgb565RowClamp_neon;
-        k.crCbToBgr565RowClamp = crCbToBgr565RowClamp_neon;
+        k.cbCrToRgb565BlockClamp = cbCrToRgb565BlockClamp_neon;
+        k.crCbToBgr565BlockClamp = crCbToBgr565BlockClamp_neon;
     }
 #elif defined(__x86_64__)
     if (levels & kLevelSse2) {
@@ -45,10 +45,10 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.mergePairsRow = mergePairsRow_sse2;
         k.copyTile = copyTile_sse2;
         k.splitTile = splitTile_sse2;
-        k.cbCrToRgb565Row = cbCrToRgb565Row_sse2;
-        k.crCbToBgr565Row = crCbToBgr565Row_sse2;
-        k.cbCrToRgb565RowClamp = cbCrToRgb565RowClamp_sse2;
-        k.crCbToBgr565RowClamp = crCbToBgr565RowClamp_sse2;
+        k.cbCrToRgb565Block = cbCrToRgb565Block_sse2;
+        k.crCbToBgr565Block = crCbToBgr565Block_sse2;
+        k.cbCrToRgb565BlockClamp = cbCrToRgb565BlockClamp_sse2;
+        k.crCbToBgr565BlockClamp = crCbToBgr565BlockClamp_sse2;
     }
     if (levels & kLevelAvx2) {
         k.copyRow = copyRow_avx2;
@@ -56,10 +56,10 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.mergePairsRow = mergePairsRow_avx2;
         k.copyTile = copyTile_avx2;
         k.splitTile = splitTile_avx2;
-        k.cbCrToRgb565Row = cbCrToRgb565Row_avx2;
-        k.crCbToBgr565Row = crCbToBgr565Row_avx2;
-        k.cbCrToRgb565RowClamp = cbCrToRgb565RowClamp_avx2;
-        k.crCbToBgr565RowClamp = crCbToBgr565RowClamp_avx2;
+        k.cbCrToRgb565Block = cbCrToRgb565Block_avx2;
+        k.crCbToBgr565Block = crCbToBgr565Block_avx2;
+        k.cbCrToRgb565BlockClamp = cbCrToRgb565BlockClamp_avx2;
+        k.crCbToBgr565BlockClamp = crCbToBgr565BlockClamp_avx2;
     }
 #endif
     (void)levels;

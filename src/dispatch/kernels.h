@@ -27,12 +27,12 @@ struct Kernels {
     CopyTileFn copyTile;
     SplitTileFn splitTile;
     // RGB565 rows through any table, looking every component up.
-    CbCrToRgb565RowFn cbCrToRgb565Row;
-    CrCbToBgr565RowFn crCbToBgr565Row;
+    Rgb565BlockFn cbCrToRgb565Block;
+    Rgb565BlockFn crCbToBgr565Block;
     // The same for the standard clamp table only, which a vector kernel may
     // compute instead of reading (see forClipTable).
-    CbCrToRgb565RowFn cbCrToRgb565RowClamp;
-    CrCbToBgr565RowFn crCbToBgr565RowClamp;
+    Rgb565BlockFn cbCrToRgb565BlockClamp;
+    Rgb565BlockFn crCbToBgr565BlockClamp;
 };
 
 // The levels built into this library that the processor it runs on has.

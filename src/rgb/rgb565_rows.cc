@@ -65,4 +65,16 @@ void crCbToBgr565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* 
     }
 }
 
+QUILLON_RGB565_BLOCK(cbCrToRgb565Block_scalar) {
+    forEachRow([&](const uint8_t* y, const uint8_t* c,
+                   uint8_t* out) { cbCrToRgb565Row_scalar(y, c, out, count, clipTable); },
+               luma, lumaStride, pairs, pairsStride, dst, dstStride, rows);
+}
+
+QUILLON_RGB565_BLOCK(crCbToBgr565Block_scalar) {
+    forEachRow([&](const uint8_t* y, const uint8_t* c,
+                   uint8_t* out) { crCbToBgr565Row_scalar(y, c, out, count, clipTable); },
+               luma, lumaStride, pairs, pairsStride, dst, dstStride, rows);
+}
+
 }  // namespace quillon

@@ -18,44 +18,59 @@
 
 namespace quillon {
 
-// First byte of a pair is Cb, second Cr; red goes to bits 15..11 and blue to
-// bits 4..0. The rule of the tiled frames and of the exported row routine.
-using CbCrToRgb565RowFn = void (*)(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
-                                   size_t count, const uint8_t* clipTable);
-
-// First byte of a pair is Cr, second Cb; blue goes to bits 15..11 and red to
-// bits 4..0. The rule of SP128M frames: the producers of that layout and the
-// consumers of its RGB565 output agree on this assignment, so it stays.
-using CrCbToBgr565RowFn = void (*)(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
-                                   size_t count, const uint8_t* clipTable);
-
+// cbCrToRgb565: first byte of a pair is Cb, second Cr; red goes to bits
+// 15..11 and blue to bits 4..0. The rule of the tiled frames and of the
+// exported row routine.
+//
+// crCbToBgr565: first byte of a pair is Cr, second Cb; blue goes to bits
+// 15..11 and red to bits 4..0. The rule of SP128M frames: the producers of
+// that layout and the consumers of its RGB565 output agree on this
+// assignment, so it stays.
 void cbCrToRgb565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
                             const uint8_t* clipTable);
 void crCbToBgr565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
                             const uint8_t* clipTable);
 
-// Versions for the standard clamp table only: they compute the clamp and read
-// the table only for a row's last few pixels, through the scalar kernels.
-void cbCrToRgb565RowClamp_neon(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
-                               size_t count, const uint8_t* clipTable);
-void crCbToBgr565RowClamp_neon(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
-                               size_t count, const uint8_t* clipTable);
-void cbCrToRgb565Row_sse2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
-                          const uint8_t* clipTable);
-void crCbToBgr565Row_sse2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
-                          const uint8_t* clipTable);
-void cbCrToRgb565Row_avx2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
-                          const uint8_t* clipTable);
-void crCbToBgr565Row_avx2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
-                          const uint8_t* clipTable);
-void cbCrToRgb565RowClamp_sse2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
-                               size_t count, const uint8_t* clipTable);
-void crCbToBgr565RowClamp_sse2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
-                               size_t count, const uint8_t* clipTable);
-void cbCrToRgb565RowClamp_avx2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
-                               size_t count, const uint8_t* clipTable);
-void crCbToBgr565RowClamp_avx2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
-                               size_t count, const uint8_t* clipTable);
+// The kernels run a block of rows per call, so that a tile or a frame pays
+// one call rather than one per row: row i of `rows` comes from
+// luma + i * lumaStride and the pairs at pairs + (i / 2) * pairsStride (rows
+// 2k and 2k + 1 share a chroma row) and goes to dst + i * dstStride.
+using Rgb565BlockFn = void (*)(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
+                               ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride,
+                               size_t count, size_t rows, const uint8_t* clipTable);
+
+template <typename Row>
+inline void forEachRow(const Row& row, const uint8_t* luma, ptrdiff_t lumaStride,
+                       const uint8_t* pairs, ptrdiff_t pairsStride, uint8_t* dst,
+                       ptrdiff_t dstStride, size_t rows) {
+    for (size_t i = 0; i < rows; ++i) {
+        row(luma + static_cast<ptrdiff_t>(i) * lumaStride,
+            pairs + static_cast<ptrdiff_t>(i / 2) * pairsStride,
+            dst + static_cast<ptrdiff_t>(i) * dstStride);
+    }
+}
+
+#define QUILLON_RGB565_BLOCK(name)                                                                 \
+    void name(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,                     \
+              ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t count, size_t rows, \
+              const uint8_t* clipTable)
+
+// Through any table.
+QUILLON_RGB565_BLOCK(cbCrToRgb565Block_scalar);
+QUILLON_RGB565_BLOCK(crCbToBgr565Block_scalar);
+QUILLON_RGB565_BLOCK(cbCrToRgb565Block_sse2);
+QUILLON_RGB565_BLOCK(crCbToBgr565Block_sse2);
+QUILLON_RGB565_BLOCK(cbCrToRgb565Block_avx2);
+QUILLON_RGB565_BLOCK(crCbToBgr565Block_avx2);
+
+// For the standard clamp table only: they compute the clamp, and read the
+// table only for a row's last few pixels, through the scalar row kernels.
+QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClamp_neon);
+QUILLON_RGB565_BLOCK(crCbToBgr565BlockClamp_neon);
+QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClamp_sse2);
+QUILLON_RGB565_BLOCK(crCbToBgr565BlockClamp_sse2);
+QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClamp_avx2);
+QUILLON_RGB565_BLOCK(crCbToBgr565BlockClamp_avx2);
 
 }  // namespace quillon
 

@@ -18,8 +18,10 @@ struct Avx2 {
     static T mul(T a, T b) { return _mm256_mullo_epi16(a, b); }
     static T shr(T a, int n) { return _mm256_srli_epi16(a, n); }
     static T shl(T a, int n) { return _mm256_slli_epi16(a, n); }
-    static T min(T a, T b) { return _mm256_min_epi16(a, b); }
-    static T max(T a, T b) { return _mm256_max_epi16(a, b); }
+    // Both work within each 128-bit half, and undo each other's order.
+    static T packBytes(T a, T b) { return _mm256_packus_epi16(a, b); }
+    static T pairBytesLow(T low, T high) { return _mm256_unpacklo_epi8(low, high); }
+    static T pairBytesHigh(T low, T high) { return _mm256_unpackhi_epi8(low, high); }
     static T bitAnd(T a, T b) { return _mm256_and_si256(a, b); }
     static T bitOr(T a, T b) { return _mm256_or_si256(a, b); }
     static T less(T a, T b) { return _mm256_cmpgt_epi16(b, a); }
@@ -42,24 +44,26 @@ struct Avx2 {
 
 }  // namespace
 
-void cbCrToRgb565RowClamp_avx2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
-                               size_t count, const uint8_t* clipTable) {
-    x86rgb::rowClamp<Avx2, false>(luma, pairs, dst, count, clipTable);
+QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClamp_avx2) {
+    x86rgb::blockClamp<Avx2, false>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count,
+                                    rows, clipTable);
 }
 
-void crCbToBgr565RowClamp_avx2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
-                               size_t count, const uint8_t* clipTable) {
-    x86rgb::rowClamp<Avx2, true>(luma, pairs, dst, count, clipTable);
+QUILLON_RGB565_BLOCK(crCbToBgr565BlockClamp_avx2) {
+    x86rgb::blockClamp<Avx2, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count,
+                                   rows, clipTable);
 }
 
-void cbCrToRgb565Row_avx2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
-                          const uint8_t* clipTable) {
-    x86rgb::rowLookup<Avx2, false>(luma, pairs, dst, count, clipTable);
+QUILLON_RGB565_BLOCK(cbCrToRgb565Block_avx2) {
+    forEachRow([&](const uint8_t* y, const uint8_t* c,
+                   uint8_t* out) { x86rgb::rowLookup<Avx2, false>(y, c, out, count, clipTable); },
+               luma, lumaStride, pairs, pairsStride, dst, dstStride, rows);
 }
 
-void crCbToBgr565Row_avx2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
-                          const uint8_t* clipTable) {
-    x86rgb::rowLookup<Avx2, true>(luma, pairs, dst, count, clipTable);
+QUILLON_RGB565_BLOCK(crCbToBgr565Block_avx2) {
+    forEachRow([&](const uint8_t* y, const uint8_t* c,
+                   uint8_t* out) { x86rgb::rowLookup<Avx2, true>(y, c, out, count, clipTable); },
+               luma, lumaStride, pairs, pairsStride, dst, dstStride, rows);
 }
 
 }  // namespace quillon

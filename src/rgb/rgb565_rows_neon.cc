@@ -94,14 +94,16 @@ void rowClamp(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t co
 
 }  // namespace
 
-void cbCrToRgb565RowClamp_neon(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
-                               size_t count, const uint8_t* clipTable) {
-    rowClamp<false>(luma, pairs, dst, count, clipTable);
+QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClamp_neon) {
+    forEachRow([&](const uint8_t* y, const uint8_t* c,
+                   uint8_t* out) { rowClamp<false>(y, c, out, count, clipTable); },
+               luma, lumaStride, pairs, pairsStride, dst, dstStride, rows);
 }
 
-void crCbToBgr565RowClamp_neon(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
-                               size_t count, const uint8_t* clipTable) {
-    rowClamp<true>(luma, pairs, dst, count, clipTable);
+QUILLON_RGB565_BLOCK(crCbToBgr565BlockClamp_neon) {
+    forEachRow([&](const uint8_t* y, const uint8_t* c,
+                   uint8_t* out) { rowClamp<true>(y, c, out, count, clipTable); },
+               luma, lumaStride, pairs, pairsStride, dst, dstStride, rows);
 }
 
 }  // namespace quillon

@@ -18,8 +18,9 @@ struct Sse2 {
     static T mul(T a, T b) { return _mm_mullo_epi16(a, b); }
     static T shr(T a, int n) { return _mm_srli_epi16(a, n); }
     static T shl(T a, int n) { return _mm_slli_epi16(a, n); }
-    static T min(T a, T b) { return _mm_min_epi16(a, b); }
-    static T max(T a, T b) { return _mm_max_epi16(a, b); }
+    static T packBytes(T a, T b) { return _mm_packus_epi16(a, b); }
+    static T pairBytesLow(T low, T high) { return _mm_unpacklo_epi8(low, high); }
+    static T pairBytesHigh(T low, T high) { return _mm_unpackhi_epi8(low, high); }
     static T bitAnd(T a, T b) { return _mm_and_si128(a, b); }
     static T bitOr(T a, T b) { return _mm_or_si128(a, b); }
     static T less(T a, T b) { return _mm_cmplt_epi16(a, b); }
@@ -39,24 +40,26 @@ struct Sse2 {
 
 }  // namespace
 
-void cbCrToRgb565RowClamp_sse2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
-                               size_t count, const uint8_t* clipTable) {
-    x86rgb::rowClamp<Sse2, false>(luma, pairs, dst, count, clipTable);
+QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClamp_sse2) {
+    x86rgb::blockClamp<Sse2, false>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count,
+                                    rows, clipTable);
 }
 
-void crCbToBgr565RowClamp_sse2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
-                               size_t count, const uint8_t* clipTable) {
-    x86rgb::rowClamp<Sse2, true>(luma, pairs, dst, count, clipTable);
+QUILLON_RGB565_BLOCK(crCbToBgr565BlockClamp_sse2) {
+    x86rgb::blockClamp<Sse2, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count,
+                                   rows, clipTable);
 }
 
-void cbCrToRgb565Row_sse2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
-                          const uint8_t* clipTable) {
-    x86rgb::rowLookup<Sse2, false>(luma, pairs, dst, count, clipTable);
+QUILLON_RGB565_BLOCK(cbCrToRgb565Block_sse2) {
+    forEachRow([&](const uint8_t* y, const uint8_t* c,
+                   uint8_t* out) { x86rgb::rowLookup<Sse2, false>(y, c, out, count, clipTable); },
+               luma, lumaStride, pairs, pairsStride, dst, dstStride, rows);
 }
 
-void crCbToBgr565Row_sse2(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
-                          const uint8_t* clipTable) {
-    x86rgb::rowLookup<Sse2, true>(luma, pairs, dst, count, clipTable);
+QUILLON_RGB565_BLOCK(crCbToBgr565Block_sse2) {
+    forEachRow([&](const uint8_t* y, const uint8_t* c,
+                   uint8_t* out) { x86rgb::rowLookup<Sse2, true>(y, c, out, count, clipTable); },
+               luma, lumaStride, pairs, pairsStride, dst, dstStride, rows);
 }
 
 }  // namespace quillon

@@ -46,10 +46,18 @@ PairTerms<V> pairTerms(typename V::T p, typename V::T q) {
     return t;
 }
 
+// floor(sum / 256) of one component, within -375..534.
 template <typename V>
-typename V::T component(typename V::T y, typename V::T y42, const Term<V>& t) {
-    const typename V::T sum = V::add(V::add(t.base, y), V::shr(V::add(y42, t.add), 8));
-    return V::min(V::max(sum, V::set(0)), V::set(255));
+typename V::T floorQuotient(typename V::T y, typename V::T y42, const Term<V>& t) {
+    return V::add(V::add(t.base, y), V::shr(V::add(y42, t.add), 8));
+}
+
+// One component of the even and the odd pixels, clamped to 0..255 by one
+// saturating pack: in each 128-bit half, the even pixels' bytes and then the
+// odd pixels'.
+template <typename V>
+typename V::T clampedBytes(const typename V::T y[2], const typename V::T y42[2], const Term<V>& t) {
+    return V::packBytes(floorQuotient<V>(y[0], y42[0], t), floorQuotient<V>(y[1], y42[1], t));
 }
 
 // The table index of a component for any table: the sum divided by 256
@@ -76,29 +84,38 @@ typename V::T pack565(typename V::T red, typename V::T green, typename V::T blue
                     V::shr(low, 3));
 }
 
-// Lane j of y meets lane j of the terms: one parity of pixels.
+// The pixels of a block from its clamped component bytes. Each field is cut
+// out of its byte by 16-bit shifts whose spill into the neighbouring byte the
+// masks remove; the low and high bytes of each pixel are then paired.
 template <typename V, bool kExchanged>
-typename V::T pixels(typename V::T y, const PairTerms<V>& t) {
-    const typename V::T y42 = V::mul(y, V::set(42));
-    return pack565<V, kExchanged>(component<V>(y, y42, t.red), component<V>(y, y42, t.green),
-                                  component<V>(y, y42, t.blue));
+void storePixels(uint8_t* dst, typename V::T red, typename V::T green, typename V::T blue) {
+    const typename V::T top = kExchanged ? blue : red;
+    const typename V::T low = kExchanged ? red : blue;
+    const typename V::T highBytes = V::bitOr(V::bitAnd(top, V::set(int16_t(0xF8F8))),
+                                             V::bitAnd(V::shr(green, 5), V::set(0x0707)));
+    const typename V::T lowBytes = V::bitOr(V::bitAnd(V::shl(green, 3), V::set(int16_t(0xE0E0))),
+                                            V::bitAnd(V::shr(low, 3), V::set(0x1F1F)));
+    V::storeInterleaved(dst, V::pairBytesLow(lowBytes, highBytes),
+                        V::pairBytesHigh(lowBytes, highBytes));
 }
 
-// Splits 2 * kLanes bytes of luma and of pairs into 16-bit lanes: even and
-// odd pixels, first and second bytes, and the pair terms of the rule.
+// The terms of 2 * kLanes bytes of pairs, and the even and odd pixels of as
+// many luma bytes, in 16-bit lanes: the low byte of each lane is an even
+// pixel's luma or a pair's first byte, the high byte an odd pixel's luma or
+// the second.
 template <typename V, bool kExchanged>
-struct Block {
-    typename V::T even, odd;
-    PairTerms<V> terms;
+PairTerms<V> loadTerms(const uint8_t* pairs) {
+    const typename V::T c = V::load(pairs);
+    const typename V::T first = V::bitAnd(c, V::set(0xFF));
+    const typename V::T second = V::shr(c, 8);
+    return kExchanged ? pairTerms<V>(second, first) : pairTerms<V>(first, second);
+}
 
-    Block(const uint8_t* luma, const uint8_t* pairs) {
-        // As 16-bit lanes, the low byte of each is an even pixel's luma or a
-        // pair's first byte, the high byte an odd pixel's luma or the second.
+template <typename V>
+struct Luma {
+    typename V::T even, odd;
+    explicit Luma(const uint8_t* luma) {
         const typename V::T y = V::load(luma);
-        const typename V::T c = V::load(pairs);
-        const typename V::T first = V::bitAnd(c, V::set(0xFF));
-        const typename V::T second = V::shr(c, 8);
-        terms = kExchanged ? pairTerms<V>(second, first) : pairTerms<V>(first, second);
         even = V::bitAnd(y, V::set(0xFF));
         odd = V::shr(y, 8);
     }
@@ -116,16 +133,42 @@ void scalarRest(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t 
 }
 
 template <typename V, bool kExchanged>
-void rowClamp(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
-              const uint8_t* clipTable) {
+void storeClamped(uint8_t* dst, const uint8_t* luma, const PairTerms<V>& t) {
+    const Luma<V> l(luma);
+    const typename V::T y[2] = {l.even, l.odd};
+    const typename V::T y42[2] = {V::mul(l.even, V::set(42)), V::mul(l.odd, V::set(42))};
+    storePixels<V, kExchanged>(dst, clampedBytes<V>(y, y42, t.red),
+                               clampedBytes<V>(y, y42, t.green), clampedBytes<V>(y, y42, t.blue));
+}
+
+// Two frame rows that share their chroma row (luma1 null for a lone row):
+// the pair terms are worked out once for both.
+template <typename V, bool kExchanged>
+void rowPairClamp(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs, uint8_t* dst0,
+                  uint8_t* dst1, size_t count, const uint8_t* clipTable) {
     constexpr size_t kStep = 2 * V::kLanes;
     size_t x = 0;
     for (; x + kStep <= count; x += kStep) {
-        const Block<V, kExchanged> b(luma + x, pairs + x);
-        V::storeInterleaved(dst + 2 * x, pixels<V, kExchanged>(b.even, b.terms),
-                            pixels<V, kExchanged>(b.odd, b.terms));
+        const PairTerms<V> t = loadTerms<V, kExchanged>(pairs + x);
+        storeClamped<V, kExchanged>(dst0 + 2 * x, luma0 + x, t);
+        if (luma1 != nullptr) storeClamped<V, kExchanged>(dst1 + 2 * x, luma1 + x, t);
     }
-    scalarRest<kExchanged>(luma + x, pairs + x, dst + 2 * x, count - x, clipTable);
+    scalarRest<kExchanged>(luma0 + x, pairs + x, dst0 + 2 * x, count - x, clipTable);
+    if (luma1 != nullptr) {
+        scalarRest<kExchanged>(luma1 + x, pairs + x, dst1 + 2 * x, count - x, clipTable);
+    }
+}
+
+template <typename V, bool kExchanged>
+void blockClamp(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
+                ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t count, size_t rows,
+                const uint8_t* clipTable) {
+    for (size_t i = 0; i < rows;
+         i += 2, luma += 2 * lumaStride, pairs += pairsStride, dst += 2 * dstStride) {
+        const bool both = i + 1 < rows;
+        rowPairClamp<V, kExchanged>(luma, both ? luma + lumaStride : nullptr, pairs, dst,
+                                    dst + dstStride, count, clipTable);
+    }
 }
 
 // Any table: the indices are computed in vectors, the entries read one by one
@@ -139,13 +182,14 @@ void rowLookup(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t c
     alignas(32) uint8_t entry[2][3][kLanes];
     size_t x = 0;
     for (; x + kStep <= count; x += kStep) {
-        const Block<V, kExchanged> b(luma + x, pairs + x);
+        const PairTerms<V> t = loadTerms<V, kExchanged>(pairs + x);
+        const Luma<V> l(luma + x);
         for (int parity = 0; parity < 2; ++parity) {
-            const typename V::T y = parity == 0 ? b.even : b.odd;
+            const typename V::T y = parity == 0 ? l.even : l.odd;
             const typename V::T y42 = V::mul(y, V::set(42));
-            V::store(index[parity][0], quotient<V>(y, y42, b.terms.red));
-            V::store(index[parity][1], quotient<V>(y, y42, b.terms.green));
-            V::store(index[parity][2], quotient<V>(y, y42, b.terms.blue));
+            V::store(index[parity][0], quotient<V>(y, y42, t.red));
+            V::store(index[parity][1], quotient<V>(y, y42, t.green));
+            V::store(index[parity][2], quotient<V>(y, y42, t.blue));
         }
         for (size_t i = 0; i < 2 * 3 * kLanes; ++i) {
             (&entry[0][0][0])[i] = clipTable[(&index[0][0][0])[i]];

@@ -51,15 +51,19 @@ int convertSP128MtoRGBWith(const Kernels& k, const ColorConvertParams& src,
     }
 
     const Kernels kt = forClipTable(k, clipTable);
-    for (int64_t i = 0; i < H; ++i) {
-        // Each source row takes the chroma row of the pair of frame rows it
-        // belongs to, whatever the parity of the region's first row.
-        const int64_t row = top + i;
-        const uint8_t* luma = src.buffer + row * stride + left;
-        const uint8_t* chroma = src.buffer + chromaPlane + row / 2 * stride + left;
-        uint8_t* out = dst.buffer + 2 * ((dstTop + i) * pitch + dstLeft);
-        kt.crCbToBgr565Row(luma, chroma, out, static_cast<size_t>(W), clipTable);
-    }
+    // Each source row takes the chroma row of the pair of frame rows it
+    // belongs to, whatever the parity of the region's first row: an odd first
+    // row is converted alone, and the rest pairs up from an even frame row.
+    const auto convertRows = [&](int64_t first, int64_t rows) {
+        const int64_t row = top + first;
+        kt.crCbToBgr565Block(src.buffer + row * stride + left, stride,
+                             src.buffer + chromaPlane + row / 2 * stride + left, stride,
+                             dst.buffer + 2 * ((dstTop + first) * pitch + dstLeft), 2 * pitch,
+                             static_cast<size_t>(W), static_cast<size_t>(rows), clipTable);
+    };
+    const int64_t alone = top % 2;
+    if (alone) convertRows(0, 1);
+    convertRows(alone, H - alone);
     return kDone;
 }
 

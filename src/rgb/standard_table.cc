@@ -48,8 +48,8 @@ bool isStandardClampTable(const uint8_t* t) {
 
 Kernels forClipTable(Kernels k, const uint8_t* clipTable) {
     if (isStandardClampTable(clipTable)) {
-        k.cbCrToRgb565Row = k.cbCrToRgb565RowClamp;
-        k.crCbToBgr565Row = k.crCbToBgr565RowClamp;
+        k.cbCrToRgb565Block = k.cbCrToRgb565BlockClamp;
+        k.crCbToBgr565Block = k.crCbToBgr565BlockClamp;
     }
     return k;
 }

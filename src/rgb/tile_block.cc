@@ -11,13 +11,9 @@ constexpr size_t kTileStride = 64;
 
 void traverseTileBlock(const Kernels& k, uint8_t** out, const uint8_t* luma, const uint8_t* chroma,
                        size_t width, size_t height, size_t stride, const uint8_t* clipTable) {
-    uint8_t* p = *out;
-    for (size_t i = 0; i < height; ++i) {
-        k.cbCrToRgb565Row(luma + kTileStride * i, chroma + kTileStride * (i / 2), p, width,
-                          clipTable);
-        p += stride;
-    }
-    *out = p;
+    k.cbCrToRgb565Block(luma, kTileStride, chroma, kTileStride, *out,
+                        static_cast<ptrdiff_t>(stride), width, height, clipTable);
+    *out += stride * height;
 }
 
 }  // namespace quillon
@@ -29,7 +25,7 @@ void nv12TileComputeRGB(unsigned char** out, const unsigned char* chroma, const 
     if (count > 0) {
         const quillon::Kernels k =
             quillon::forClipTable(quillon::chooseKernels(quillon::kAllLevels), clipTable);
-        k.cbCrToRgb565Row(luma, chroma, *out, count, clipTable);
+        k.cbCrToRgb565Block(luma, 0, chroma, 0, *out, 0, count, 1, clipTable);
     }
     // The caller passes its picture's row pitch, so *out lands on the next
     // row whatever the count.

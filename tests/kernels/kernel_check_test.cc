@@ -122,14 +122,14 @@ TEST_P(KernelCheck, Rgb565Rows) {
     const std::vector<uint8_t> random = qtest::randomEntries(seed);
     struct Kernel {
         const char* name;
-        quillon::CbCrToRgb565RowFn scalar, simd;
+        quillon::Rgb565BlockFn scalar, simd;
         const std::vector<uint8_t>* table;
     };
     const Kernel kernels[] = {
-        {"tiled lookup", scalar_.cbCrToRgb565Row, simd_.cbCrToRgb565Row, &random},
-        {"SP128M lookup", scalar_.crCbToBgr565Row, simd_.crCbToBgr565Row, &random},
-        {"tiled standard", scalar_.cbCrToRgb565Row, simd_.cbCrToRgb565RowClamp, &standard},
-        {"SP128M standard", scalar_.crCbToBgr565Row, simd_.crCbToBgr565RowClamp, &standard},
+        {"tiled lookup", scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565Block, &random},
+        {"SP128M lookup", scalar_.crCbToBgr565Block, simd_.crCbToBgr565Block, &random},
+        {"tiled standard", scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565BlockClamp, &standard},
+        {"SP128M standard", scalar_.crCbToBgr565Block, simd_.crCbToBgr565BlockClamp, &standard},
     };
     for (const Kernel& kernel : kernels) {
         const uint8_t* table = kernel.table->data() - qtest::kTableLow;
@@ -139,10 +139,10 @@ TEST_P(KernelCheck, Rgb565Rows) {
             // Pixel n - 1 of an odd count reads the second byte of its pair.
             const std::vector<uint8_t> pairs = qtest::randomBytes(16 + n + 1, seed - s.count);
             Guarded want(2 * s.count, s.dstOffset), got(2 * s.count, s.dstOffset);
-            kernel.scalar(luma.data() + s.srcOffset, pairs.data() + 15 - s.srcOffset, want.at(), n,
-                          table);
-            kernel.simd(luma.data() + s.srcOffset, pairs.data() + 15 - s.srcOffset, got.at(), n,
-                        table);
+            kernel.scalar(luma.data() + s.srcOffset, 0, pairs.data() + 15 - s.srcOffset, 0,
+                          want.at(), 0, n, 1, table);
+            kernel.simd(luma.data() + s.srcOffset, 0, pairs.data() + 15 - s.srcOffset, 0, got.at(),
+                        0, n, 1, table);
             ASSERT_EQ(got.bytes, want.bytes) << kernel.name << ", " << where(seed, s);
         }
     }
@@ -169,17 +169,25 @@ TEST_P(KernelCheck, Rgb565EveryInput) {
                 pairs[x] = static_cast<uint8_t>(p);
                 pairs[x + 1] = static_cast<uint8_t>(q);
             }
-            scalar_.cbCrToRgb565Row(luma.data(), pairs.data(), want.data(), kPixels, table);
-            simd_.cbCrToRgb565RowClamp(luma.data(), pairs.data(), got.data(), kPixels, table);
+            scalar_.cbCrToRgb565Block(luma.data(), 0, pairs.data(), 0, want.data(), 0, kPixels, 1,
+                                      table);
+            simd_.cbCrToRgb565BlockClamp(luma.data(), 0, pairs.data(), 0, got.data(), 0, kPixels, 1,
+                                         table);
             ASSERT_EQ(got, want) << GetParam().name << " tiled rule, P " << p << ", Q " << q;
-            scalar_.crCbToBgr565Row(luma.data(), pairs.data(), want.data(), kPixels, table);
-            simd_.crCbToBgr565RowClamp(luma.data(), pairs.data(), got.data(), kPixels, table);
+            scalar_.crCbToBgr565Block(luma.data(), 0, pairs.data(), 0, want.data(), 0, kPixels, 1,
+                                      table);
+            simd_.crCbToBgr565BlockClamp(luma.data(), 0, pairs.data(), 0, got.data(), 0, kPixels, 1,
+                                         table);
             ASSERT_EQ(got, want) << GetParam().name << " SP128M rule, P " << p << ", Q " << q;
-            scalar_.cbCrToRgb565Row(luma.data(), pairs.data(), want.data(), kPixels, other);
-            simd_.cbCrToRgb565Row(luma.data(), pairs.data(), got.data(), kPixels, other);
+            scalar_.cbCrToRgb565Block(luma.data(), 0, pairs.data(), 0, want.data(), 0, kPixels, 1,
+                                      other);
+            simd_.cbCrToRgb565Block(luma.data(), 0, pairs.data(), 0, got.data(), 0, kPixels, 1,
+                                    other);
             ASSERT_EQ(got, want) << GetParam().name << " tiled lookup, P " << p << ", Q " << q;
-            scalar_.crCbToBgr565Row(luma.data(), pairs.data(), want.data(), kPixels, other);
-            simd_.crCbToBgr565Row(luma.data(), pairs.data(), got.data(), kPixels, other);
+            scalar_.crCbToBgr565Block(luma.data(), 0, pairs.data(), 0, want.data(), 0, kPixels, 1,
+                                      other);
+            simd_.crCbToBgr565Block(luma.data(), 0, pairs.data(), 0, got.data(), 0, kPixels, 1,
+                                    other);
             ASSERT_EQ(got, want) << GetParam().name << " SP128M lookup, P " << p << ", Q " << q;
         }
     }

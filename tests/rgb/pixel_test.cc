@@ -1,6 +1,5 @@
 // The two pixel rules, the row and tile-block routines and the tile numbers.
 #include <gtest/gtest.h>
-
 #include <stdint.h>
 
 #include <memory>
@@ -36,8 +35,7 @@ struct ValueCase {
     uint16_t sp128m;  // the rule of SP128M frames
 };
 
-class PixelValueTest : public testing::TestWithParam<std::tuple<ValueCase, GuardedTable::Guard>> {
-};
+class PixelValueTest : public testing::TestWithParam<std::tuple<ValueCase, GuardedTable::Guard>> {};
 
 // Both rules through their exported routes, with the clamp table placed
 // against each guard, as the extreme inputs reach both ends of the table.
@@ -70,14 +68,14 @@ TEST_P(PixelValueTest, GivesTheKnownPixel) {
 INSTANTIATE_TEST_SUITE_P(
     Values, PixelValueTest,
     testing::Combine(
-        testing::Values(
-            ValueCase{"BlackLevel", 16, 128, 128, 0x0000, 0x0000},
-            ValueCase{"WhiteLevel", 235, 128, 128, 0xFFFF, 0xFFFF},  // quotients 254
-            ValueCase{"BelowBlack", 15, 128, 128, 0x0000, 0x0000},   // -298 gives -1
-            // The rules differ when the two bytes of the pair differ.
-            ValueCase{"Saturated", 81, 90, 240, 0xF800, 0xF9E1},
-            ValueCase{"LowestIndices", 0, 0, 0, 0x0420, 0x0420},       // -223, 135, -277
-            ValueCase{"HighestIndices", 255, 255, 255, 0xFBFF, 0xFBFF}),  // 481, 125, 534
+        testing::Values(ValueCase{"BlackLevel", 16, 128, 128, 0x0000, 0x0000},
+                        ValueCase{"WhiteLevel", 235, 128, 128, 0xFFFF, 0xFFFF},  // quotients 254
+                        ValueCase{"BelowBlack", 15, 128, 128, 0x0000, 0x0000},   // -298 gives -1
+                        // The rules differ when the two bytes of the pair differ.
+                        ValueCase{"Saturated", 81, 90, 240, 0xF800, 0xF9E1},
+                        ValueCase{"LowestIndices", 0, 0, 0, 0x0420, 0x0420},  // -223, 135, -277
+                        ValueCase{"HighestIndices", 255, 255, 255, 0xFBFF,
+                                  0xFBFF}),  // 481, 125, 534
         testing::Values(GuardedTable::kBefore, GuardedTable::kAfter)),
     [](const testing::TestParamInfo<std::tuple<ValueCase, GuardedTable::Guard>>& info) {
         return std::string(std::get<0>(info.param).name) +
@@ -107,11 +105,11 @@ TEST(RowKernels, EveryInputThroughARandomTable) {
                         pairs.data()[2 * i + 1] = static_cast<uint8_t>(q);
                     }
                     if (sp128m) {
-                        k.crCbToBgr565Row(luma.data(), pairs.data(), out.data(), 256,
-                                          table.entry0());
+                        k.crCbToBgr565Block(luma.data(), 0, pairs.data(), 0, out.data(), 0, 256, 1,
+                                            table.entry0());
                     } else {
-                        k.cbCrToRgb565Row(luma.data(), pairs.data(), out.data(), 256,
-                                          table.entry0());
+                        k.cbCrToRgb565Block(luma.data(), 0, pairs.data(), 0, out.data(), 0, 256, 1,
+                                            table.entry0());
                     }
                     for (int y = 0; y < 256; ++y) {
                         const uint16_t want = sp128m ? qtest::sp128mPixel(y, p, q, table)
@@ -169,8 +167,7 @@ TEST_P(RowRoutineTest, ConvertsTheRowAndAdvancesByStride) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, RowRoutineTest,
     testing::Combine(testing::Values(RowCase{"NoPixels", 0, 12},  // reads nothing, still moves
-                                     RowCase{"OnePixel", 1, 2},
-                                     RowCase{"TwoPixelsOnePair", 2, 4},
+                                     RowCase{"OnePixel", 1, 2}, RowCase{"TwoPixelsOnePair", 2, 4},
                                      RowCase{"OddCount", 3, 6},
                                      RowCase{"StrideBeyondTheRow", 7, 20},
                                      RowCase{"ZeroStride", 5, 0},
@@ -205,10 +202,10 @@ TEST_P(TileBlockTest, ConvertsTheRowsWithSharedChroma) {
     for (size_t i = 0; i < c.height; ++i) {
         const size_t pairs = 64 * (i / 2);  // rows 2k and 2k + 1 share chroma row k
         for (size_t x = 0; x < c.width; ++x) {
-            qtest::putPixel(expected, c.stride * i + 2 * x,
-                            qtest::tiledPixel(lumaBytes[64 * i + x],
-                                              chromaBytes[pairs + (x & ~size_t{1})],
-                                              chromaBytes[pairs + (x | 1)], *table));
+            qtest::putPixel(
+                expected, c.stride * i + 2 * x,
+                qtest::tiledPixel(lumaBytes[64 * i + x], chromaBytes[pairs + (x & ~size_t{1})],
+                                  chromaBytes[pairs + (x | 1)], *table));
         }
     }
     unsigned char* out = rows.data();
@@ -224,24 +221,22 @@ TEST_P(TileBlockTest, ConvertsTheRowsWithSharedChroma) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, TileBlockTest,
-    testing::Combine(
-        testing::Values(BlockCase{"WholeTile", 64, 32, 128},
-                        BlockCase{"NoRowsLeavesThePointer", 5, 0, 10},
-                        BlockCase{"NoColumnsStillMoves", 0, 5, 10},
-                        // Row 30 alone uses chroma row 15; the 17th pixel
-                        // reads chroma bytes 16 and 17.
-                        BlockCase{"OddWidthOddHeight", 17, 31, 40},
-                        BlockCase{"OnePixel", 1, 1, 2},
-                        BlockCase{"OddStrideGaps", 2, 3, 7}),
-        testing::ValuesIn(qtest::kTableChoices)),
+    testing::Combine(testing::Values(BlockCase{"WholeTile", 64, 32, 128},
+                                     BlockCase{"NoRowsLeavesThePointer", 5, 0, 10},
+                                     BlockCase{"NoColumnsStillMoves", 0, 5, 10},
+                                     // Row 30 alone uses chroma row 15; the 17th pixel
+                                     // reads chroma bytes 16 and 17.
+                                     BlockCase{"OddWidthOddHeight", 17, 31, 40},
+                                     BlockCase{"OnePixel", 1, 1, 2},
+                                     BlockCase{"OddStrideGaps", 2, 3, 7}),
+                     testing::ValuesIn(qtest::kTableChoices)),
     [](const testing::TestParamInfo<std::tuple<BlockCase, TableChoice>>& info) {
         return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });
 
 TEST(TileNumbers, EightColumnsThreeRows) {
-    const unsigned long want[3][8] = {{0, 1, 6, 7, 8, 9, 14, 15},
-                                      {2, 3, 4, 5, 10, 11, 12, 13},
-                                      {16, 17, 18, 19, 20, 21, 22, 23}};
+    const unsigned long want[3][8] = {
+        {0, 1, 6, 7, 8, 9, 14, 15}, {2, 3, 4, 5, 10, 11, 12, 13}, {16, 17, 18, 19, 20, 21, 22, 23}};
     for (unsigned long y = 0; y < 3; ++y) {
         for (unsigned long x = 0; x < 8; ++x) {
             EXPECT_EQ(nv12TileGetTiledMemBlockNum(x, y, 8, 3, nullptr), want[y][x])
