@@ -62,48 +62,73 @@ uint16x8_t pixels(uint8x8_t y, const PairTerms& t) {
     return vsriq_n_u16(vsriq_n_u16(top, green, 5), low, 11);
 }
 
+// 32 pixels of one row from the terms of their 16 pairs. Even and odd
+// pixels are loaded apart, so that lane j of each meets pair j; interleaving
+// stores put them back in order, low byte first.
 template <bool kExchanged>
-void rowClamp(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
-              const uint8_t* clipTable) {
+void store32(uint8_t* dst, const uint8_t* luma, const PairTerms& lo, const PairTerms& hi) {
+    const uint8x16x2_t y = vld2q_u8(luma);
+    uint16x8x2_t first, second;
+    first.val[0] = pixels<kExchanged>(vget_low_u8(y.val[0]), lo);
+    first.val[1] = pixels<kExchanged>(vget_low_u8(y.val[1]), lo);
+    second.val[0] = pixels<kExchanged>(vget_high_u8(y.val[0]), hi);
+    second.val[1] = pixels<kExchanged>(vget_high_u8(y.val[1]), hi);
+    vst2q_u16(reinterpret_cast<uint16_t*>(dst), first);
+    vst2q_u16(reinterpret_cast<uint16_t*>(dst + 32), second);
+}
+
+template <bool kExchanged>
+void scalarRest(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
+                const uint8_t* clipTable) {
+    if (count == 0) return;
+    if (kExchanged) {
+        crCbToBgr565Row_scalar(luma, pairs, dst, count, clipTable);
+    } else {
+        cbCrToRgb565Row_scalar(luma, pairs, dst, count, clipTable);
+    }
+}
+
+// Two frame rows that share their chroma row (luma1 null for a lone row):
+// the pair terms are worked out once for both.
+template <bool kExchanged>
+void rowPairClamp(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs, uint8_t* dst0,
+                  uint8_t* dst1, size_t count, const uint8_t* clipTable) {
     size_t x = 0;
     for (; x + 32 <= count; x += 32) {
-        // Even and odd pixels apart, so that lane j of each meets pair j.
-        const uint8x16x2_t y = vld2q_u8(luma + x);
         const uint8x16x2_t c = vld2q_u8(pairs + x);
         const uint8x16_t p = kExchanged ? c.val[1] : c.val[0];
         const uint8x16_t q = kExchanged ? c.val[0] : c.val[1];
         const PairTerms lo = pairTerms(vget_low_u8(p), vget_low_u8(q));
         const PairTerms hi = pairTerms(vget_high_u8(p), vget_high_u8(q));
-        uint16x8x2_t first, second;
-        first.val[0] = pixels<kExchanged>(vget_low_u8(y.val[0]), lo);
-        first.val[1] = pixels<kExchanged>(vget_low_u8(y.val[1]), lo);
-        second.val[0] = pixels<kExchanged>(vget_high_u8(y.val[0]), hi);
-        second.val[1] = pixels<kExchanged>(vget_high_u8(y.val[1]), hi);
-        // Interleaving stores put even and odd pixels back in order, low
-        // byte first.
-        vst2q_u16(reinterpret_cast<uint16_t*>(dst + 2 * x), first);
-        vst2q_u16(reinterpret_cast<uint16_t*>(dst + 2 * x + 32), second);
+        store32<kExchanged>(dst0 + 2 * x, luma0 + x, lo, hi);
+        if (luma1 != nullptr) store32<kExchanged>(dst1 + 2 * x, luma1 + x, lo, hi);
     }
-    if (x == count) return;
-    if (kExchanged) {
-        crCbToBgr565Row_scalar(luma + x, pairs + x, dst + 2 * x, count - x, clipTable);
-    } else {
-        cbCrToRgb565Row_scalar(luma + x, pairs + x, dst + 2 * x, count - x, clipTable);
+    scalarRest<kExchanged>(luma0 + x, pairs + x, dst0 + 2 * x, count - x, clipTable);
+    if (luma1 != nullptr) {
+        scalarRest<kExchanged>(luma1 + x, pairs + x, dst1 + 2 * x, count - x, clipTable);
+    }
+}
+
+template <bool kExchanged>
+void blockClamp(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
+                ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t count, size_t rows,
+                const uint8_t* clipTable) {
+    for (size_t i = 0; i < rows;
+         i += 2, luma += 2 * lumaStride, pairs += pairsStride, dst += 2 * dstStride) {
+        const bool both = i + 1 < rows;
+        rowPairClamp<kExchanged>(luma, both ? luma + lumaStride : nullptr, pairs, dst,
+                                 dst + dstStride, count, clipTable);
     }
 }
 
 }  // namespace
 
 QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClamp_neon) {
-    forEachRow([&](const uint8_t* y, const uint8_t* c,
-                   uint8_t* out) { rowClamp<false>(y, c, out, count, clipTable); },
-               luma, lumaStride, pairs, pairsStride, dst, dstStride, rows);
+    blockClamp<false>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows, clipTable);
 }
 
 QUILLON_RGB565_BLOCK(crCbToBgr565BlockClamp_neon) {
-    forEachRow([&](const uint8_t* y, const uint8_t* c,
-                   uint8_t* out) { rowClamp<true>(y, c, out, count, clipTable); },
-               luma, lumaStride, pairs, pairsStride, dst, dstStride, rows);
+    blockClamp<true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows, clipTable);
 }
 
 }  // namespace quillon
