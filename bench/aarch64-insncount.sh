@@ -21,7 +21,7 @@ count() {  # route level repeats -> instructions
 
 emulate=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
 routes=$("${emulate[@]}" "$runner" 2>&1 | sed -n 's/^routes: *//p' || true)
-echo "AArch64 instructions for one ${size} conversion (clang, $(clang --version | head -1 | sed 's/ *(.*//'))."
+echo "Instructions for one ${size} conversion (clang, $(clang --version | head -1 | sed 's/ *(.*//'))."
 echo "Bytes moved are (bytes read + bytes written) / 2."
 echo
 echo "| Route | scalar per pixel | NEON per pixel | scalar per byte moved | NEON per byte moved |"

@@ -14,4 +14,19 @@ trap 'rm -f "$data"' EXIT
   --benchmark_report_aggregates_only=true --benchmark_min_time=0.1 \
   --markdown=BENCHMARKS.md --chart-data="$data" "$@"
 gnuplot -e "data='$data'; out='bench/benchmarks.png'" bench/chart.gp
+
+# The Arm side, counted rather than timed, where the cross tools and the
+# instruction counter are at hand.
+counter=../shared/tools/a64-insncount/a64-insncount
+if [ -x "$counter" ]; then
+  {
+    echo
+    echo "## AArch64 instructions per pixel"
+    echo
+    echo "No Arm machine is at hand, so the Arm kernels are measured by the instructions they"
+    echo "execute under qemu (\`bench/aarch64-insncount.sh\`): a count, the same on any machine."
+    echo
+    bench/aarch64-insncount.sh
+  } >> BENCHMARKS.md
+fi
 echo "Wrote BENCHMARKS.md and bench/benchmarks.png"

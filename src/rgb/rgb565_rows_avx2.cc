@@ -27,9 +27,21 @@ struct Avx2 {
     static T less(T a, T b) { return _mm256_cmpgt_epi16(b, a); }
     static T equal(T a, T b) { return _mm256_cmpeq_epi16(a, b); }
     static T andNot(T a, T b) { return _mm256_andnot_si256(a, b); }
-    static void store(int16_t* p, T v) { _mm256_store_si256(reinterpret_cast<T*>(p), v); }
-    static T loadWiden(const uint8_t* p) {
-        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    // Gathers 32-bit words from the byte table, each starting at most at
+    // entry 531 so that its four bytes end by entry 534; an index above 531
+    // takes its byte from higher in the word.
+    static T gatherBytes(const uint8_t* table, T index) {
+        const T start = _mm256_min_epi32(index, _mm256_set1_epi32(531));
+        const T shift = _mm256_slli_epi32(_mm256_sub_epi32(index, start), 3);
+        const T words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), start, 1);
+        return _mm256_and_si256(_mm256_srlv_epi32(words, shift), _mm256_set1_epi32(0xFF));
+    }
+    static T lookup(const uint8_t* table, T indices) {
+        const T lo = gatherBytes(table, _mm256_cvtepi16_epi32(_mm256_castsi256_si128(indices)));
+        const T hi =
+            gatherBytes(table, _mm256_cvtepi16_epi32(_mm256_extracti128_si256(indices, 1)));
+        // The pack works per 128-bit half; the permute restores lane order.
+        return _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8);
     }
     // Even and odd pixels back in order. The unpacks work within each
     // 128-bit half: lo holds pixels 0-7 and 16-23, hi 8-15 and 24-31.

@@ -26,10 +26,13 @@ struct Sse2 {
     static T less(T a, T b) { return _mm_cmplt_epi16(a, b); }
     static T equal(T a, T b) { return _mm_cmpeq_epi16(a, b); }
     static T andNot(T a, T b) { return _mm_andnot_si128(a, b); }
-    static void store(int16_t* p, T v) { _mm_store_si128(reinterpret_cast<T*>(p), v); }
-    static T loadWiden(const uint8_t* p) {
-        return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const T*>(p)),
-                                 _mm_setzero_si128());
+    // There is no gather: the entries are read one by one.
+    static T lookup(const uint8_t* table, T indices) {
+        alignas(16) int16_t index[kLanes];
+        alignas(16) int16_t entry[kLanes];
+        _mm_store_si128(reinterpret_cast<T*>(index), indices);
+        for (size_t i = 0; i < kLanes; ++i) entry[i] = table[index[i]];
+        return _mm_load_si128(reinterpret_cast<const T*>(entry));
     }
     // Even and odd pixels back in order: 16 pixels, low byte first.
     static void storeInterleaved(uint8_t* dst, T even, T odd) {

@@ -171,34 +171,24 @@ void blockClamp(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
     }
 }
 
-// Any table: the indices are computed in vectors, the entries read one by one
-// (there is no byte gather), and the pixels packed in vectors again.
+// Any table: the indices are computed in vectors, the entries fetched by
+// V::lookup (which reads no byte outside -277..534), and the pixels packed in
+// vectors again.
 template <typename V, bool kExchanged>
 void rowLookup(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
                const uint8_t* clipTable) {
     constexpr size_t kStep = 2 * V::kLanes;
-    constexpr size_t kLanes = V::kLanes;
-    alignas(32) int16_t index[2][3][kLanes];  // [parity][component][lane]
-    alignas(32) uint8_t entry[2][3][kLanes];
     size_t x = 0;
     for (; x + kStep <= count; x += kStep) {
         const PairTerms<V> t = loadTerms<V, kExchanged>(pairs + x);
         const Luma<V> l(luma + x);
+        typename V::T out[2];
         for (int parity = 0; parity < 2; ++parity) {
             const typename V::T y = parity == 0 ? l.even : l.odd;
             const typename V::T y42 = V::mul(y, V::set(42));
-            V::store(index[parity][0], quotient<V>(y, y42, t.red));
-            V::store(index[parity][1], quotient<V>(y, y42, t.green));
-            V::store(index[parity][2], quotient<V>(y, y42, t.blue));
-        }
-        for (size_t i = 0; i < 2 * 3 * kLanes; ++i) {
-            (&entry[0][0][0])[i] = clipTable[(&index[0][0][0])[i]];
-        }
-        typename V::T out[2];
-        for (int parity = 0; parity < 2; ++parity) {
-            out[parity] = pack565<V, kExchanged>(V::loadWiden(entry[parity][0]),
-                                                 V::loadWiden(entry[parity][1]),
-                                                 V::loadWiden(entry[parity][2]));
+            out[parity] = pack565<V, kExchanged>(V::lookup(clipTable, quotient<V>(y, y42, t.red)),
+                                                 V::lookup(clipTable, quotient<V>(y, y42, t.green)),
+                                                 V::lookup(clipTable, quotient<V>(y, y42, t.blue)));
         }
         V::storeInterleaved(dst + 2 * x, out[0], out[1]);
     }
