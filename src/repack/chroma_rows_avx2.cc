@@ -7,22 +7,23 @@
 namespace quillon {
 
 void splitPairsRow_avx2(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs) {
-    const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
+    // Within each 128-bit half: the first bytes of its 8 pairs, then the
+    // second bytes.
+    const __m256i apart = _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15, 0,
+                                           2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
     for (const uint8_t* end = src + 2 * static_cast<ptrdiff_t>(pairs & ~31); src != end;
          src += 64, first += 32, second += 32) {
-        // 32 pairs as 16-bit lanes, split as in the SSE2 kernel; the packs
-        // work per 128-bit half, so the 64-bit quarters come out in the order
-        // 0, 2, 1, 3 and one permute puts them back.
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32));
-        const __m256i firsts =
-            _mm256_packus_epi16(_mm256_and_si256(a, lowBytes), _mm256_and_si256(b, lowBytes));
-        const __m256i seconds =
-            _mm256_packus_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8));
+        // 32 pairs: each half's first bytes are gathered into its low 8
+        // bytes, second bytes into its high 8; pairing the 64-bit quarters of
+        // the two loads and one permute put each component in order.
+        const __m256i a =
+            _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), apart);
+        const __m256i b = _mm256_shuffle_epi8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32)), apart);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(first),
-                            _mm256_permute4x64_epi64(firsts, 0xD8));
+                            _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(a, b), 0xD8));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(second),
-                            _mm256_permute4x64_epi64(seconds, 0xD8));
+                            _mm256_permute4x64_epi64(_mm256_unpackhi_epi64(a, b), 0xD8));
     }
     splitPairsRow_sse2(src, first, second, pairs & 31);
 }

@@ -35,22 +35,23 @@ void splitTile_avx2(const uint8_t* tile, int bytes, int rows, uint8_t* first, ui
         }
         return;
     }
-    const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
+    // Within each 128-bit half: the first bytes of its 8 pairs, then the
+    // second bytes.
+    const __m256i apart = _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15, 0,
+                                           2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
     for (int i = 0; i < rows; ++i, tile += kTileRowBytes) {
         const int d = i * stride / 2;
-        // The 32 pairs of a tile row as 16-bit lanes, split by masking and
-        // shifting, packed per 128-bit half and put back in order by one
-        // permute.
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tile));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tile + 32));
-        const __m256i firsts =
-            _mm256_packus_epi16(_mm256_and_si256(a, lowBytes), _mm256_and_si256(b, lowBytes));
-        const __m256i seconds =
-            _mm256_packus_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8));
+        // The 32 pairs of a tile row: each half's first bytes are its low 8
+        // bytes, second bytes its high 8; pairing the 64-bit quarters of the
+        // two loads and one permute put each component in order.
+        const __m256i a =
+            _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(tile)), apart);
+        const __m256i b = _mm256_shuffle_epi8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tile + 32)), apart);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(first + d),
-                            _mm256_permute4x64_epi64(firsts, 0xD8));
+                            _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(a, b), 0xD8));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(second + d),
-                            _mm256_permute4x64_epi64(seconds, 0xD8));
+                            _mm256_permute4x64_epi64(_mm256_unpackhi_epi64(a, b), 0xD8));
     }
 }
 
