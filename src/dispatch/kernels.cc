@@ -35,6 +35,8 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.mergePairsRow = mergePairsRow_neon;
         k.copyTile = copyTile_neon;
         k.splitTile = splitTile_neon;
+        k.cbCrToRgb565Block = cbCrToRgb565Block_neon;
+        k.crCbToBgr565Block = crCbToBgr565Block_neon;
         k.cbCrToRgb565BlockClamp = cbCrToRgb565BlockClamp_neon;
         k.crCbToBgr565BlockClamp = crCbToBgr565BlockClamp_neon;
     }

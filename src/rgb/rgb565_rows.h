@@ -58,6 +58,8 @@ inline void forEachRow(const Row& row, const uint8_t* luma, ptrdiff_t lumaStride
 // Through any table.
 QUILLON_RGB565_BLOCK(cbCrToRgb565Block_scalar);
 QUILLON_RGB565_BLOCK(crCbToBgr565Block_scalar);
+QUILLON_RGB565_BLOCK(cbCrToRgb565Block_neon);
+QUILLON_RGB565_BLOCK(crCbToBgr565Block_neon);
 QUILLON_RGB565_BLOCK(cbCrToRgb565Block_sse2);
 QUILLON_RGB565_BLOCK(crCbToBgr565Block_sse2);
 QUILLON_RGB565_BLOCK(cbCrToRgb565Block_avx2);

@@ -13,7 +13,8 @@
 //   green = Y - P - Q + 135 + ((42 Y + 156 P + 48 Q + 96) >> 8)
 //   blue  = Y + 2 P - 278   + ((42 Y + 5 P + 224) >> 8)
 // all in 16-bit lanes: the remainders stay below 62827 and the results within
-// -375..534. The chroma parts are computed once per pair.
+// -375..534. The chroma parts are computed once per pair. Tables other than
+// the clamp are read entry by entry at indices the same split gives.
 
 namespace quillon {
 
@@ -49,14 +50,44 @@ uint16x8_t component(uint8x8_t y, uint16x8_t y42, const Term& t) {
     return vqshluq_n_s16(vreinterpretq_s16_u16(sum), 8);
 }
 
-// Eight pixels sharing the terms lane by lane. The SP128M rule is the tiled
-// rule on the exchanged bytes with its top and low fields exchanged.
-template <bool kExchanged>
-uint16x8_t pixels(uint8x8_t y, const PairTerms& t) {
+// For any table, the table index of a component: the sum divided by 256
+// truncating toward zero. The split gives floor(sum / 256) and, in the low
+// byte of the remainder, sum mod 256; a negative sum that is not a multiple
+// of 256 truncates one above its floor.
+int16x8_t tableIndex(uint8x8_t y, uint16x8_t y42, const Term& t) {
+    const uint16x8_t rest = vaddq_u16(y42, t.add);
+    const int16x8_t floor = vreinterpretq_s16_u16(vsraq_n_u16(vaddw_u8(t.base, y), rest, 8));
+    const uint16x8_t roundsUp = vandq_u16(vcltzq_s16(floor), vtstq_u16(rest, vdupq_n_u16(0xFF)));
+    return vsubq_s16(floor, vreinterpretq_s16_u16(roundsUp));  // a true lane is -1
+}
+
+// The entries of eight indices, in the top 8 bits of each lane. There is no
+// gather: the entries are read one by one.
+uint16x8_t lookUp(int16x8_t index, const uint8_t* table) {
+    int16_t at[8];
+    uint8_t entry[8];
+    vst1q_s16(at, index);
+    for (int i = 0; i < 8; ++i) entry[i] = table[at[i]];
+    return vshll_n_u8(vld1_u8(entry), 8);
+}
+
+// Eight pixels sharing the terms lane by lane, the clamp computed for the
+// standard table or every component looked up in any other. The SP128M rule
+// is the tiled rule on the exchanged bytes with its top and low fields
+// exchanged.
+template <bool kExchanged, bool kLookUp>
+uint16x8_t pixels(uint8x8_t y, const PairTerms& t, const uint8_t* table) {
     const uint16x8_t y42 = vmull_u8(y, vdup_n_u8(42));
-    const uint16x8_t red = component(y, y42, t.red);
-    const uint16x8_t green = component(y, y42, t.green);
-    const uint16x8_t blue = component(y, y42, t.blue);
+    uint16x8_t red, green, blue;
+    if (kLookUp) {
+        red = lookUp(tableIndex(y, y42, t.red), table);
+        green = lookUp(tableIndex(y, y42, t.green), table);
+        blue = lookUp(tableIndex(y, y42, t.blue), table);
+    } else {
+        red = component(y, y42, t.red);
+        green = component(y, y42, t.green);
+        blue = component(y, y42, t.blue);
+    }
     const uint16x8_t top = kExchanged ? blue : red;
     const uint16x8_t low = kExchanged ? red : blue;
     return vsriq_n_u16(vsriq_n_u16(top, green, 5), low, 11);
@@ -65,14 +96,15 @@ uint16x8_t pixels(uint8x8_t y, const PairTerms& t) {
 // 32 pixels of one row from the terms of their 16 pairs. Even and odd
 // pixels are loaded apart, so that lane j of each meets pair j; interleaving
 // stores put them back in order, low byte first.
-template <bool kExchanged>
-void store32(uint8_t* dst, const uint8_t* luma, const PairTerms& lo, const PairTerms& hi) {
+template <bool kExchanged, bool kLookUp>
+void store32(uint8_t* dst, const uint8_t* luma, const PairTerms& lo, const PairTerms& hi,
+             const uint8_t* table) {
     const uint8x16x2_t y = vld2q_u8(luma);
     uint16x8x2_t first, second;
-    first.val[0] = pixels<kExchanged>(vget_low_u8(y.val[0]), lo);
-    first.val[1] = pixels<kExchanged>(vget_low_u8(y.val[1]), lo);
-    second.val[0] = pixels<kExchanged>(vget_high_u8(y.val[0]), hi);
-    second.val[1] = pixels<kExchanged>(vget_high_u8(y.val[1]), hi);
+    first.val[0] = pixels<kExchanged, kLookUp>(vget_low_u8(y.val[0]), lo, table);
+    first.val[1] = pixels<kExchanged, kLookUp>(vget_low_u8(y.val[1]), lo, table);
+    second.val[0] = pixels<kExchanged, kLookUp>(vget_high_u8(y.val[0]), hi, table);
+    second.val[1] = pixels<kExchanged, kLookUp>(vget_high_u8(y.val[1]), hi, table);
     vst2q_u16(reinterpret_cast<uint16_t*>(dst), first);
     vst2q_u16(reinterpret_cast<uint16_t*>(dst + 32), second);
 }
@@ -90,9 +122,9 @@ void scalarRest(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t 
 
 // Two frame rows that share their chroma row (luma1 null for a lone row):
 // the pair terms are worked out once for both.
-template <bool kExchanged>
-void rowPairClamp(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs, uint8_t* dst0,
-                  uint8_t* dst1, size_t count, const uint8_t* clipTable) {
+template <bool kExchanged, bool kLookUp>
+void rowPair(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs, uint8_t* dst0,
+             uint8_t* dst1, size_t count, const uint8_t* clipTable) {
     size_t x = 0;
     for (; x + 32 <= count; x += 32) {
         const uint8x16x2_t c = vld2q_u8(pairs + x);
@@ -100,8 +132,9 @@ void rowPairClamp(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pai
         const uint8x16_t q = kExchanged ? c.val[0] : c.val[1];
         const PairTerms lo = pairTerms(vget_low_u8(p), vget_low_u8(q));
         const PairTerms hi = pairTerms(vget_high_u8(p), vget_high_u8(q));
-        store32<kExchanged>(dst0 + 2 * x, luma0 + x, lo, hi);
-        if (luma1 != nullptr) store32<kExchanged>(dst1 + 2 * x, luma1 + x, lo, hi);
+        store32<kExchanged, kLookUp>(dst0 + 2 * x, luma0 + x, lo, hi, clipTable);
+        if (luma1 != nullptr)
+            store32<kExchanged, kLookUp>(dst1 + 2 * x, luma1 + x, lo, hi, clipTable);
     }
     scalarRest<kExchanged>(luma0 + x, pairs + x, dst0 + 2 * x, count - x, clipTable);
     if (luma1 != nullptr) {
@@ -109,26 +142,36 @@ void rowPairClamp(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pai
     }
 }
 
-template <bool kExchanged>
-void blockClamp(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
-                ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t count, size_t rows,
-                const uint8_t* clipTable) {
+template <bool kExchanged, bool kLookUp>
+void block(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs, ptrdiff_t pairsStride,
+           uint8_t* dst, ptrdiff_t dstStride, size_t count, size_t rows, const uint8_t* clipTable) {
     for (size_t i = 0; i < rows;
          i += 2, luma += 2 * lumaStride, pairs += pairsStride, dst += 2 * dstStride) {
         const bool both = i + 1 < rows;
-        rowPairClamp<kExchanged>(luma, both ? luma + lumaStride : nullptr, pairs, dst,
-                                 dst + dstStride, count, clipTable);
+        rowPair<kExchanged, kLookUp>(luma, both ? luma + lumaStride : nullptr, pairs, dst,
+                                     dst + dstStride, count, clipTable);
     }
 }
 
 }  // namespace
 
+QUILLON_RGB565_BLOCK(cbCrToRgb565Block_neon) {
+    block<false, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
+                       clipTable);
+}
+
+QUILLON_RGB565_BLOCK(crCbToBgr565Block_neon) {
+    block<true, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows, clipTable);
+}
+
 QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClamp_neon) {
-    blockClamp<false>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows, clipTable);
+    block<false, false>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
+                        clipTable);
 }
 
 QUILLON_RGB565_BLOCK(crCbToBgr565BlockClamp_neon) {
-    blockClamp<true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows, clipTable);
+    block<true, false>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
+                       clipTable);
 }
 
 }  // namespace quillon
