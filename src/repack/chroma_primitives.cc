@@ -26,8 +26,7 @@ int interleaveByLineWith(const Kernels& k, const uint8_t* first, const uint8_t* 
     return kDone;
 }
 
-int deinterleaveWith(const Kernels& k, const uint8_t* src, uint8_t* first, uint8_t* second,
-                     int n) {
+int deinterleaveWith(const Kernels& k, const uint8_t* src, uint8_t* first, uint8_t* second, int n) {
     if (n < 0) return kRefused;
     k.splitPairsRow(src, first, second, n / 2);
     return kDone;
@@ -41,8 +40,8 @@ int interleave(unsigned char* src, unsigned char* dst, int n, int format, int /*
 }
 
 int interleaveByLine(unsigned char* first, unsigned char* second, unsigned char* dst, int n) {
-    return quillon::interleaveByLineWith(quillon::chooseKernels(quillon::kAllLevels), first,
-                                         second, dst, n);
+    return quillon::interleaveByLineWith(quillon::chooseKernels(quillon::kAllLevels), first, second,
+                                         dst, n);
 }
 
 int deinterleave(unsigned char* src, unsigned char* first, unsigned char* second, int n) {

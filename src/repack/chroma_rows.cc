@@ -12,8 +12,7 @@ void splitPairsRow_scalar(const uint8_t* src, uint8_t* first, uint8_t* second, i
     }
 }
 
-void mergePairsRow_scalar(const uint8_t* first, const uint8_t* second, uint8_t* dst,
-                          int pairs) {
+void mergePairsRow_scalar(const uint8_t* first, const uint8_t* second, uint8_t* dst, int pairs) {
     for (int i = 0; i < pairs; ++i, dst += 2) {
         dst[0] = first[i];
         dst[1] = second[i];

@@ -19,11 +19,9 @@ void zeroBytes(uint8_t* p, int64_t n) {
 
 int convertPtoSP128MWith(const Kernels& k, const ColorConvertParams& src,
                          const ColorConvertParams& dst) {
-    const int64_t w = low32(src.width);
-    const int64_t h = low32(src.height);
-    const int64_t W = low32(src.cropWidth);
-    const int64_t H = low32(src.cropHeight);
-    if (w < 0 || h < 0 || W < 0 || H < 0) return kRefused;
+    const Sizes frame = sizes(src);
+    const int64_t w = frame.width, h = frame.height, W = frame.cropWidth, H = frame.cropHeight;
+    if (frame.anyNegative()) return kRefused;
     // A crop larger than the picture would read rows that overlap each other
     // or lie past the planes.
     if (W > w || H > h) return kRefused;

@@ -31,6 +31,18 @@ void cbCrToRgb565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* 
 void crCbToBgr565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
                             const uint8_t* clipTable);
 
+// The scalar kernel of a rule, for the pixels a vector kernel leaves over.
+template <bool kExchanged>
+inline void scalarRest(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
+                       const uint8_t* clipTable) {
+    if (count == 0) return;
+    if (kExchanged) {
+        crCbToBgr565Row_scalar(luma, pairs, dst, count, clipTable);
+    } else {
+        cbCrToRgb565Row_scalar(luma, pairs, dst, count, clipTable);
+    }
+}
+
 // The kernels run a block of rows per call, so that a tile or a frame pays
 // one call rather than one per row: row i of `rows` comes from
 // luma + i * lumaStride and the pairs at pairs + (i / 2) * pairsStride (rows

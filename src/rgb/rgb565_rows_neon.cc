@@ -109,17 +109,6 @@ void store32(uint8_t* dst, const uint8_t* luma, const PairTerms& lo, const PairT
     vst2q_u16(reinterpret_cast<uint16_t*>(dst + 32), second);
 }
 
-template <bool kExchanged>
-void scalarRest(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
-                const uint8_t* clipTable) {
-    if (count == 0) return;
-    if (kExchanged) {
-        crCbToBgr565Row_scalar(luma, pairs, dst, count, clipTable);
-    } else {
-        cbCrToRgb565Row_scalar(luma, pairs, dst, count, clipTable);
-    }
-}
-
 // Two frame rows that share their chroma row (luma1 null for a lone row):
 // the pair terms are worked out once for both.
 template <bool kExchanged, bool kLookUp>

@@ -121,17 +121,6 @@ struct Luma {
     }
 };
 
-template <bool kExchanged>
-void scalarRest(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
-                const uint8_t* clipTable) {
-    if (count == 0) return;
-    if (kExchanged) {
-        crCbToBgr565Row_scalar(luma, pairs, dst, count, clipTable);
-    } else {
-        cbCrToRgb565Row_scalar(luma, pairs, dst, count, clipTable);
-    }
-}
-
 template <typename V, bool kExchanged>
 void storeClamped(uint8_t* dst, const uint8_t* luma, const PairTerms<V>& t) {
     const Luma<V> l(luma);

@@ -12,12 +12,10 @@ constexpr int64_t kTiledPlaneAlignment = 8192;
 
 int convertTiledToLinear(const Kernels& k, const ColorConvertParams& src,
                          const ColorConvertParams& dst) {
-    const int64_t w = low32(src.width);
-    const int64_t h = low32(src.height);
-    const int64_t W = low32(src.cropWidth);
-    const int64_t H = low32(src.cropHeight);
+    const Sizes frame = sizes(src);
+    const int64_t w = frame.width, h = frame.height, W = frame.cropWidth, H = frame.cropHeight;
     const int64_t alignment = dst.planeAlignment;
-    if (w < 0 || h < 0 || W < 0 || H < 0 || !isPowerOfTwo(alignment)) return kRefused;
+    if (frame.anyNegative() || !isPowerOfTwo(alignment)) return kRefused;
 
     // The stored chroma plane has a row for every pair of luma rows, the last
     // one of an odd height included, and its tile rows are paired by that
