@@ -18,11 +18,15 @@
 #include "dispatch/converters.h"
 #include "dispatch/kernels.h"
 #include "frames.h"
+#include "repack/chroma_primitives.h"
+#include "rgb/standard_table.h"
+#include "rgb/tile_block.h"
 
 #if defined(QUILLON_HAVE_LIBYUV)
 #include <libyuv/convert.h>
 #include <libyuv/convert_argb.h>
 #include <libyuv/convert_from.h>
+#include <libyuv/planar_functions.h>
 #endif
 
 namespace {
@@ -69,6 +73,102 @@ std::vector<std::unique_ptr<qbench::Frame>>& frames() {
 }
 
 std::string key(const std::string& route, const std::string& size) { return route + "/" + size; }
+
+template <typename Fn>
+void registerLoop(const std::string& name, Fn fn) {
+    benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& state) {
+        for (auto _ : state) {
+            fn();
+            benchmark::ClobberMemory();
+        }
+    });
+}
+
+// A block copy of the bytes a case moves, read and written halved.
+void registerMemcpy(const std::string& k, size_t bytes) {
+    auto from = std::make_shared<std::vector<uint8_t>>(bytes, 1);
+    auto to = std::make_shared<std::vector<uint8_t>>(bytes, 0);
+    registerLoop(k + "/memcpy", [from, to] { memcpy(to->data(), from->data(), from->size()); });
+}
+
+// Runs `run(kernels)` at every level this machine has.
+template <typename Run>
+void registerLevels(const std::string& k, Run run) {
+    for (const Level& level : kLevels) {
+        if (level.needs != 0 && (quillon::availableLevels() & level.needs) == 0) continue;
+        const quillon::Kernels kernels = quillon::chooseKernels(level.allowed);
+        registerLoop(k + "/" + level.name, [run, kernels] { run(kernels); });
+    }
+}
+
+Line& newLine(const std::string& name, const std::string& size, double pixels, double moved) {
+    Line& line = lines()[key(name, size)];
+    line.route = name;
+    line.size = size;
+    line.pixels = pixels;
+    line.bytesMoved = moved;
+    registerMemcpy(key(name, size), size_t(moved));
+    return line;
+}
+
+// The exported row and tile functions, on rows that fit in the first cache
+// level, beside libyuv's plane functions run on a single row.
+void registerKernels() {
+    static std::vector<uint8_t> in = [] {
+        std::vector<uint8_t> v(3 * 4096);
+        for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(i * 131 + 7);
+        return v;
+    }();
+    static std::vector<uint8_t> out(4 * 4096);
+    const uint8_t* src = in.data();
+    uint8_t* dst = out.data();
+    unsigned char* table = const_cast<unsigned char*>(qbench::clampTable()) + 277;
+    for (const int n : {64, 1920}) {
+        const std::string bytes = std::to_string(n) + " bytes";
+        const std::string pixels = std::to_string(n) + " pixels";
+        Line& split = newLine("deinterleave", bytes, n / 2, n);
+        registerLevels(key(split.route, bytes), [=](const quillon::Kernels& k) {
+            quillon::deinterleaveWith(k, src, dst, dst + 4096, n);
+        });
+        Line& merge = newLine("interleaveByLine", bytes, n, 2 * n);
+        registerLevels(key(merge.route, bytes), [=](const quillon::Kernels& k) {
+            quillon::interleaveByLineWith(k, src, src + 4096, dst, n);
+        });
+        Line& halves = newLine("interleave", bytes, n / 2, n);
+        registerLevels(key(halves.route, bytes), [=](const quillon::Kernels& k) {
+            quillon::interleaveWith(k, src, dst, n, YUV420P);
+        });
+        Line& row = newLine("nv12TileComputeRGB", pixels, n, 2 * n);
+        registerLevels(key(row.route, pixels), [=](const quillon::Kernels& k) {
+            // What the exported routine does: look at the table, convert.
+            quillon::forClipTable(k, table).cbCrToRgb565Block(src, 0, src + 4096, 0, dst, 0,
+                                                              size_t(n), 1, table);
+        });
+#if defined(QUILLON_HAVE_LIBYUV)
+        split.peer = "SplitUVPlane";
+        registerLoop(key(split.route, bytes) + "/libyuv", [=] {
+            libyuv::SplitUVPlane(src, n, dst, n / 2, dst + 4096, n / 2, n / 2, 1);
+        });
+        merge.peer = "MergeUVPlane";
+        registerLoop(key(merge.route, bytes) + "/libyuv",
+                     [=] { libyuv::MergeUVPlane(src, n, src + 4096, n, dst, 2 * n, n, 1); });
+        halves.peer = "MergeUVPlane";
+        registerLoop(key(halves.route, bytes) + "/libyuv", [=] {
+            libyuv::MergeUVPlane(src, n / 2, src + n / 2, n / 2, dst, n, n / 2, 1);
+        });
+        row.peer = "NV12ToRGB565";
+        registerLoop(key(row.route, pixels) + "/libyuv",
+                     [=] { libyuv::NV12ToRGB565(src, n, src + 4096, n, dst, 2 * n, n, 1); });
+#endif
+    }
+    // One whole tile: 2048 luma bytes and 1024 chroma bytes to 4096.
+    Line& tile = newLine("nv12TileTraverseBlock", "64x32", 64 * 32, (2048 + 1024 + 4096) / 2.0);
+    registerLevels(key(tile.route, "64x32"), [=](const quillon::Kernels& k) {
+        uint8_t* at = dst;
+        quillon::traverseTileBlock(quillon::forClipTable(k, table), &at, src, src + 4096, 64, 32,
+                                   128, table);
+    });
+}
 
 void registerRoute(const qbench::Route& route, const Size& size) {
     frames().push_back(
@@ -143,8 +243,8 @@ void registerRoute(const qbench::Route& route, const Size& size) {
             uint8_t* dy = f->destination.data();
             uint8_t* du = dy + size_t(w) * h;
             uint8_t* dv = du + size_t(w / 2) * (h / 2);
-            libyuv::NV21ToI420(y, w, vu, (w / 2 * 2 + 63) / 64 * 64, dy, w, du, w / 2, dv, w / 2,
-                               w, h);
+            libyuv::NV21ToI420(y, w, vu, (w / 2 * 2 + 63) / 64 * 64, dy, w, du, w / 2, dv, w / 2, w,
+                               h);
         };
     }
     if (route.to == RGB565) {
@@ -218,7 +318,9 @@ void writeMarkdown(const char* path) {
             "Measured on %s (%s), compiled with %s. Medians of repeated runs, warm "
             "caches; every time is given as a multiple of a memcpy of the route's bytes "
             "moved ((bytes read + bytes written) / 2), timed in the same run. Lower is "
-            "faster; the machine is shared and noisy, so compare figures within one run.\n\n",
+            "faster; the machine is shared and noisy, so compare figures within one run. "
+                 "For the row primitives a pixel is a chroma pair; they run on one row that "
+                 "stays in cache, as does the memcpy they are compared with.\n\n",
             machine().c_str(), benchmark::CPUInfo::Get().num_cpus == 1 ? "1 core" : "several cores",
             __VERSION__);
     fprintf(out, "![Each route's time as a multiple of memcpy](bench/benchmarks.png)\n\n");
@@ -295,6 +397,7 @@ int main(int argc, char** argv) {
     for (const Size& size : kSizes) {
         for (const qbench::Route& route : qbench::routes()) registerRoute(route, size);
     }
+    registerKernels();
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
