@@ -17,6 +17,15 @@ struct Avx2 {
     static T sub(T a, T b) { return _mm256_sub_epi16(a, b); }
     static T mul(T a, T b) { return _mm256_mullo_epi16(a, b); }
     static T shr(T a, int n) { return _mm256_srli_epi16(a, n); }
+    static T sra(T a, int n) { return _mm256_srai_epi16(a, n); }
+    // One multiply-add weighs each lane's two bytes (unsigned) by two signed
+    // bytes; no product sum here comes near the saturation bound.
+    template <typename Pairs>
+    static T weigh(const Pairs& p, int8_t a, int8_t b) {
+        const int16_t weights =
+            static_cast<int16_t>(static_cast<uint8_t>(b) << 8 | static_cast<uint8_t>(a));
+        return _mm256_maddubs_epi16(p.raw, _mm256_set1_epi16(weights));
+    }
     static T shl(T a, int n) { return _mm256_slli_epi16(a, n); }
     // Both work within each 128-bit half, and undo each other's order.
     static T packBytes(T a, T b) { return _mm256_packus_epi16(a, b); }

@@ -17,6 +17,15 @@ struct Sse2 {
     static T sub(T a, T b) { return _mm_sub_epi16(a, b); }
     static T mul(T a, T b) { return _mm_mullo_epi16(a, b); }
     static T shr(T a, int n) { return _mm_srli_epi16(a, n); }
+    static T sra(T a, int n) { return _mm_srai_epi16(a, n); }
+    // No byte-pair multiply-add before SSSE3: the widened bytes are
+    // multiplied apart (low 16 bits, which the products fit as signed).
+    template <typename Pairs>
+    static T weigh(const Pairs& p, int8_t a, int8_t b) {
+        if (a == 0) return mul(p.high, set(b));
+        if (b == 0) return mul(p.low, set(a));
+        return add(mul(p.low, set(a)), mul(p.high, set(b)));
+    }
     static T shl(T a, int n) { return _mm_slli_epi16(a, n); }
     static T packBytes(T a, T b) { return _mm_packus_epi16(a, b); }
     static T pairBytesLow(T low, T high) { return _mm_unpacklo_epi8(low, high); }

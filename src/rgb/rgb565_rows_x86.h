@@ -5,13 +5,15 @@
 // With the standard clamp table a component is clamp(floor(sum / 256), 0, 255):
 // truncation and flooring differ only for negative sums, which clamp to 0
 // either way. Each sum splits exactly into 256 times a small integer plus a
-// remainder below 2^16 (298 = 256 + 42, 409 = 256 + 153, 517 = 512 + 5,
-// -100 = -256 + 156, -208 = -256 + 48), so with P, Q the pair's bytes:
-//   red   = Y + Q - 224     + ((42 Y + 153 Q + 224) >> 8)
-//   green = Y - P - Q + 135 + ((42 Y + 156 P + 48 Q + 96) >> 8)
-//   blue  = Y + 2 P - 278   + ((42 Y + 5 P + 224) >> 8)
-// The remainders stay below 62827, so the shift is a logical 16-bit one, and
-// the results lie within -375..534, a signed 16-bit lane.
+// remainder that fits a signed 16-bit lane (298 = 256 + 42, 409 = 512 - 103,
+// 517 = 512 + 5, -208 = -256 + 48), so with P, Q the pair's bytes:
+//   red   = Y + 2 Q - 224 + ((42 Y - 103 Q + 224) >> 8)
+//   green = Y - Q + 135   + ((42 Y - 100 P + 48 Q + 96) >> 8)
+//   blue  = Y + 2 P - 278 + ((42 Y + 5 P + 224) >> 8)
+// with an arithmetic shift: the remainders lie within -26041..23046 and the
+// results within -326..534. Every coefficient of a remainder fits a signed
+// byte, so where the instruction set has a multiply-add of byte pairs one
+// instruction weighs a pair's two bytes at once.
 #ifndef QUILLON_RGB_RGB565_ROWS_X86_H
 #define QUILLON_RGB_RGB565_ROWS_X86_H
 
@@ -34,22 +36,35 @@ struct PairTerms {
     Term<V> red, green, blue;
 };
 
+// 16-bit lanes seen as byte pairs: `raw` itself, and its low and high bytes
+// each widened to a lane. weigh() gives low * a + high * b per lane.
 template <typename V>
-PairTerms<V> pairTerms(typename V::T p, typename V::T q) {
+struct BytePairs {
+    typename V::T raw, low, high;
+    explicit BytePairs(const uint8_t* p)
+        : raw(V::load(p)), low(V::bitAnd(raw, V::set(0xFF))), high(V::shr(raw, 8)) {}
+    typename V::T weigh(int8_t a, int8_t b) const { return V::weigh(*this, a, b); }
+};
+
+// The pair's terms; for the SP128M rule P is the pair's second byte and Q its
+// first.
+template <typename V, bool kExchanged>
+PairTerms<V> pairTerms(const BytePairs<V>& c) {
+    const auto pq = [&c](int8_t p, int8_t q) { return kExchanged ? c.weigh(q, p) : c.weigh(p, q); };
     PairTerms<V> t;
-    t.red.add = V::add(V::mul(q, V::set(153)), V::set(224));
-    t.red.base = V::sub(q, V::set(224));
-    t.green.add = V::add(V::add(V::mul(p, V::set(156)), V::mul(q, V::set(48))), V::set(96));
-    t.green.base = V::sub(V::sub(V::set(135), p), q);
-    t.blue.add = V::add(V::mul(p, V::set(5)), V::set(224));
-    t.blue.base = V::sub(V::add(p, p), V::set(278));
+    t.red.add = V::add(pq(0, -103), V::set(224));
+    t.red.base = V::add(pq(0, 2), V::set(-224));
+    t.green.add = V::add(pq(-100, 48), V::set(96));
+    t.green.base = V::add(pq(0, -1), V::set(135));
+    t.blue.add = V::add(pq(5, 0), V::set(224));
+    t.blue.base = V::add(pq(2, 0), V::set(-278));
     return t;
 }
 
-// floor(sum / 256) of one component, within -375..534.
+// floor(sum / 256) of one component.
 template <typename V>
 typename V::T floorQuotient(typename V::T y, typename V::T y42, const Term<V>& t) {
-    return V::add(V::add(t.base, y), V::shr(V::add(y42, t.add), 8));
+    return V::add(V::add(t.base, y), V::sra(V::add(y42, t.add), 8));
 }
 
 // One component of the even and the odd pixels, clamped to 0..255 by one
@@ -67,7 +82,7 @@ typename V::T clampedBytes(const typename V::T y[2], const typename V::T y42[2],
 template <typename V>
 typename V::T quotient(typename V::T y, typename V::T y42, const Term<V>& t) {
     const typename V::T rest = V::add(y42, t.add);
-    const typename V::T floor = V::add(V::add(t.base, y), V::shr(rest, 8));
+    const typename V::T floor = V::add(V::add(t.base, y), V::sra(rest, 8));
     const typename V::T negative = V::less(floor, V::set(0));
     const typename V::T exact = V::equal(V::bitAnd(rest, V::set(0xFF)), V::set(0));
     return V::sub(floor, V::andNot(exact, negative));  // a true mask is -1
@@ -105,27 +120,14 @@ void storePixels(uint8_t* dst, typename V::T red, typename V::T green, typename 
 // the second.
 template <typename V, bool kExchanged>
 PairTerms<V> loadTerms(const uint8_t* pairs) {
-    const typename V::T c = V::load(pairs);
-    const typename V::T first = V::bitAnd(c, V::set(0xFF));
-    const typename V::T second = V::shr(c, 8);
-    return kExchanged ? pairTerms<V>(second, first) : pairTerms<V>(first, second);
+    return pairTerms<V, kExchanged>(BytePairs<V>(pairs));
 }
-
-template <typename V>
-struct Luma {
-    typename V::T even, odd;
-    explicit Luma(const uint8_t* luma) {
-        const typename V::T y = V::load(luma);
-        even = V::bitAnd(y, V::set(0xFF));
-        odd = V::shr(y, 8);
-    }
-};
 
 template <typename V, bool kExchanged>
 void storeClamped(uint8_t* dst, const uint8_t* luma, const PairTerms<V>& t) {
-    const Luma<V> l(luma);
-    const typename V::T y[2] = {l.even, l.odd};
-    const typename V::T y42[2] = {V::mul(l.even, V::set(42)), V::mul(l.odd, V::set(42))};
+    const BytePairs<V> l(luma);
+    const typename V::T y[2] = {l.low, l.high};
+    const typename V::T y42[2] = {l.weigh(42, 0), l.weigh(0, 42)};
     storePixels<V, kExchanged>(dst, clampedBytes<V>(y, y42, t.red),
                                clampedBytes<V>(y, y42, t.green), clampedBytes<V>(y, y42, t.blue));
 }
@@ -170,11 +172,11 @@ void rowLookup(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t c
     size_t x = 0;
     for (; x + kStep <= count; x += kStep) {
         const PairTerms<V> t = loadTerms<V, kExchanged>(pairs + x);
-        const Luma<V> l(luma + x);
+        const BytePairs<V> l(luma + x);
         typename V::T out[2];
         for (int parity = 0; parity < 2; ++parity) {
-            const typename V::T y = parity == 0 ? l.even : l.odd;
-            const typename V::T y42 = V::mul(y, V::set(42));
+            const typename V::T y = parity == 0 ? l.low : l.high;
+            const typename V::T y42 = parity == 0 ? l.weigh(42, 0) : l.weigh(0, 42);
             out[parity] = pack565<V, kExchanged>(V::lookup(clipTable, quotient<V>(y, y42, t.red)),
                                                  V::lookup(clipTable, quotient<V>(y, y42, t.green)),
                                                  V::lookup(clipTable, quotient<V>(y, y42, t.blue)));
