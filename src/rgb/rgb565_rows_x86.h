@@ -132,21 +132,16 @@ void storeClamped(uint8_t* dst, const uint8_t* luma, const PairTerms<V>& t) {
                                clampedBytes<V>(y, y42, t.green), clampedBytes<V>(y, y42, t.blue));
 }
 
-// Two frame rows that share their chroma row (luma1 null for a lone row):
-// the pair terms are worked out once for both.
+// The first `count` pixels, a multiple of 2 * kLanes, of two frame rows that
+// share their chroma row (luma1 null for a lone row): the pair terms are
+// worked out once for both.
 template <typename V, bool kExchanged>
 void rowPairClamp(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs, uint8_t* dst0,
-                  uint8_t* dst1, size_t count, const uint8_t* clipTable) {
-    constexpr size_t kStep = 2 * V::kLanes;
-    size_t x = 0;
-    for (; x + kStep <= count; x += kStep) {
+                  uint8_t* dst1, size_t count) {
+    for (size_t x = 0; x < count; x += 2 * V::kLanes) {
         const PairTerms<V> t = loadTerms<V, kExchanged>(pairs + x);
         storeClamped<V, kExchanged>(dst0 + 2 * x, luma0 + x, t);
         if (luma1 != nullptr) storeClamped<V, kExchanged>(dst1 + 2 * x, luma1 + x, t);
-    }
-    scalarRest<kExchanged>(luma0 + x, pairs + x, dst0 + 2 * x, count - x, clipTable);
-    if (luma1 != nullptr) {
-        scalarRest<kExchanged>(luma1 + x, pairs + x, dst1 + 2 * x, count - x, clipTable);
     }
 }
 
@@ -154,12 +149,23 @@ template <typename V, bool kExchanged>
 void blockClamp(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
                 ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t count, size_t rows,
                 const uint8_t* clipTable) {
-    for (size_t i = 0; i < rows;
-         i += 2, luma += 2 * lumaStride, pairs += pairsStride, dst += 2 * dstStride) {
-        const bool both = i + 1 < rows;
-        rowPairClamp<V, kExchanged>(luma, both ? luma + lumaStride : nullptr, pairs, dst,
-                                    dst + dstStride, count, clipTable);
+    // Whole vectors of every row first, then the rows' last few pixels: no
+    // call inside the first loop, so its constants stay in registers across
+    // rows (a call would clobber them).
+    const size_t whole = count / (2 * V::kLanes) * (2 * V::kLanes);
+    for (size_t i = 0; i < rows; i += 2) {
+        const uint8_t* y = luma + static_cast<ptrdiff_t>(i) * lumaStride;
+        uint8_t* out = dst + static_cast<ptrdiff_t>(i) * dstStride;
+        rowPairClamp<V, kExchanged>(y, i + 1 < rows ? y + lumaStride : nullptr,
+                                    pairs + static_cast<ptrdiff_t>(i / 2) * pairsStride, out,
+                                    out + dstStride, whole);
     }
+    if (whole == count) return;
+    forEachRow(
+        [&](const uint8_t* y, const uint8_t* c, uint8_t* out) {
+            scalarRest<kExchanged>(y + whole, c + whole, out + 2 * whole, count - whole, clipTable);
+        },
+        luma, lumaStride, pairs, pairsStride, dst, dstStride, rows);
 }
 
 // Any table: the indices are computed in vectors, the entries fetched by
