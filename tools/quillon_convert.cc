@@ -467,9 +467,13 @@ public:
         printed_ = true;
     }
 
-    ~Progress() {
+    // Ends the line, so that what follows starts on its own.
+    void finish() {
         if (printed_) fputc('\n', stderr);
+        printed_ = false;
     }
+
+    ~Progress() { finish(); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -602,6 +606,7 @@ int convertFiles(const Options& o) {
         throw Failure("input ended after " + std::to_string(done) + " of the frames asked for");
     }
     const std::vector<std::string> names = outputs.commit();
+    progress.finish();
     if (!o.quiet && output != "-") {
         fprintf(stderr, "%s: %lld frame%s %s -> %s, %s\n", kProgram, static_cast<long long>(done),
                 done == 1 ? "" : "s", layoutName(o.from), layoutName(o.to),
@@ -650,6 +655,7 @@ int writeSample(const Options& o) {
         progress.done(f + 1);
     }
     const std::vector<std::string> names = outputs.commit();
+    progress.finish();
     if (!o.quiet && output != "-") {
         fprintf(stderr, "%s: %lld sample frame%s of %s (%lld bytes each) -> %s\n", kProgram,
                 static_cast<long long>(count), count == 1 ? "" : "s", layoutName(layout),
