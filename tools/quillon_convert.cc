@@ -575,7 +575,8 @@ int convertFiles(const Options& o) {
     if (input.frames() >= 0) {
         const int64_t available = input.frames() - o.firstFrame;
         if (available <= 0 || (count >= 0 && count > available)) {
-            throw Failure("input holds " + std::to_string(input.frames()) + " frames of " +
+            throw Failure("input holds " + std::to_string(input.frames()) +
+                          (input.frames() == 1 ? " frame of " : " frames of ") +
                           std::to_string(converter.inputBytes()) + " bytes; --frames asks for frames " +
                           std::to_string(o.firstFrame) + " to " +
                           (count >= 0 ? std::to_string(o.firstFrame + count - 1) : "the end"));

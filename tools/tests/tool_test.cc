@@ -295,7 +295,7 @@ TEST_F(ToolTest, BadRequestsLeaveNoOutput) {
         {"-s " + kSize + " -f yt -t sp " + tiles + " bad.sp", "bad.sp",
          "convert does not serve yt -> sp; it serves nv12tile -> rgb565, sp, yuv420p, yvu420p;"},
         {"-s " + kSize + " -f nv12tile -t yuv420p --frames 1-1 " + tiles + " bad.yuv", "bad.yuv",
-         "input holds 1 frames"},
+         "input holds 1 frame of"},
         {"-s " + kSize + " -f nv12tile -t yuv420p " + tiles + " missing/bad.yuv", "missing/bad.yuv",
          "cannot write missing/bad.yuv"},
         {"-s " + kSize + " -f nv12tile -t yuv420p --align 3 " + tiles + " bad.yuv", "bad.yuv",
