@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh clang libclang-rt-dev libgtest-dev googletest \
+scripts/install-deps.sh clang libclang-rt-dev libgtest-dev googletest libpng-dev pkg-config \
   g++-aarch64-linux-gnu qemu-user
 
 jobs=$(nproc 2>/dev/null || echo 2)

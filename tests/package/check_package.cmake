@@ -1,0 +1,41 @@
+# Installs the build into a fresh prefix, then builds and runs a small
+# consumer against it twice: through find_package(quillon) and through
+# pkg-config. Also runs the installed tool, which must find the installed
+# library from its own place.
+cmake_minimum_required(VERSION 3.25)
+
+set(prefix ${WORK}/prefix)
+file(REMOVE_RECURSE ${WORK})
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}\n${err}")
+  endif()
+  set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+foreach(file ${LIBDIR}/libquillon.so include/quillon.h ${LIBDIR}/cmake/quillon/quillonConfig.cmake
+             ${LIBDIR}/pkgconfig/quillon.pc)
+  if(NOT EXISTS ${prefix}/${file})
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+if(TOOL)
+  run(${prefix}/bin/quillon-convert --size 64x32 --info nv12tile)
+endif()
+
+# Through the CMake package.
+run(${CMAKE_COMMAND} -S ${CONSUMER} -B ${WORK}/cmake -G Ninja -DCMAKE_PREFIX_PATH=${prefix}
+    -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_CXX_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}")
+run(${CMAKE_COMMAND} --build ${WORK}/cmake)
+run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/${LIBDIR} ${WORK}/cmake/consumer)
+
+# Through pkg-config.
+run(${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig
+    ${PKG_CONFIG} --cflags --libs quillon)
+separate_arguments(pc_flags UNIX_COMMAND "${output}")
+separate_arguments(flags UNIX_COMMAND "${FLAGS}")
+run(${CXX} ${flags} ${CONSUMER}/consumer.cc ${pc_flags} -o ${WORK}/pkg-config-consumer)
+run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/${LIBDIR} ${WORK}/pkg-config-consumer)

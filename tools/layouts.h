@@ -1,0 +1,81 @@
+// Where each layout keeps its planes in a file, and where the library's routes
+// expect them in memory. The tool reads and writes files in the first form and
+// moves planes between the two only when they differ (a padded buffer, a
+// plane alignment the route does not read, a route's own chroma stride).
+#ifndef QUILLON_TOOLS_LAYOUTS_H
+#define QUILLON_TOOLS_LAYOUTS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "quillon.h"
+
+namespace tool {
+
+// A destination code of the tool only: the frame is shown as a picture.
+constexpr int kPng = 100;
+
+// Layout code for a name (`nv12tile`, `png`, ...); 0 for an unknown name.
+int layoutByName(const std::string& name);
+const char* layoutName(int layout);
+// Every layout name, for messages.
+const char* layoutNames();
+
+struct Size {
+    int64_t width = 0;
+    int64_t height = 0;
+};
+
+// One plane: `rows` rows of `rowBytes` picture bytes, `stride` apart, from
+// `offset`, in a plane that stores `storedRows` rows. A tiled plane is one
+// row holding all its tiles.
+struct Plane {
+    const char* name;
+    int64_t offset;
+    int64_t stride;
+    int64_t rowBytes;
+    int64_t rows;
+    int64_t storedRows;
+};
+
+struct Layout {
+    std::vector<Plane> planes;
+    int64_t frameBytes = 0;
+};
+
+// What one frame of a layout looks like: the picture, the buffer it sits in,
+// the chroma plane alignment of packed planar and semi-planar frames, and
+// whether YVU420P chroma rows are padded to 16 bytes (as the SP128M routes
+// read and write them) rather than packed.
+struct FrameShape {
+    int layout = 0;
+    Size picture;
+    Size buffer;
+    int64_t alignment = 1;
+    bool paddedYvuRows = false;
+};
+
+// The buffer a frame of this layout and picture size has when nothing else is
+// said: the picture itself, or whole tiles for NV12Tile.
+Size naturalBuffer(int layout, Size picture);
+
+// Checks a shape for the tool's files; returns an empty string or a message.
+std::string checkShape(const FrameShape& shape);
+
+Layout layoutOf(const FrameShape& shape);
+
+// Copies the picture bytes of every plane of a frame from one form of a layout
+// to another; bytes outside the picture are left as they are.
+void movePlanes(const Layout& from, const uint8_t* src, const Layout& to, uint8_t* dst);
+
+bool sameLayout(const Layout& a, const Layout& b);
+
+// The --info text for a shape.
+std::string describe(const FrameShape& shape);
+
+}  // namespace tool
+
+#endif  // QUILLON_TOOLS_LAYOUTS_H

@@ -1,0 +1,693 @@
+// quillon-convert: converts raw frame dumps between the library's layouts and
+// to PNG pictures, describes layouts, and writes a built-in test picture.
+// Every conversion goes through the library's exported routes; this program
+// only reads and lays out files.
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "layouts.h"
+#include "png_writer.h"
+#include "quillon.h"
+#include "sample.h"
+
+namespace tool {
+namespace {
+
+constexpr const char* kProgram = "quillon-convert";
+
+// A message for the user; `usage` ones come from the command line.
+struct Failure : std::runtime_error {
+    explicit Failure(const std::string& message, bool usage = false)
+        : std::runtime_error(message), usage(usage) {}
+    bool usage;
+};
+
+const char* kHelp = R"(Usage:
+  quillon-convert --size WxH --from LAYOUT --to LAYOUT [options] INPUT OUTPUT
+  quillon-convert --size WxH --sample LAYOUT [--frames N] OUTPUT
+  quillon-convert --size WxH --info LAYOUT [--buffer WxH] [--align N]
+
+Converts raw YCbCr 4:2:0 frames with libquillon, frame by frame. INPUT may be
+- for standard input and OUTPUT - for standard output (raw layouts only).
+
+Layouts: nv12tile  semi-planar in 64x32 macro-tiles, Cb first
+         sp128m    semi-planar, rows padded to 128 bytes, luma plane to 32 rows
+         sp        semi-planar, Cb first, packed (NV12)
+         yuv420p   planar Y, Cb, Cr (I420)
+         yvu420p   planar Y, Cr, Cb (YV12)
+         yt        semi-planar, Cr first, chroma plane 4096-aligned
+         rgb565    16-bit RGB, low byte first
+         png       (destination only) a picture to look at
+
+Conversions served (those of the library's convert):
+  nv12tile         -> rgb565, sp, yuv420p, yvu420p
+  yuv420p, yvu420p -> sp128m, sp
+  sp128m           -> yuv420p, yvu420p, rgb565
+  yt               -> yuv420p
+  any layout       -> png
+
+Options:
+  -s, --size WxH      picture size in pixels (required)
+                        --size 1280x720
+  -b, --buffer WxH    size of the buffer the picture sits in, where it differs
+                      (rows of that many bytes; padding right and below); an
+                      nv12tile buffer is always whole tiles, checked if given
+                        --buffer 1280x736
+  -f, --from LAYOUT   layout of INPUT                     --from nv12tile
+  -t, --to LAYOUT     layout of OUTPUT, or png            --to png
+  -a, --align N       chroma plane alignment of sp, yuv420p and yvu420p output:
+                      the chroma planes start at the luma size rounded up to a
+                      multiple of N (a power of two; default 1)  --align 4096
+      --in-align N    the same for INPUT                  --in-align 4096
+  -n, --frames N|A-B|A-
+                      convert only the first N frames, frames A to B (counted
+                      from 0, inclusive) or A to the end; with --sample, the
+                      number of frames to write            --frames 10-19
+  -q, --quiet         no progress line (it is shown only on a terminal anyway)
+      --info LAYOUT   print the frame size and each plane's offset and stride
+                        --info nv12tile --size 1280x720
+      --sample LAYOUT write the built-in test picture (colour bars, a ramp and
+                      a moving marker) in LAYOUT            --sample nv12tile
+  -h, --help          this text
+
+PNG output of many frames writes one picture per frame: OUTPUT names them with
+a printf pattern (frame-%03d.png), or else -%04d is put before .png.
+
+Examples:
+  quillon-convert --size 1280x720 --sample nv12tile frame.nv12tile
+  quillon-convert --size 1280x720 --from nv12tile --to png frame.nv12tile frame.png
+  quillon-convert -s 1920x1080 -f nv12tile -t yuv420p dump.bin out.yuv
+  quillon-convert -s 1280x720 -f yt -t png --frames 0-9 dump.yt out-%04d.png
+)";
+
+struct Options {
+    int from = 0;
+    int to = 0;
+    bool haveSize = false;
+    Size size;
+    bool haveBuffer = false;
+    Size buffer;
+    int64_t alignIn = 1;
+    int64_t alignOut = 1;
+    int64_t firstFrame = 0;
+    int64_t frameCount = -1;  // all
+    bool quiet = false;
+    int info = 0;
+    int sample = 0;
+    std::vector<std::string> files;
+};
+
+int64_t parseNumber(const std::string& text, const std::string& flag) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+        text.size() > 10) {
+        throw Failure(flag + " wants a number, not '" + text + "'", true);
+    }
+    return strtoll(text.c_str(), nullptr, 10);
+}
+
+Size parseSize(const std::string& text, const std::string& flag) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) throw Failure(flag + " wants WIDTHxHEIGHT, not '" + text + "'", true);
+    const Size s{parseNumber(text.substr(0, x), flag), parseNumber(text.substr(x + 1), flag)};
+    if (s.width < 1 || s.height < 1) throw Failure(flag + " " + text + " is empty", true);
+    return s;
+}
+
+int parseLayout(const std::string& text, const std::string& flag, bool pngAllowed) {
+    const int layout = layoutByName(text);
+    if (layout == 0 || (layout == kPng && !pngAllowed)) {
+        throw Failure("unknown layout '" + text + "' for " + flag + "; layouts: " + layoutNames(),
+                      true);
+    }
+    return layout;
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool hasValue = false;
+        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+            value = arg.substr(arg.find('=') + 1);
+            arg = arg.substr(0, arg.find('='));
+            hasValue = true;
+        }
+        auto next = [&]() -> std::string {
+            if (hasValue) return value;
+            if (i + 1 >= argc) throw Failure(arg + " needs a value", true);
+            return argv[++i];
+        };
+        if (arg == "-h" || arg == "--help") {
+            fputs(kHelp, stdout);
+            exit(0);
+        } else if (arg == "-s" || arg == "--size") {
+            o.size = parseSize(next(), "--size");
+            o.haveSize = true;
+        } else if (arg == "-b" || arg == "--buffer") {
+            o.buffer = parseSize(next(), "--buffer");
+            o.haveBuffer = true;
+        } else if (arg == "-f" || arg == "--from") {
+            o.from = parseLayout(next(), "--from", false);
+        } else if (arg == "-t" || arg == "--to") {
+            o.to = parseLayout(next(), "--to", true);
+        } else if (arg == "-a" || arg == "--align") {
+            o.alignOut = parseNumber(next(), "--align");
+        } else if (arg == "--in-align") {
+            o.alignIn = parseNumber(next(), "--in-align");
+        } else if (arg == "-n" || arg == "--frames") {
+            const std::string v = next();
+            const size_t dash = v.find('-');
+            if (dash == std::string::npos) {
+                o.frameCount = parseNumber(v, "--frames");
+            } else {
+                o.firstFrame = parseNumber(v.substr(0, dash), "--frames");
+                if (dash + 1 < v.size()) {
+                    const int64_t last = parseNumber(v.substr(dash + 1), "--frames");
+                    if (last < o.firstFrame) throw Failure("--frames " + v + " is empty", true);
+                    o.frameCount = last - o.firstFrame + 1;
+                }
+            }
+        } else if (arg == "-q" || arg == "--quiet") {
+            o.quiet = true;
+        } else if (arg == "--info") {
+            o.info = parseLayout(next(), "--info", false);
+        } else if (arg == "--sample") {
+            o.sample = parseLayout(next(), "--sample", true);
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            throw Failure("unknown option " + arg + " (see --help)", true);
+        } else {
+            o.files.push_back(arg);
+        }
+    }
+    if (!o.haveSize) throw Failure("missing --size WxH, the picture size (see --help)", true);
+    return o;
+}
+
+bool served(int from, int to) {
+    if (to == kPng) return true;
+    switch (from) {
+    case NV12Tile: return to == RGB565 || to == SP || to == YUV420P || to == YVU420P;
+    case YUV420P:
+    case YVU420P: return to == SP128M || to == SP;
+    case SP128M: return to == YUV420P || to == YVU420P || to == RGB565;
+    case YT: return to == YUV420P;
+    default: return false;
+    }
+}
+
+FrameShape shapeOf(int layout, Size picture, int64_t alignment) {
+    FrameShape s;
+    s.layout = layout;
+    s.picture = picture;
+    s.buffer = naturalBuffer(layout, picture);
+    s.alignment = alignment;
+    return s;
+}
+
+void check(const FrameShape& shape, const char* what) {
+    const std::string problem = checkShape(shape);
+    if (!problem.empty()) throw Failure(std::string(what) + ": " + problem, true);
+}
+
+ColorConvertParams record(const FrameShape& s, uint8_t* buffer) {
+    ColorConvertParams p{};
+    p.width = static_cast<uint64_t>(s.buffer.width);
+    p.height = static_cast<uint64_t>(s.buffer.height);
+    p.cropWidth = static_cast<uint64_t>(s.picture.width);
+    p.cropHeight = static_cast<uint64_t>(s.picture.height);
+    p.format = static_cast<ColorConvertFormat>(s.layout);
+    p.buffer = buffer;
+    p.planeAlignment = static_cast<int32_t>(s.alignment);
+    return p;
+}
+
+// The caller's clamp table of the RGB565 routes: entry i is i clamped to 0..255.
+struct ClampTable {
+    ClampTable() {
+        for (int i = 0; i < 812; ++i) entries[i] = static_cast<uint8_t>(i < 277 ? 0 : i > 532 ? 255 : i - 277);
+    }
+    uint8_t* zero() { return entries + 277; }
+    uint8_t entries[812];
+};
+
+// A frame held in the form a route reads or writes, with the file's form
+// beside it when the two differ.
+struct Stage {
+    FrameShape shape;
+    Layout layout;
+    std::vector<uint8_t> bytes;
+};
+
+Stage stage(const FrameShape& shape) {
+    Stage s{shape, layoutOf(shape), {}};
+    s.bytes.assign(static_cast<size_t>(s.layout.frameBytes), 0);
+    return s;
+}
+
+void run(const FrameShape& src, uint8_t* in, const FrameShape& dst, uint8_t* out,
+         uint8_t* clip) {
+    ColorConvertParams d = record(dst, out);
+    // The tiled route refuses pictures whose width is not a multiple of 4;
+    // its rows are packed by the picture width whatever this says.
+    if (src.layout == NV12Tile && dst.layout == RGB565) d.width = (d.width + 3) & ~uint64_t{3};
+    const int status = convert(record(src, in), d, clip);
+    if (status != 0) {
+        throw Failure(std::string("the library refused ") + layoutName(src.layout) + " -> " +
+                      layoutName(dst.layout) + " (status " + std::to_string(status) + ")");
+    }
+}
+
+// Converts one frame from the input file's form to the output's: raw frames
+// of the output layout, or a packed RGB565 picture for PNG.
+class Converter {
+public:
+    Converter(const FrameShape& inFile, int to, int64_t alignOut)
+        : inFile_(inFile), inLayout_(layoutOf(inFile)), to_(to) {
+        const Size pic = inFile.picture;
+        const int from = inFile.layout;
+        FrameShape srcShape = shapeOf(from, pic, 1);
+        // The SP128M routes read and write YVU420P chroma rows padded to 16.
+        srcShape.paddedYvuRows = from == YVU420P && to == SP128M;
+        src_ = stage(srcShape);
+        if (to == kPng) {
+            outFile_ = shapeOf(RGB565, pic, 1);
+            // Previews use the tiled frames' rule: the tiled route itself, or
+            // the row routine over a Cb-first semi-planar frame that the
+            // library's routes make.
+            if (from == YUV420P || from == YVU420P) {
+                chain_.push_back(stage(shapeOf(SP, pic, 1)));
+            } else if (from == YT) {
+                chain_.push_back(stage(shapeOf(YUV420P, pic, 1)));
+                chain_.push_back(stage(shapeOf(SP, pic, 1)));
+            } else if (from == NV12Tile) {
+                chain_.push_back(stage(shapeOf(RGB565, pic, 1)));
+            }
+        } else {
+            outFile_ = shapeOf(to, pic, alignOut);
+            FrameShape dstShape = shapeOf(to, pic, from == SP128M ? 1 : alignOut);
+            dstShape.paddedYvuRows = from == SP128M && to == YVU420P;
+            chain_.push_back(stage(dstShape));
+        }
+        outLayout_ = layoutOf(outFile_);
+        out_.assign(static_cast<size_t>(outLayout_.frameBytes), 0);
+    }
+
+    int64_t inputBytes() const { return inLayout_.frameBytes; }
+    int64_t outputBytes() const { return outLayout_.frameBytes; }
+    const FrameShape& output() const { return outFile_; }
+
+    // Returns the converted frame, outputBytes() long.
+    const uint8_t* convertFrame(uint8_t* in) {
+        uint8_t* at = in;
+        if (!sameLayout(inLayout_, src_.layout)) {
+            movePlanes(inLayout_, in, src_.layout, src_.bytes.data());
+            at = src_.bytes.data();
+        }
+        const Stage* last = &src_;
+        for (Stage& next : chain_) {
+            run(last->shape, at, next.shape, next.bytes.data(), clip_.zero());
+            at = next.bytes.data();
+            last = &next;
+        }
+        const int layout = last->shape.layout;
+        if (to_ == kPng && (layout == SP || layout == SP128M)) {
+            const Plane& y = last->layout.planes[0];
+            const Plane& c = last->layout.planes[1];
+            const unsigned long width = static_cast<unsigned long>(inFile_.picture.width);
+            uint8_t* row = out_.data();  // each call moves it on by a row
+            for (int64_t r = 0; r < y.rows; ++r) {
+                nv12TileComputeRGB(&row, at + c.offset + r / 2 * c.stride,
+                                   at + y.offset + r * y.stride, width, 2 * width, clip_.zero());
+            }
+            return out_.data();
+        }
+        if (sameLayout(last->layout, outLayout_)) return at;
+        movePlanes(last->layout, at, outLayout_, out_.data());
+        return out_.data();
+    }
+
+private:
+    FrameShape inFile_;
+    Layout inLayout_;
+    int to_;
+    Stage src_;
+    std::vector<Stage> chain_;
+    FrameShape outFile_;
+    Layout outLayout_;
+    std::vector<uint8_t> out_;
+    ClampTable clip_;
+};
+
+std::string framesText(int64_t bytes, int64_t frameBytes) {
+    char text[64];
+    snprintf(text, sizeof text, "%.2f", static_cast<double>(bytes) / static_cast<double>(frameBytes));
+    std::string s = text;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+// Output files are written under a temporary name and renamed only when every
+// frame has been converted, so that a failure leaves no partial file.
+class Outputs {
+public:
+    ~Outputs() {
+        if (current_ != nullptr && current_ != stdout) fclose(current_);
+        for (const auto& f : files_) unlink(f.second.c_str());
+    }
+
+    FILE* open(const std::string& path) {
+        close();
+        if (path == "-") {
+            current_ = stdout;
+            return current_;
+        }
+        const std::string temporary = path + ".part" + std::to_string(getpid());
+        current_ = fopen(temporary.c_str(), "wb");
+        if (current_ == nullptr) throw Failure("cannot write " + path + ": " + strerror(errno));
+        files_.push_back({path, temporary});
+        return current_;
+    }
+
+    void close() {
+        if (current_ == nullptr) return;
+        FILE* f = current_;
+        current_ = nullptr;
+        if (f == stdout) {
+            if (fflush(f) != 0) throw Failure(std::string("cannot write standard output: ") + strerror(errno));
+            return;
+        }
+        const bool failed = ferror(f) != 0;
+        if (fclose(f) != 0 || failed) {
+            throw Failure("cannot write " + files_.back().first + ": " + strerror(errno ? errno : EIO));
+        }
+    }
+
+    // Puts every file in place; returns their names.
+    std::vector<std::string> commit() {
+        close();
+        std::vector<std::string> names;
+        for (const auto& f : files_) {
+            if (rename(f.second.c_str(), f.first.c_str()) != 0) {
+                throw Failure("cannot write " + f.first + ": " + strerror(errno));
+            }
+            names.push_back(f.first);
+        }
+        files_.clear();
+        return names;
+    }
+
+private:
+    FILE* current_ = nullptr;
+    std::vector<std::pair<std::string, std::string>> files_;
+};
+
+void writeAll(FILE* out, const uint8_t* bytes, int64_t n, const std::string& path) {
+    if (fwrite(bytes, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
+        throw Failure("cannot write " + path + ": " + strerror(errno));
+    }
+}
+
+// The name of the picture of frame `frame`: the user's printf pattern, or
+// -%04d before the extension when there are many frames.
+std::string pictureName(const std::string& output, bool many, int64_t frame) {
+    const size_t percent = output.find('%');
+    std::string pattern = output;
+    if (percent == std::string::npos) {
+        if (!many) return output;
+        const size_t dot = output.rfind('.');
+        const size_t slash = output.rfind('/');
+        const size_t at = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                              ? dot : output.size();
+        pattern = output.substr(0, at) + "-%04d" + output.substr(at);
+    }
+    char name[4096];
+    snprintf(name, sizeof name, pattern.c_str(), static_cast<int>(frame));
+    return name;
+}
+
+void checkPattern(const std::string& output) {
+    const size_t percent = output.find('%');
+    if (percent == std::string::npos) return;
+    size_t i = percent + 1;
+    while (i < output.size() && isdigit(static_cast<unsigned char>(output[i]))) ++i;
+    if (i >= output.size() || output[i] != 'd' || output.find('%', i) != std::string::npos) {
+        throw Failure("the picture name " + output + " may hold one %d (or %04d and the like) and no other %", true);
+    }
+}
+
+class Progress {
+public:
+    Progress(bool shown, int64_t total) : shown_(shown), total_(total), start_(Clock::now()), last_(start_) {}
+
+    void done(int64_t frames) {
+        if (!shown_) return;
+        const auto now = Clock::now();
+        if (frames != total_ && now - last_ < std::chrono::milliseconds(200)) return;
+        last_ = now;
+        const double seconds = std::chrono::duration<double>(now - start_).count();
+        const double fps = seconds > 0 ? frames / seconds : 0;
+        if (total_ >= 0) {
+            const double left = fps > 0 ? (total_ - frames) / fps : 0;
+            fprintf(stderr, "\rframe %lld/%lld, %.1f fps, %.0f s left   ", static_cast<long long>(frames),
+                    static_cast<long long>(total_), fps, left);
+        } else {
+            fprintf(stderr, "\rframe %lld, %.1f fps   ", static_cast<long long>(frames), fps);
+        }
+        printed_ = true;
+    }
+
+    // Ends the line, so that what follows starts on its own.
+    void finish() {
+        if (printed_) fputc('\n', stderr);
+        printed_ = false;
+    }
+
+    ~Progress() { finish(); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool shown_;
+    int64_t total_;
+    Clock::time_point start_, last_;
+    bool printed_ = false;
+};
+
+// Reads whole frames; a short last frame is an error.
+class Input {
+public:
+    Input(const std::string& path, int64_t frameBytes) : path_(path), frameBytes_(frameBytes) {
+        file_ = path == "-" ? stdin : fopen(path.c_str(), "rb");
+        if (file_ == nullptr) throw Failure("cannot read " + path + ": " + strerror(errno));
+        struct stat st;
+        if (file_ != stdin && fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode)) {
+            if (st.st_size % frameBytes != 0 || st.st_size == 0) throw Failure(shortText(st.st_size));
+            frames_ = st.st_size / frameBytes;
+        }
+    }
+    ~Input() {
+        if (file_ != nullptr && file_ != stdin) fclose(file_);
+    }
+
+    // Frames in the input, or -1 when it is a stream.
+    int64_t frames() const { return frames_; }
+
+    void skip(int64_t frames) {
+        if (frames == 0) return;
+        if (frames_ >= 0 && fseeko(file_, static_cast<off_t>(frames * frameBytes_), SEEK_SET) == 0) {
+            read_ = frames * frameBytes_;
+            return;
+        }
+        std::vector<uint8_t> scratch(static_cast<size_t>(frameBytes_));
+        for (int64_t i = 0; i < frames; ++i) {
+            if (!next(scratch.data())) {
+                throw Failure(path_ + " holds " + std::to_string(i) + " frames, fewer than the first one asked for");
+            }
+        }
+    }
+
+    // Reads the next frame; false at the end of the input.
+    bool next(uint8_t* frame) {
+        const size_t got = fread(frame, 1, static_cast<size_t>(frameBytes_), file_);
+        read_ += static_cast<int64_t>(got);
+        if (got == static_cast<size_t>(frameBytes_)) return true;
+        if (ferror(file_)) throw Failure("cannot read " + path_ + ": " + strerror(errno));
+        if (got != 0 || read_ == 0) throw Failure(shortText(read_));
+        return false;
+    }
+
+private:
+    std::string shortText(int64_t bytes) const {
+        if (bytes < frameBytes_) {
+            return "input holds " + std::to_string(bytes) + " bytes, less than one frame of " +
+                   std::to_string(frameBytes_) + " bytes; check --size, --buffer and --from against --info";
+        }
+        return "input holds " + framesText(bytes, frameBytes_) + " frames of " +
+               std::to_string(frameBytes_) + " bytes (" + std::to_string(bytes) +
+               " bytes); check --size, --buffer and --from against --info";
+    }
+
+    std::string path_;
+    int64_t frameBytes_;
+    FILE* file_ = nullptr;
+    int64_t frames_ = -1;
+    int64_t read_ = 0;
+};
+
+std::string servedText() {
+    return "nv12tile -> rgb565, sp, yuv420p, yvu420p; yuv420p, yvu420p -> sp128m, sp; "
+           "sp128m -> yuv420p, yvu420p, rgb565; yt -> yuv420p; any layout -> png";
+}
+
+int convertFiles(const Options& o) {
+    if (o.from == 0) throw Failure("missing --from LAYOUT (see --help)", true);
+    if (o.to == 0) throw Failure("missing --to LAYOUT (see --help)", true);
+    if (o.files.size() != 2) throw Failure("give an INPUT and an OUTPUT file (see --help)", true);
+    if (!served(o.from, o.to)) {
+        throw Failure(std::string("convert does not serve ") + layoutName(o.from) + " -> " +
+                          layoutName(o.to) + "; it serves " + servedText(),
+                      true);
+    }
+    FrameShape in = shapeOf(o.from, o.size, o.alignIn);
+    if (o.haveBuffer) in.buffer = o.buffer;
+    check(in, "input");
+    const std::string& output = o.files[1];
+    const bool png = o.to == kPng;
+    if (png) {
+        if (output == "-") throw Failure("PNG pictures are written to files, not standard output", true);
+        checkPattern(output);
+    }
+    Converter converter(in, o.to, o.alignOut);
+    check(converter.output(), "output");
+
+    Input input(o.files[0], converter.inputBytes());
+    int64_t count = o.frameCount;
+    if (input.frames() >= 0) {
+        const int64_t available = input.frames() - o.firstFrame;
+        if (available <= 0 || (count >= 0 && count > available)) {
+            throw Failure("input holds " + std::to_string(input.frames()) +
+                          (input.frames() == 1 ? " frame of " : " frames of ") +
+                          std::to_string(converter.inputBytes()) + " bytes; --frames asks for frames " +
+                          std::to_string(o.firstFrame) + " to " +
+                          (count >= 0 ? std::to_string(o.firstFrame + count - 1) : "the end"));
+        }
+        if (count < 0) count = available;
+    }
+    input.skip(o.firstFrame);
+
+    Outputs outputs;
+    Progress progress(!o.quiet && isatty(2), count);
+    const bool many = count != 1;
+    std::vector<uint8_t> frame(static_cast<size_t>(converter.inputBytes()));
+    FILE* out = png ? nullptr : outputs.open(output);
+    int64_t done = 0;
+    while ((count < 0 || done < count) && input.next(frame.data())) {
+        const uint8_t* converted = converter.convertFrame(frame.data());
+        if (png) {
+            const std::string name = pictureName(output, many, o.firstFrame + done);
+            const std::string error =
+                writePng(outputs.open(name), converted, o.size.width, o.size.height);
+            if (!error.empty()) throw Failure("cannot write " + name + ": " + error);
+        } else {
+            writeAll(out, converted, converter.outputBytes(), output);
+        }
+        progress.done(++done);
+    }
+    if (count >= 0 && done < count) {
+        throw Failure("input ended after " + std::to_string(done) + " of the frames asked for");
+    }
+    const std::vector<std::string> names = outputs.commit();
+    progress.finish();
+    if (!o.quiet && output != "-") {
+        fprintf(stderr, "%s: %lld frame%s %s -> %s, %s\n", kProgram, static_cast<long long>(done),
+                done == 1 ? "" : "s", layoutName(o.from), layoutName(o.to),
+                names.size() == 1 ? names[0].c_str()
+                                  : (names.front() + " to " + names.back()).c_str());
+    }
+    return 0;
+}
+
+int writeSample(const Options& o) {
+    if (o.files.size() != 1) throw Failure("give the OUTPUT file of --sample (see --help)", true);
+    const std::string& output = o.files[0];
+    const int layout = o.sample;
+    const bool png = layout == kPng;
+    const bool rgb = png || layout == RGB565;
+    // RGB pictures come from the tiled sample through the library's route.
+    FrameShape drawn = shapeOf(rgb ? NV12Tile : layout, o.size, o.alignOut);
+    check(drawn, "sample");
+    FrameShape file = shapeOf(png ? RGB565 : layout, o.size, o.alignOut);
+    check(file, "sample");
+    const Layout fileLayout = layoutOf(file);
+    const int64_t count = o.frameCount < 0 ? 1 : o.frameCount;
+    if (png) checkPattern(output);
+    if (png && output == "-") throw Failure("PNG pictures are written to files, not standard output", true);
+
+    std::vector<uint8_t> bytes(static_cast<size_t>(layoutOf(drawn).frameBytes));
+    std::vector<uint8_t> converted(static_cast<size_t>(layoutOf(shapeOf(RGB565, o.size, 1)).frameBytes));
+    ClampTable clip;
+    Outputs outputs;
+    Progress progress(!o.quiet && isatty(2), count);
+    FILE* out = png ? nullptr : outputs.open(output);
+    for (int64_t f = 0; f < count; ++f) {
+        drawSample(drawn, f, bytes.data());
+        const uint8_t* frame = bytes.data();
+        if (rgb) {
+            run(drawn, bytes.data(), shapeOf(RGB565, o.size, 1), converted.data(), clip.zero());
+            frame = converted.data();
+        }
+        if (png) {
+            const std::string name = pictureName(output, count != 1, f);
+            const std::string error = writePng(outputs.open(name), frame, o.size.width, o.size.height);
+            if (!error.empty()) throw Failure("cannot write " + name + ": " + error);
+        } else {
+            writeAll(out, frame, fileLayout.frameBytes, output);
+        }
+        progress.done(f + 1);
+    }
+    const std::vector<std::string> names = outputs.commit();
+    progress.finish();
+    if (!o.quiet && output != "-") {
+        fprintf(stderr, "%s: %lld sample frame%s of %s (%lld bytes each) -> %s\n", kProgram,
+                static_cast<long long>(count), count == 1 ? "" : "s", layoutName(layout),
+                static_cast<long long>(fileLayout.frameBytes),
+                names.size() == 1 ? names[0].c_str() : (names.front() + " to " + names.back()).c_str());
+    }
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        const Options o = parseOptions(argc, argv);
+        if (o.info != 0) {
+            FrameShape s = shapeOf(o.info, o.size, o.alignOut);
+            if (o.haveBuffer) s.buffer = o.buffer;
+            check(s, "--info");
+            fputs(describe(s).c_str(), stdout);
+            return 0;
+        }
+        if (o.sample != 0) return writeSample(o);
+        return convertFiles(o);
+    } catch (const Failure& f) {
+        fprintf(stderr, "%s: %s\n", kProgram, f.what());
+        return f.usage ? 2 : 1;
+    } catch (const std::exception& e) {
+        fprintf(stderr, "%s: %s\n", kProgram, e.what());
+        return 1;
+    }
+}
+
+}  // namespace
+}  // namespace tool
+
+int main(int argc, char** argv) { return tool::main(argc, argv); }
