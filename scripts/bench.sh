@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh libbenchmark-dev libyuv-dev gnuplot-nox libpng-dev pkg-config
+scripts/install-deps.sh libbenchmark-dev libyuv-dev gnuplot-nox libpng-dev pkg-config libgtest-dev
 cmake --preset release >/dev/null
 cmake --build --preset release --target quillon_bench
 data=$(mktemp)
