@@ -23,9 +23,12 @@ void fail(const char* what) {
 }
 
 std::vector<unsigned> levels() {
+    const quillon::Kernels exported = quillon::chooseKernels(quillon::kAllLevels);
     std::vector<unsigned> out{quillon::kScalarOnly};
     for (unsigned bit : {quillon::kLevelSse2, quillon::kLevelAvx2, quillon::kLevelNeon}) {
-        if (quillon::availableLevels() & bit) out.push_back(bit);
+        if ((quillon::availableLevels() & bit) == 0) continue;
+        const quillon::Kernels k = quillon::chooseKernels(bit);
+        if (memcmp(&k, &exported, sizeof k) != 0) out.push_back(bit);
     }
     return out;
 }
@@ -131,8 +134,11 @@ void Destination::reset() {
     if (!initial_.empty()) memcpy(buffer_.data(), initial_.data(), initial_.size());
 }
 
-void Destination::check(int status) {
+void Destination::finish() {
     if (!buffer_.canariesIntact()) fail("a byte before the destination was written");
+}
+
+void Destination::check(int status) {
     if (status == -1 && !same(buffer_.data(), initial_)) {
         fail("a refused request wrote to its destination");
     }
@@ -204,6 +210,7 @@ int runFrameTarget(const uint8_t* data, size_t size, qtest::Route route, int32_t
             fail("the source was written");
         }
     }
+    out.finish();
     return 0;
 }
 

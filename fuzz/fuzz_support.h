@@ -26,7 +26,8 @@ constexpr int64_t kMaxBytes = int64_t{1} << 22;
 [[noreturn]] void fail(const char* what);
 
 // Scalar first, then every SIMD level built and present on this processor,
-// each alone.
+// each alone; a level whose kernels are all those the exported functions
+// choose is left out, as the exported call runs it.
 std::vector<unsigned> levels();
 
 // A size or offset field: mostly small, sometimes with noise in the high
@@ -58,9 +59,12 @@ public:
     Destination(size_t size, uint8_t salt);
     uint8_t* data() { return buffer_.data(); }
     void reset();
-    // Checks what a run with `status` left: nothing outside, nothing at all
-    // after a refusal, and the same bytes and status as the first run.
+    // Checks what a run with `status` left: nothing at all after a refusal,
+    // and the same bytes and status as the first run.
     void check(int status);
+    // Checks that no run wrote before the destination; the bytes there are
+    // never reset, so once after all runs is enough.
+    void finish();
 
 private:
     qtest::GuardedBuffer buffer_;

@@ -7,6 +7,11 @@
 #   scripts/fuzz.sh --seconds N       each target for N seconds
 #   scripts/fuzz.sh --runs N          each target for N executions (the long run)
 #
+# FUZZ_JOBS processes run at once (default: the processor count). With
+# --runs, FUZZ_WORKERS (default 1) splits each target's executions over that
+# many processes sharing its corpus, so that a long run keeps every
+# processor busy until the slowest target is done.
+#
 # A failing input is written to build/clang-fuzz/fuzz-MODE/artifacts/ and
 # the script fails; each target's log is in build/clang-fuzz/fuzz-MODE/logs/
 # (MODE is seconds-N or runs-N, so that a long run and a short one can share
@@ -18,9 +23,12 @@ cd "$(dirname "$0")/.."
 
 limit=(-max_total_time=8)
 mode=seconds-8
+workers=1
 case "${1:-}" in
   --seconds) limit=(-max_total_time="$2"); mode=seconds-$2 ;;
-  --runs) limit=(-runs="$2"); mode=runs-$2 ;;
+  --runs)
+    workers=${FUZZ_WORKERS:-1}
+    limit=(-runs=$(( ($2 + workers - 1) / workers ))); mode=runs-$2 ;;
   "") ;;
   *) echo "usage: $0 [--seconds N | --runs N]" >&2; exit 2 ;;
 esac
@@ -40,13 +48,14 @@ for name in $targets; do
 done
 
 run_one() {
-  local name=$1
-  if "$bin/fuzz_$name" "${limit[@]}" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
-       -artifact_prefix="$out/artifacts/$name-" "$out/work/$name" \
-       >"$out/logs/$name.log" 2>&1; then
-    echo "$name: $(grep -m1 -o 'stat::number_of_executed_units: [0-9]*' "$out/logs/$name.log" | grep -o '[0-9]*$') runs, nothing found"
+  local name=$1 worker=$2
+  local log="$out/logs/$name.$worker.log"
+  if "$bin/fuzz_$name" "${limit[@]}" -seed=$((worker + 1)) -timeout=10 -rss_limit_mb=4096 \
+       -print_final_stats=1 -artifact_prefix="$out/artifacts/$name-" "$out/work/$name" \
+       >"$log" 2>&1; then
+    echo "$name.$worker: $(grep -m1 -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$') runs, nothing found"
   else
-    echo "$name: FAILED, see $out/logs/$name.log"
+    echo "$name.$worker: FAILED, see $log"
     return 1
   fi
 }
@@ -55,5 +64,13 @@ export bin out
 export limit_args="${limit[*]}"
 
 failed=0
-printf '%s\n' $targets | xargs -P "$jobs" -I{} bash -c 'limit=($limit_args); run_one {}' || failed=1
+for name in $targets; do
+  for worker in $(seq 0 $((workers - 1))); do echo "$name $worker"; done
+done | xargs -P "$jobs" -L1 bash -c 'limit=($limit_args); run_one "$0" "$1"' || failed=1
+# Executions per target, over all of its processes.
+for name in $targets; do
+  total=$(cat "$out"/logs/"$name".*.log | grep -o 'stat::number_of_executed_units: [0-9]*' |
+          grep -o '[0-9]*$' | awk '{ s += $1 } END { print s + 0 }')
+  echo "total $name: ${total:-0} runs"
+done
 exit $failed

@@ -24,5 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         first.check(status);
         second.check(status);
     }
+    first.finish();
+    second.finish();
     return 0;
 }

@@ -22,5 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (status != (e.refused ? -1 : 0)) qfuzz::fail("interleave: unexpected status");
         dst.check(status);
     }
+    dst.finish();
     return 0;
 }

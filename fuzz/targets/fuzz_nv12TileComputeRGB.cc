@@ -31,5 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         dst.check(0);
     }
+    dst.finish();
     return 0;
 }

@@ -40,5 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (comparable) dst.check(0);
     }
+    dst.finish();
     return 0;
 }
