@@ -254,7 +254,7 @@ FrameExtents frameExtents(Route route, const ColorConvertParams& src,
     return kRefused;
 }
 
-int64_t tiledReadEnd(int64_t width, int64_t storedRows, int64_t rows) {
+int64_t tiledReadExtent(int64_t width, int64_t storedRows, int64_t rows) {
     return static_cast<int64_t>(tiledReadEndWide(width, storedRows, rows));
 }
 

@@ -41,7 +41,7 @@ FrameExtents frameExtents(Route route, const ColorConvertParams& src,
 // One past the last byte that a reader of the first `rows` rows of a plane
 // of `width` bytes per row, stored in macro-tiles with `storedRows` rows,
 // needs; worked out without walking the tiles, for planes of any size.
-int64_t tiledReadEnd(int64_t width, int64_t storedRows, int64_t rows);
+int64_t tiledReadExtent(int64_t width, int64_t storedRows, int64_t rows);
 
 // The row primitives: bytes read from each source and written to each
 // destination, in argument order; unused entries are 0.
