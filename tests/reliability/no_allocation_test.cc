@@ -15,20 +15,22 @@
 
 namespace {
 
-// Keeps the compiler from removing an allocation that is freed unused.
-void* volatile sink;
+// Called through volatile pointers, so that the compiler can neither remove
+// a pair of calls nor fold one into another.
+void* (*volatile mallocFn)(size_t) = malloc;
+void* (*volatile callocFn)(size_t, size_t) = calloc;
+void* (*volatile reallocFn)(void*, size_t) = realloc;
+void (*volatile freeFn)(void*) = free;
+void* (*volatile newFn)(size_t) = ::operator new;
+void (*volatile deleteFn)(void*) noexcept = ::operator delete;
 
 TEST(AllocationCounter, SeesEveryKindOfCall) {
     qtest::startCountingAllocations();
-    void* p = malloc(16);
-    sink = p;
-    p = realloc(p, 32);
-    free(p);
-    sink = calloc(2, 8);
-    free(sink);
-    int* q = new int(3);
-    sink = q;
-    delete q;
+    void* p = mallocFn(16);
+    p = reallocFn(p, 32);
+    freeFn(p);
+    freeFn(callocFn(2, 8));
+    deleteFn(newFn(sizeof(int)));
     EXPECT_EQ(qtest::stopCountingAllocations(), 7);
 }
 
