@@ -64,7 +64,10 @@ int32_t alignment(FuzzedDataProvider& in) {
 int count(FuzzedDataProvider& in, int smallMax) {
     const uint8_t kind = in.ConsumeIntegral<uint8_t>();
     if (kind < 230) return in.ConsumeIntegralInRange(0, smallMax);
-    return in.ConsumeIntegral<int>();
+    // Negative, or large: a count of millions takes as long as thousands of
+    // small ones and finds nothing they do not.
+    const int any = in.ConsumeIntegral<int>();
+    return any < 0 || kind >= 250 ? any : any % (1 << 16);
 }
 
 void readRecords(FuzzedDataProvider& in, int32_t usualSource, int32_t usualDestination,

@@ -20,7 +20,7 @@ namespace qfuzz {
 
 // Larger buffers are not worth a run's time: their geometry is covered by
 // smaller frames, and the refusals of huge ones need no memory.
-constexpr int64_t kMaxBytes = int64_t{1} << 22;
+constexpr int64_t kMaxBytes = int64_t{1} << 20;
 
 // Ends the run, so that libFuzzer keeps the input as a crash.
 [[noreturn]] void fail(const char* what);

@@ -39,10 +39,11 @@ cmake --build --preset clang-fuzz -j "${BUILD_JOBS:-$jobs}"
 
 bin=build/clang-fuzz/fuzz
 out=build/clang-fuzz/fuzz-$mode
-rm -rf "$out"
 mkdir -p "$out/work" "$out/logs" "$out/artifacts"
-targets=$(cd fuzz/corpus && ls)
+# FUZZ_TARGETS picks some of the targets (default: all of them).
+targets=${FUZZ_TARGETS:-$(cd fuzz/corpus && ls)}
 for name in $targets; do
+  rm -rf "$out/work/$name" "$out/logs/$name".*.log "$out/artifacts/$name"-*
   mkdir -p "$out/work/$name"
   cp -r "fuzz/corpus/$name/." "$out/work/$name/"
 done
