@@ -3,7 +3,9 @@
 # clang++ under AddressSanitizer and UndefinedBehaviorSanitizer, then cross-built
 # for AArch64 with g++ and with clang++ and run under qemu-aarch64, once on
 # qemu's default CPU and once on a plain Armv8.0 core (Cortex-A53), where an
-# instruction newer than the baseline traps. Warnings are errors everywhere.
+# instruction newer than the baseline traps. Then the concurrency test under
+# ThreadSanitizer, and every fuzz target: its seed corpus replayed, then a
+# bounded run. Warnings are errors everywhere.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,7 +13,7 @@ scripts/install-deps.sh clang libclang-rt-dev libgtest-dev googletest libpng-dev
   g++-aarch64-linux-gnu qemu-user
 
 jobs=$(nproc 2>/dev/null || echo 2)
-for preset in gcc clang-sanitize aarch64-gcc aarch64-clang; do
+for preset in gcc clang-sanitize clang-tsan aarch64-gcc aarch64-clang; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
@@ -23,3 +25,8 @@ for preset in gcc clang-sanitize aarch64-gcc aarch64-clang; do
       ;;
   esac
 done
+
+echo "== clang-fuzz"
+# Eight seconds per target, as many at once as there are processors.
+scripts/fuzz.sh --seconds 8
+ctest --preset clang-fuzz -j "$jobs"

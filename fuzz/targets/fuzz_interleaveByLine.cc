@@ -1,0 +1,29 @@
+// Two rows to pairs, the first row's bytes leading.
+#include "fuzz_support.h"
+#include "repack/chroma_primitives.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    const int n = qfuzz::count(in, 700);
+    const qtest::RowExtents e = qtest::interleaveByLineExtents(n);
+    if (!e.refused && e.out[0] > qfuzz::kMaxBytes) return 0;
+    qtest::GuardedBuffer first(e.refused ? 64 : static_cast<size_t>(e.in[0]), 0);
+    qtest::GuardedBuffer second(e.refused ? 64 : static_cast<size_t>(e.in[1]), 0);
+    const std::vector<uint8_t> bytes = in.ConsumeRemainingBytes<uint8_t>();
+    qfuzz::fill(first, bytes, 3);
+    qfuzz::fill(second, bytes, 11);
+    qfuzz::Destination dst(e.refused ? 64 : static_cast<size_t>(e.out[0]), 5);
+    const std::vector<unsigned> levels = qfuzz::levels();
+    for (size_t i = 0; i <= levels.size(); ++i) {
+        dst.reset();
+        const int status =
+            i < levels.size()
+                ? quillon::interleaveByLineWith(quillon::chooseKernels(levels[i]), first.data(),
+                                                second.data(), dst.data(), n)
+                : interleaveByLine(first.data(), second.data(), dst.data(), n);
+        if (status != (e.refused ? -1 : 0)) qfuzz::fail("interleaveByLine: unexpected status");
+        dst.check(status);
+    }
+    dst.finish();
+    return 0;
+}
