@@ -13,12 +13,11 @@
 
 namespace {
 
+using qtest::kUntouched;
+using qtest::roundUp;
+
 using qtest::GuardedBuffer;
 using qtest::record;
-
-constexpr uint8_t kUntouched = 0xEE;
-
-size_t roundUp(size_t v, size_t p) { return (v + p - 1) / p * p; }
 
 struct DetileCase {
     const char* name;
@@ -29,8 +28,8 @@ struct DetileCase {
 };
 
 // Where each byte of the picture must land, built from the planes directly.
-std::vector<uint8_t> expectedLinear(const qtest::TiledFrame& f, int dstFormat,
-                                    size_t chromaOffset, size_t size) {
+std::vector<uint8_t> expectedLinear(const qtest::TiledFrame& f, int dstFormat, size_t chromaOffset,
+                                    size_t size) {
     std::vector<uint8_t> out(size, kUntouched);
     const size_t W = f.width;
     const int chromaRows = f.height / 2;
@@ -58,10 +57,9 @@ TEST_P(DetileTest, WritesThePackedPicture) {
     const qtest::TiledFrame frame = qtest::makeTiledFrame(c.cropWidth, c.cropHeight, 42);
     const size_t tiledChroma = roundUp(size_t(c.width) * c.height, 8192);
     // The source ends at the last byte the route may read.
-    const size_t readEnd =
-        std::max(qtest::tiledReadEnd(c.cropWidth, c.cropHeight, c.cropHeight),
-                 tiledChroma + qtest::tiledReadEnd(c.cropWidth, (c.cropHeight + 1) / 2,
-                                                   c.cropHeight / 2));
+    const size_t readEnd = std::max(
+        qtest::tiledReadEnd(c.cropWidth, c.cropHeight, c.cropHeight),
+        tiledChroma + qtest::tiledReadEnd(c.cropWidth, (c.cropHeight + 1) / 2, c.cropHeight / 2));
     const std::vector<uint8_t> sourceBytes = qtest::frameBytes(frame, tiledChroma, readEnd, 0x33);
     GuardedBuffer source(sourceBytes);
     const size_t linearChroma = roundUp(size_t(c.cropWidth) * c.cropHeight, c.planeAlignment);
@@ -90,26 +88,25 @@ TEST_P(DetileTest, WritesThePackedPicture) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, DetileTest,
-    testing::Values(
-        DetileCase{"Hd720ToYuv420p", 1280, 736, 1280, 720, YUV420P, 4096},
-        DetileCase{"Crop100x50ToSp", 128, 64, 100, 50, SP, 64},
-        DetileCase{"Crop100x50ToYvu420p", 128, 64, 100, 50, YVU420P, 1},
-        DetileCase{"OneTileToSp", 128, 32, 64, 32, SP, 1},
-        // 65 rows: 33 stored chroma rows pair up, though only 32 are copied,
-        // and the second block of the pair starts in the lower row.
-        DetileCase{"Crop129x65ToSp", 256, 96, 129, 65, SP, 16},
-        DetileCase{"Crop200x65ToYuv420p", 256, 96, 200, 65, YUV420P, 16},
-        DetileCase{"Crop200x193ToSp", 256, 224, 200, 193, SP, 1},
-        DetileCase{"Crop200x193ToYvu420p", 256, 224, 200, 193, YVU420P, 4096},
-        DetileCase{"OneRowHasNoChroma", 128, 32, 100, 1, YUV420P, 1},
-        DetileCase{"OddWidthToYuv420p", 128, 32, 33, 7, YUV420P, 1},
-        // Destinations that name no linear layout of their own get packed SP.
-        DetileCase{"Sp128mCodeGetsSp", 128, 64, 100, 50, SP128M, 1},
-        DetileCase{"YtCodeGetsSp", 128, 64, 100, 50, YT, 64},
-        DetileCase{"TiledCodeGetsSp", 128, 64, 100, 50, NV12Tile, 1},
-        DetileCase{"UnknownCodeGetsSp", 128, 64, 100, 50, 9, 1},
-        DetileCase{"ZeroWidth", 128, 64, 0, 50, SP, 1},
-        DetileCase{"ZeroHeight", 128, 64, 100, 0, YUV420P, 1}),
+    testing::Values(DetileCase{"Hd720ToYuv420p", 1280, 736, 1280, 720, YUV420P, 4096},
+                    DetileCase{"Crop100x50ToSp", 128, 64, 100, 50, SP, 64},
+                    DetileCase{"Crop100x50ToYvu420p", 128, 64, 100, 50, YVU420P, 1},
+                    DetileCase{"OneTileToSp", 128, 32, 64, 32, SP, 1},
+                    // 65 rows: 33 stored chroma rows pair up, though only 32 are copied,
+                    // and the second block of the pair starts in the lower row.
+                    DetileCase{"Crop129x65ToSp", 256, 96, 129, 65, SP, 16},
+                    DetileCase{"Crop200x65ToYuv420p", 256, 96, 200, 65, YUV420P, 16},
+                    DetileCase{"Crop200x193ToSp", 256, 224, 200, 193, SP, 1},
+                    DetileCase{"Crop200x193ToYvu420p", 256, 224, 200, 193, YVU420P, 4096},
+                    DetileCase{"OneRowHasNoChroma", 128, 32, 100, 1, YUV420P, 1},
+                    DetileCase{"OddWidthToYuv420p", 128, 32, 33, 7, YUV420P, 1},
+                    // Destinations that name no linear layout of their own get packed SP.
+                    DetileCase{"Sp128mCodeGetsSp", 128, 64, 100, 50, SP128M, 1},
+                    DetileCase{"YtCodeGetsSp", 128, 64, 100, 50, YT, 64},
+                    DetileCase{"TiledCodeGetsSp", 128, 64, 100, 50, NV12Tile, 1},
+                    DetileCase{"UnknownCodeGetsSp", 128, 64, 100, 50, 9, 1},
+                    DetileCase{"ZeroWidth", 128, 64, 0, 50, SP, 1},
+                    DetileCase{"ZeroHeight", 128, 64, 100, 0, YUV420P, 1}),
     [](const testing::TestParamInfo<DetileCase>& info) { return std::string(info.param.name); });
 
 // What a pair of codes does: refused with nothing written, or converted.
@@ -168,22 +165,21 @@ TEST_P(DetileRefusedTest, WritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Geometry, DetileRefusedTest,
-    testing::Values(
-        RefusedCase{"NegativeCropWidth", 128, 64, 0xFFFFFFFFu, 50, 1},
-        RefusedCase{"NegativeCropHeight", 128, 64, 100, 0x80000000u, 1},
-        RefusedCase{"NegativeWidth", 0xFFFFFF80u, 64, 100, 50, 1},
-        RefusedCase{"NegativeHeight", 128, 0xFFFFFFC0u, 100, 50, 1},
-        RefusedCase{"ZeroAlignment", 128, 64, 100, 50, 0},
-        RefusedCase{"AlignmentNotPowerOfTwo", 128, 64, 100, 50, 96},
-        RefusedCase{"NegativeAlignment", 128, 64, 100, 50, -64},
-        RefusedCase{"ZeroSizeStillChecksAlignment", 128, 64, 0, 0, 3},
-        RefusedCase{"PictureReachesLimit", 65536, 32768, 65536, 32768, 1},
-        // The tiles fit below 2^31, but the linear chroma plane, aligned to
-        // 2^30 behind more than 2^30 luma bytes, would start at 2^31.
-        RefusedCase{"LinearChromaReachesLimit", 128, 64, 32768, 32800, 1 << 30},
-        // One byte per row, but every 32 rows take a pair of whole tiles.
-        RefusedCase{"TiledSourceReachesLimit", 1, 1 << 24, 1, 1 << 24, 1},
-        RefusedCase{"TiledChromaOffsetReachesLimit", 65536, 32768, 64, 32, 1}),
+    testing::Values(RefusedCase{"NegativeCropWidth", 128, 64, 0xFFFFFFFFu, 50, 1},
+                    RefusedCase{"NegativeCropHeight", 128, 64, 100, 0x80000000u, 1},
+                    RefusedCase{"NegativeWidth", 0xFFFFFF80u, 64, 100, 50, 1},
+                    RefusedCase{"NegativeHeight", 128, 0xFFFFFFC0u, 100, 50, 1},
+                    RefusedCase{"ZeroAlignment", 128, 64, 100, 50, 0},
+                    RefusedCase{"AlignmentNotPowerOfTwo", 128, 64, 100, 50, 96},
+                    RefusedCase{"NegativeAlignment", 128, 64, 100, 50, -64},
+                    RefusedCase{"ZeroSizeStillChecksAlignment", 128, 64, 0, 0, 3},
+                    RefusedCase{"PictureReachesLimit", 65536, 32768, 65536, 32768, 1},
+                    // The tiles fit below 2^31, but the linear chroma plane, aligned to
+                    // 2^30 behind more than 2^30 luma bytes, would start at 2^31.
+                    RefusedCase{"LinearChromaReachesLimit", 128, 64, 32768, 32800, 1 << 30},
+                    // One byte per row, but every 32 rows take a pair of whole tiles.
+                    RefusedCase{"TiledSourceReachesLimit", 1, 1 << 24, 1, 1 << 24, 1},
+                    RefusedCase{"TiledChromaOffsetReachesLimit", 65536, 32768, 64, 32, 1}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

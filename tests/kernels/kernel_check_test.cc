@@ -11,10 +11,13 @@
 #include "dispatch/converters.h"
 #include "dispatch/kernels.h"
 #include "rgb/standard_table.h"
+#include "support/guarded_buffer.h"
 #include "support/records.h"
 #include "support/tiler.h"
 
 namespace {
+
+using qtest::roundUp;
 
 using quillon::Kernels;
 
@@ -237,8 +240,6 @@ constexpr int kRoutes[][2] = {
     {YVU420P, SP},     {YUV420P, SP128M},   {YVU420P, SP128M},   {SP128M, YUV420P},
     {SP128M, YVU420P}, {YT, YUV420P},       {NV12Tile, RGB565},  {SP128M, RGB565},
 };
-
-size_t roundUp(size_t v, size_t p) { return (v + p - 1) / p * p; }
 
 TEST_P(KernelCheck, RouteFrames) {
     // The RGB565 routes run once with the standard table and once with one

@@ -3,7 +3,6 @@
 // and a stop. Checked for the counter itself first, so that a counter that
 // missed calls cannot pass the test.
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <string>

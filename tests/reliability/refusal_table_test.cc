@@ -5,7 +5,6 @@
 // there. The shared extents agree that each must be refused, and that the
 // base is served.
 #include <gtest/gtest.h>
-
 #include <string.h>
 
 #include <string>
@@ -62,7 +61,8 @@ Base base(Route route) {
         case Route::kDetile:
             return {route, nullptr, record(NV12Tile, 128, 64, 100, 50, nullptr),
                     record(YUV420P, 0, 0, 0, 0, nullptr, 64)};
-        case Route::kNone: break;
+        case Route::kNone:
+            break;
     }
     return {route, nullptr, record(SP, 8, 8, 8, 8, nullptr), record(SP, 8, 8, 8, 8, nullptr)};
 }
@@ -92,7 +92,8 @@ TEST_P(RefusalTable, RefusedAndNothingWritten) {
     // The base request's buffers: a refused request that went ahead would
     // run off them into the guard pages.
     qtest::GuardedBuffer source(qtest::randomBytes(static_cast<size_t>(served.source), 3));
-    const std::vector<uint8_t> untouched = qtest::randomBytes(static_cast<size_t>(served.destination), 4);
+    const std::vector<uint8_t> untouched =
+        qtest::randomBytes(static_cast<size_t>(served.destination), 4);
     qtest::GuardedBuffer dst(untouched);
     b.src.buffer = source.data();
     b.dst.buffer = dst.data();
@@ -124,47 +125,91 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Formats that name no layout the converter reads or writes.
         RefusalCase{"PtoSPFromSP", Route::kPtoSP, [](P& s, P&) { s.format = SP; }},
-        RefusalCase{"PtoSPFromUnknownCode", Route::kPtoSP, [](P& s, P&) { s.format = ColorConvertFormat(9); }},
+        RefusalCase{"PtoSPFromUnknownCode", Route::kPtoSP,
+                    [](P& s, P&) { s.format = ColorConvertFormat(9); }},
         RefusalCase{"PtoSP128MFromYT", Route::kPtoSP128M, [](P& s, P&) { s.format = YT; }},
         RefusalCase{"SP128MtoPToSP", Route::kSP128MtoP, [](P&, P& d) { d.format = SP; }},
         RefusalCase{"SP128MtoPToRGB565", Route::kSP128MtoP, [](P&, P& d) { d.format = RGB565; }},
         // Sizes negative in their low 32 bits, one field of each route.
-        RefusalCase{"PtoSPNegativeCropWidth", Route::kPtoSP, [](P& s, P&) { s.cropWidth = kMinus2; }},
-        RefusalCase{"PtoSP128MNegativeHeight", Route::kPtoSP128M, [](P& s, P&) { s.height = kMinus2; }},
-        RefusalCase{"SP128MtoPNegativeDestinationWidth", Route::kSP128MtoP, [](P&, P& d) { d.width = kMinus2; }},
-        RefusalCase{"YTtoPNegativeCropHeight", Route::kYTtoP, [](P& s, P&) { s.cropHeight = kMinus2 | kHighBit; }},
+        RefusalCase{"PtoSPNegativeCropWidth", Route::kPtoSP,
+                    [](P& s, P&) { s.cropWidth = kMinus2; }},
+        RefusalCase{"PtoSP128MNegativeHeight", Route::kPtoSP128M,
+                    [](P& s, P&) { s.height = kMinus2; }},
+        RefusalCase{"SP128MtoPNegativeDestinationWidth", Route::kSP128MtoP,
+                    [](P&, P& d) { d.width = kMinus2; }},
+        RefusalCase{"YTtoPNegativeCropHeight", Route::kYTtoP,
+                    [](P& s, P&) { s.cropHeight = kMinus2 | kHighBit; }},
         RefusalCase{"DetileNegativeWidth", Route::kDetile, [](P& s, P&) { s.width = kMinus2; }},
-        RefusalCase{"SP128MtoRGBNegativeTop", Route::kSP128MtoRGB, [](P& s, P&) { s.cropTop = kMinus2; }},
-        RefusalCase{"SP128MtoRGBNegativeDestinationLeft", Route::kSP128MtoRGB, [](P&, P& d) { d.cropLeft = kMinus2; }},
+        RefusalCase{"SP128MtoRGBNegativeTop", Route::kSP128MtoRGB,
+                    [](P& s, P&) { s.cropTop = kMinus2; }},
+        RefusalCase{"SP128MtoRGBNegativeDestinationLeft", Route::kSP128MtoRGB,
+                    [](P&, P& d) { d.cropLeft = kMinus2; }},
         // Crops larger than their pictures.
-        RefusalCase{"PtoSP128MCropWiderThanPicture", Route::kPtoSP128M, [](P& s, P&) { s.cropWidth = 21; }},
-        RefusalCase{"SP128MtoPTallerThanDestination", Route::kSP128MtoP, [](P& s, P&) { s.cropHeight = 13; }},
+        RefusalCase{"PtoSP128MCropWiderThanPicture", Route::kPtoSP128M,
+                    [](P& s, P&) { s.cropWidth = 21; }},
+        RefusalCase{"SP128MtoPTallerThanDestination", Route::kSP128MtoP,
+                    [](P& s, P&) { s.cropHeight = 13; }},
         RefusalCase{"YTtoPCropWiderThanPicture", Route::kYTtoP, [](P& s, P&) { s.cropWidth = 22; }},
         // Plane alignments that are no power of two, also for an empty frame.
         RefusalCase{"PtoSPZeroAlignment", Route::kPtoSP, [](P&, P& d) { d.planeAlignment = 0; }},
         RefusalCase{"PtoSPAlignment24", Route::kPtoSP, [](P&, P& d) { d.planeAlignment = 24; }},
-        RefusalCase{"YTtoPNegativeAlignment", Route::kYTtoP, [](P&, P& d) { d.planeAlignment = -64; }},
+        RefusalCase{"YTtoPNegativeAlignment", Route::kYTtoP,
+                    [](P&, P& d) { d.planeAlignment = -64; }},
         RefusalCase{"DetileAlignment3EmptyFrame", Route::kDetile,
-                    [](P& s, P& d) { s.cropWidth = s.cropHeight = 0; d.planeAlignment = 3; }},
+                    [](P& s, P& d) {
+                        s.cropWidth = s.cropHeight = 0;
+                        d.planeAlignment = 3;
+                    }},
         // Sizes, products, extents and offsets that reach 2^31.
-        RefusalCase{"PtoSPLumaReachesLimit", Route::kPtoSP, [](P& s, P&) { s.cropWidth = 65536; s.cropHeight = 32768; }},
+        RefusalCase{"PtoSPLumaReachesLimit", Route::kPtoSP,
+                    [](P& s, P&) {
+                        s.cropWidth = 65536;
+                        s.cropHeight = 32768;
+                    }},
         RefusalCase{"PtoSPChromaOffsetReachesLimit", Route::kPtoSP,
-                    [](P& s, P& d) { s.cropWidth = 32768; s.cropHeight = 32769; d.planeAlignment = 1 << 30; }},
+                    [](P& s, P& d) {
+                        s.cropWidth = 32768;
+                        s.cropHeight = 32769;
+                        d.planeAlignment = 1 << 30;
+                    }},
         RefusalCase{"PtoSP128MFrameReachesLimit", Route::kPtoSP128M,
-                    [](P& s, P&) { s.width = s.cropWidth = 129; s.height = s.cropHeight = 5592416; }},
+                    [](P& s, P&) {
+                        s.width = s.cropWidth = 129;
+                        s.height = s.cropHeight = 5592416;
+                    }},
         RefusalCase{"SP128MtoPDestinationReachesLimit", Route::kSP128MtoP,
-                    [](P&, P& d) { d.width = 65536; d.height = 32768; }},
+                    [](P&, P& d) {
+                        d.width = 65536;
+                        d.height = 32768;
+                    }},
         RefusalCase{"YTtoPChromaOffsetReachesLimit", Route::kYTtoP,
-                    [](P& s, P&) { s.width = 1; s.height = 0x7FFFFFFF; s.cropWidth = 1; s.cropHeight = 2; }},
+                    [](P& s, P&) {
+                        s.width = 1;
+                        s.height = 0x7FFFFFFF;
+                        s.cropWidth = 1;
+                        s.cropHeight = 2;
+                    }},
         RefusalCase{"DetileTiledChromaReachesLimit", Route::kDetile,
-                    [](P& s, P&) { s.width = 65536; s.height = 32768; }},
+                    [](P& s, P&) {
+                        s.width = 65536;
+                        s.height = 32768;
+                    }},
         RefusalCase{"DetileTiledSourceReachesLimit", Route::kDetile,
-                    [](P& s, P&) { s.width = s.cropWidth = 1; s.height = s.cropHeight = 1 << 24; }},
-        RefusalCase{"SP128MtoRGBWidthRoundingPassesLimit", Route::kSP128MtoRGB, [](P& s, P&) { s.width = 0x7FFFFFC0u; }},
-        RefusalCase{"SP128MtoRGBRowsReachLimit", Route::kSP128MtoRGB, [](P& s, P&) { s.cropTop = 0x7FFFFFF0u; }},
-        RefusalCase{"SP128MtoRGBPixelsReachLimit", Route::kSP128MtoRGB, [](P&, P& d) { d.width = 1u << 27; }},
+                    [](P& s, P&) {
+                        s.width = s.cropWidth = 1;
+                        s.height = s.cropHeight = 1 << 24;
+                    }},
+        RefusalCase{"SP128MtoRGBWidthRoundingPassesLimit", Route::kSP128MtoRGB,
+                    [](P& s, P&) { s.width = 0x7FFFFFC0u; }},
+        RefusalCase{"SP128MtoRGBRowsReachLimit", Route::kSP128MtoRGB,
+                    [](P& s, P&) { s.cropTop = 0x7FFFFFF0u; }},
+        RefusalCase{"SP128MtoRGBPixelsReachLimit", Route::kSP128MtoRGB,
+                    [](P&, P& d) { d.width = 1u << 27; }},
         RefusalCase{"NV12TilePixelsReachLimit", Route::kNV12TileToRGB,
-                    [](P& s, P& d) { s.cropWidth = d.cropWidth = 65536; s.cropHeight = d.cropHeight = 16384; }},
+                    [](P& s, P& d) {
+                        s.cropWidth = d.cropWidth = 65536;
+                        s.cropHeight = d.cropHeight = 16384;
+                    }},
         // RGB565 crop sizes of 2^31 or more, read whole.
         RefusalCase{"SP128MtoRGBCropHighBits", Route::kSP128MtoRGB,
                     [](P& s, P& d) { s.cropWidth = d.cropWidth = kHighBit + 16; }},
@@ -172,21 +217,39 @@ INSTANTIATE_TEST_SUITE_P(
                     [](P& s, P& d) { s.cropHeight = d.cropHeight = uint64_t{1} << 31; }},
         // The RGB565 routes' own faults.
         RefusalCase{"SP128MtoRGBOddLeft", Route::kSP128MtoRGB, [](P& s, P&) { s.cropLeft = 3; }},
-        RefusalCase{"SP128MtoRGBCropWidthsDiffer", Route::kSP128MtoRGB, [](P&, P& d) { d.cropWidth = 14; }},
-        RefusalCase{"SP128MtoRGBCropHeightsDiffer", Route::kSP128MtoRGB, [](P& s, P&) { s.cropHeight = 8; }},
-        RefusalCase{"NV12TileDestinationWidth66", Route::kNV12TileToRGB, [](P&, P& d) { d.width = 66; }},
-        RefusalCase{"NV12TileDestinationWidthHighBits", Route::kNV12TileToRGB, [](P&, P& d) { d.width = kHighBit + 2; }},
+        RefusalCase{"SP128MtoRGBCropWidthsDiffer", Route::kSP128MtoRGB,
+                    [](P&, P& d) { d.cropWidth = 14; }},
+        RefusalCase{"SP128MtoRGBCropHeightsDiffer", Route::kSP128MtoRGB,
+                    [](P& s, P&) { s.cropHeight = 8; }},
+        RefusalCase{"NV12TileDestinationWidth66", Route::kNV12TileToRGB,
+                    [](P&, P& d) { d.width = 66; }},
+        RefusalCase{"NV12TileDestinationWidthHighBits", Route::kNV12TileToRGB,
+                    [](P&, P& d) { d.width = kHighBit + 2; }},
         RefusalCase{"NV12TileSourceLeft", Route::kNV12TileToRGB, [](P& s, P&) { s.cropLeft = 2; }},
-        RefusalCase{"NV12TileSourceTopHighBits", Route::kNV12TileToRGB, [](P& s, P&) { s.cropTop = kHighBit; }},
-        RefusalCase{"NV12TileDestinationTop", Route::kNV12TileToRGB, [](P&, P& d) { d.cropTop = 2; }},
-        RefusalCase{"NV12TileCropHeightsDiffer", Route::kNV12TileToRGB, [](P&, P& d) { d.cropHeight = 39; }},
+        RefusalCase{"NV12TileSourceTopHighBits", Route::kNV12TileToRGB,
+                    [](P& s, P&) { s.cropTop = kHighBit; }},
+        RefusalCase{"NV12TileDestinationTop", Route::kNV12TileToRGB,
+                    [](P&, P& d) { d.cropTop = 2; }},
+        RefusalCase{"NV12TileCropHeightsDiffer", Route::kNV12TileToRGB,
+                    [](P&, P& d) { d.cropHeight = 39; }},
         // Pairs that no route serves, a linear source read as tiles among them.
         RefusalCase{"NoRouteSPToSP", Route::kNone, [](P&, P&) {}},
-        RefusalCase{"NoRouteYTToYVU420P", Route::kNone, [](P& s, P& d) { s.format = YT; d.format = YVU420P; }},
+        RefusalCase{"NoRouteYTToYVU420P", Route::kNone,
+                    [](P& s, P& d) {
+                        s.format = YT;
+                        d.format = YVU420P;
+                    }},
         RefusalCase{"NoRouteSP128MToSP", Route::kNone, [](P& s, P&) { s.format = SP128M; }},
-        RefusalCase{"NoRouteFromRGB565", Route::kNone, [](P& s, P& d) { s.format = RGB565; d.format = YUV420P; }},
+        RefusalCase{"NoRouteFromRGB565", Route::kNone,
+                    [](P& s, P& d) {
+                        s.format = RGB565;
+                        d.format = YUV420P;
+                    }},
         RefusalCase{"NoRouteUnknownCodes", Route::kNone,
-                    [](P& s, P& d) { s.format = ColorConvertFormat(0); d.format = ColorConvertFormat(-5); }}),
+                    [](P& s, P& d) {
+                        s.format = ColorConvertFormat(0);
+                        d.format = ColorConvertFormat(-5);
+                    }}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 // The shared extents' tile reads, worked out without walking the tiles,

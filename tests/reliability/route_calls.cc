@@ -36,8 +36,7 @@ RouteCall frameCall(const std::string& name, Route route, Exported f, ColorConve
 }
 
 RouteCall rowCall(const std::string& name, size_t sourceBytes, size_t destinationBytes,
-                  uint32_t seed,
-                  std::function<int(const uint8_t*, uint8_t*, unsigned char*)> run) {
+                  uint32_t seed, std::function<int(const uint8_t*, uint8_t*, unsigned char*)> run) {
     return {name, randomBytes(sourceBytes, seed), destinationBytes, std::move(run)};
 }
 
@@ -49,7 +48,8 @@ std::vector<RouteCall> everyRouteCall(uint32_t seed) {
     // route allows it.
     const auto add = [&](const char* name, Route route, Exported f, const ColorConvertParams& s,
                          const ColorConvertParams& d) {
-        calls.push_back(frameCall(name, route, f, s, d, seed + static_cast<uint32_t>(calls.size())));
+        calls.push_back(
+            frameCall(name, route, f, s, d, seed + static_cast<uint32_t>(calls.size())));
     };
     ColorConvertParams s, d;
 
@@ -125,7 +125,8 @@ std::vector<RouteCall> everyRouteCall(uint32_t seed) {
                             static_cast<size_t>(tb.out[0]), seed + 24,
                             [tb](const uint8_t* src, uint8_t* dst, unsigned char* table) {
                                 unsigned char* out = dst;
-                                nv12TileTraverseBlock(&out, src, src + tb.in[0], 61, 31, 130, table);
+                                nv12TileTraverseBlock(&out, src, src + tb.in[0], 61, 31, 130,
+                                                      table);
                                 return out == dst + 130 * 31 ? 0 : -2;
                             }));
     calls.push_back(rowCall("nv12TileGetTiledMemBlockNum", 0, 8, seed + 25,

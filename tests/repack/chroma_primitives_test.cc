@@ -1,6 +1,5 @@
 // The exported chroma row primitives against plain byte loops.
 #include <gtest/gtest.h>
-
 #include <limits.h>
 #include <string.h>
 
@@ -14,9 +13,9 @@
 
 namespace {
 
-using qtest::GuardedBuffer;
+using qtest::kUntouched;
 
-constexpr uint8_t kUntouched = 0xEE;
+using qtest::GuardedBuffer;
 
 // A primitive seen as runs of bytes: the input runs it may read and the
 // output runs it writes, and the byte loop that says what it must write.
@@ -153,9 +152,8 @@ TEST_P(PrimitiveTest, MatchesTheByteLoop) {
                         while (got[b] == expected[j][b]) ++b;
                         const long runStart = 15 - static_cast<long>((d + 9 * j) % 16);
                         FAIL() << where() << ": output " << j << " byte "
-                               << static_cast<long>(b) - runStart
-                               << " from the run's start is " << int(got[b]) << ", want "
-                               << int(expected[j][b]);
+                               << static_cast<long>(b) - runStart << " from the run's start is "
+                               << int(got[b]) << ", want " << int(expected[j][b]);
                     }
                     memset(out[j]->data(), kUntouched, out[j]->size());
                     memset(expected[j].data(), kUntouched, expected[j].size());
@@ -171,9 +169,10 @@ TEST_P(PrimitiveTest, MatchesTheByteLoop) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, PrimitiveTest, testing::ValuesIn(kPrimitives),
-    [](const testing::TestParamInfo<Primitive>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, PrimitiveTest, testing::ValuesIn(kPrimitives),
+                         [](const testing::TestParamInfo<Primitive>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct RefusedCase {
     const char* name;

@@ -12,10 +12,10 @@
 
 namespace {
 
+using qtest::kUntouched;
+
 using qtest::GuardedBuffer;
 using qtest::record;
-
-constexpr uint8_t kUntouched = 0xEE;
 
 struct Sp128mCase {
     const char* name;
@@ -75,32 +75,33 @@ TEST_P(PlanarToSp128mTest, WritesTheWholePaddedFrame) {
     EXPECT_EQ(viaConvert.bytes(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, PlanarToSp128mTest,
-    testing::Values(
-        // 96 rows of 128: 50 luma rows of 100 bytes and 28 zeros, 14 zero
-        // rows, 25 chroma rows of 50 pairs and 28 zeros, 7 zero rows.
-        Sp128mCase{"Frame100x50Yuv420p", YUV420P, 100, 50, 100, 50},
-        // Chroma rows 64 bytes apart, the Cb plane 64 * 50 / 2 after Cr.
-        Sp128mCase{"Frame100x50Yvu420p", YVU420P, 100, 50, 100, 50},
-        Sp128mCase{"NoMarginNoPadRows", YUV420P, 256, 64, 256, 64},
-        Sp128mCase{"NoMarginInsideWiderPicture", YVU420P, 300, 40, 256, 40},
-        Sp128mCase{"Wide130x35", YUV420P, 130, 35, 130, 35},
-        Sp128mCase{"Hd720", YVU420P, 1280, 720, 1280, 720},
-        // One chroma row converted, 15 zero ones.
-        Sp128mCase{"OddHeight", YUV420P, 8, 3, 8, 3},
-        Sp128mCase{"OneRowHasNoChroma", YVU420P, 100, 1, 100, 1},
-        // Three pairs, zero from column 6.
-        Sp128mCase{"BelowOneGroup", YVU420P, 6, 4, 6, 4},
-        // 16 pairs per row; column 32 of each chroma row is zero.
-        Sp128mCase{"OddWidth", YVU420P, 33, 35, 33, 35},
-        Sp128mCase{"OneColumnHasNoChroma", YUV420P, 1, 6, 1, 6},
-        Sp128mCase{"CropOfWiderPictureYuv420p", YUV420P, 50, 10, 40, 6},
-        Sp128mCase{"CropOfWiderPictureYvu420p", YVU420P, 50, 10, 40, 6},
-        // Rows 37 bytes apart start at every alignment.
-        Sp128mCase{"UnalignedRows", YUV420P, 37, 18, 37, 18},
-        Sp128mCase{"ZeroWidth", YUV420P, 10, 10, 0, 10},
-        Sp128mCase{"ZeroHeight", YVU420P, 10, 10, 10, 0}),
-    [](const testing::TestParamInfo<Sp128mCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Frames, PlanarToSp128mTest,
+                         testing::Values(
+                             // 96 rows of 128: 50 luma rows of 100 bytes and 28 zeros, 14 zero
+                             // rows, 25 chroma rows of 50 pairs and 28 zeros, 7 zero rows.
+                             Sp128mCase{"Frame100x50Yuv420p", YUV420P, 100, 50, 100, 50},
+                             // Chroma rows 64 bytes apart, the Cb plane 64 * 50 / 2 after Cr.
+                             Sp128mCase{"Frame100x50Yvu420p", YVU420P, 100, 50, 100, 50},
+                             Sp128mCase{"NoMarginNoPadRows", YUV420P, 256, 64, 256, 64},
+                             Sp128mCase{"NoMarginInsideWiderPicture", YVU420P, 300, 40, 256, 40},
+                             Sp128mCase{"Wide130x35", YUV420P, 130, 35, 130, 35},
+                             Sp128mCase{"Hd720", YVU420P, 1280, 720, 1280, 720},
+                             // One chroma row converted, 15 zero ones.
+                             Sp128mCase{"OddHeight", YUV420P, 8, 3, 8, 3},
+                             Sp128mCase{"OneRowHasNoChroma", YVU420P, 100, 1, 100, 1},
+                             // Three pairs, zero from column 6.
+                             Sp128mCase{"BelowOneGroup", YVU420P, 6, 4, 6, 4},
+                             // 16 pairs per row; column 32 of each chroma row is zero.
+                             Sp128mCase{"OddWidth", YVU420P, 33, 35, 33, 35},
+                             Sp128mCase{"OneColumnHasNoChroma", YUV420P, 1, 6, 1, 6},
+                             Sp128mCase{"CropOfWiderPictureYuv420p", YUV420P, 50, 10, 40, 6},
+                             Sp128mCase{"CropOfWiderPictureYvu420p", YVU420P, 50, 10, 40, 6},
+                             // Rows 37 bytes apart start at every alignment.
+                             Sp128mCase{"UnalignedRows", YUV420P, 37, 18, 37, 18},
+                             Sp128mCase{"ZeroWidth", YUV420P, 10, 10, 0, 10},
+                             Sp128mCase{"ZeroHeight", YVU420P, 10, 10, 10, 0}),
+                         [](const testing::TestParamInfo<Sp128mCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -11,10 +11,10 @@
 
 namespace {
 
+using qtest::kUntouched;
+
 using qtest::GuardedBuffer;
 using qtest::record;
-
-constexpr uint8_t kUntouched = 0xEE;
 
 struct PlanarCase {
     const char* name;
@@ -68,19 +68,20 @@ TEST_P(PlanarToSpTest, MergesBothPlanarOrders) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, PlanarToSpTest,
-    testing::Values(PlanarCase{"AlignmentOneFollowsLuma", 10, 10, 1, 100},
-                    PlanarCase{"Alignment64LeavesAGap", 10, 10, 64, 128},
-                    PlanarCase{"AlreadyAligned", 64, 48, 64, 3072},
-                    PlanarCase{"Alignment4096", 40, 30, 4096, 4096},
-                    PlanarCase{"OddSides", 3, 3, 1, 9},  // two pairs
-                    PlanarCase{"OddLarge", 33, 17, 16, 576},
-                    PlanarCase{"Hd720", 1280, 720, 4096, 921600},
-                    PlanarCase{"OnePixelHasNoChroma", 1, 1, 1, 1},
-                    PlanarCase{"ZeroWidth", 0, 7, 64, 0},
-                    PlanarCase{"ZeroHeight", 7, 0, 64, 0}),
-    [](const testing::TestParamInfo<PlanarCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Frames, PlanarToSpTest,
+                         testing::Values(PlanarCase{"AlignmentOneFollowsLuma", 10, 10, 1, 100},
+                                         PlanarCase{"Alignment64LeavesAGap", 10, 10, 64, 128},
+                                         PlanarCase{"AlreadyAligned", 64, 48, 64, 3072},
+                                         PlanarCase{"Alignment4096", 40, 30, 4096, 4096},
+                                         PlanarCase{"OddSides", 3, 3, 1, 9},  // two pairs
+                                         PlanarCase{"OddLarge", 33, 17, 16, 576},
+                                         PlanarCase{"Hd720", 1280, 720, 4096, 921600},
+                                         PlanarCase{"OnePixelHasNoChroma", 1, 1, 1, 1},
+                                         PlanarCase{"ZeroWidth", 0, 7, 64, 0},
+                                         PlanarCase{"ZeroHeight", 7, 0, 64, 0}),
+                         [](const testing::TestParamInfo<PlanarCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct RefusedCase {
     const char* name;
@@ -104,8 +105,7 @@ TEST_P(PlanarToSpRefusedTest, WritesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Requests, PlanarToSpRefusedTest,
     testing::Values(RefusedCase{"SemiPlanarSource", SP, 8, 8, 1},
-                    RefusedCase{"YtSource", YT, 8, 8, 1},
-                    RefusedCase{"UnknownSource", 0, 8, 8, 1},
+                    RefusedCase{"YtSource", YT, 8, 8, 1}, RefusedCase{"UnknownSource", 0, 8, 8, 1},
                     RefusedCase{"NegativeWidth", YUV420P, 0xFFFFFFF8u, 8, 1},
                     RefusedCase{"NegativeHeight", YVU420P, 8, 0x80000000u, 1},
                     RefusedCase{"ZeroAlignment", YUV420P, 8, 8, 0},

@@ -13,10 +13,10 @@
 
 namespace {
 
+using qtest::kUntouched;
+
 using qtest::GuardedBuffer;
 using qtest::record;
-
-constexpr uint8_t kUntouched = 0xEE;
 
 struct ToPlanarCase {
     const char* name;
@@ -81,37 +81,35 @@ TEST_P(Sp128mToPlanarTest, WritesOnlyThePicture) {
     EXPECT_EQ(viaConvert.bytes(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, Sp128mToPlanarTest,
-    testing::Values(
-        // Source chroma at 4096; Cb at 240 and Cr at 300, 360 bytes in all.
-        ToPlanarCase{"Frame40x6Yuv420p", YUV420P, 40, 6, 40, 6},
-        // Chroma rows 32 apart, Cr at 240 and Cb at 336; bytes 20 to 31 of
-        // every chroma row are kept.
-        ToPlanarCase{"Frame40x6Yvu420p", YVU420P, 40, 6, 40, 6},
-        // 256-byte rows, chroma at 16384: 17 rows of 65 pairs.
-        ToPlanarCase{"Wide130x35", YUV420P, 130, 35, 130, 35},
-        ToPlanarCase{"Hd720", YVU420P, 1280, 720, 1280, 720},
-        // 16 pairs per row; the source byte at column 32 is not read.
-        ToPlanarCase{"OddWidth", YVU420P, 33, 35, 33, 35},
-        ToPlanarCase{"OddHeight", YUV420P, 40, 35, 40, 35},
-        ToPlanarCase{"OneRowHasNoChroma", YUV420P, 40, 1, 40, 1},
-        ToPlanarCase{"BelowOneGroup", YUV420P, 6, 4, 6, 4},
-        // Luma rows 50 apart; chroma rows 25 apart, or 32 for YVU420P.
-        ToPlanarCase{"WiderPictureYuv420p", YUV420P, 40, 6, 50, 6},
-        ToPlanarCase{"WiderPictureYvu420p", YVU420P, 40, 6, 50, 6},
-        // The planes are placed by the destination's height.
-        ToPlanarCase{"TallerPictureYuv420p", YUV420P, 40, 6, 40, 9},
-        ToPlanarCase{"TallerPictureYvu420p", YVU420P, 40, 6, 40, 9},
-        ToPlanarCase{"UnalignedRows", YVU420P, 37, 18, 37, 18},
-        ToPlanarCase{"ZeroWidth", YUV420P, 0, 6, 40, 6},
-        ToPlanarCase{"ZeroHeight", YVU420P, 40, 0, 40, 6}),
-    [](const testing::TestParamInfo<ToPlanarCase>& info) {
-        return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Frames, Sp128mToPlanarTest,
+                         testing::Values(
+                             // Source chroma at 4096; Cb at 240 and Cr at 300, 360 bytes in all.
+                             ToPlanarCase{"Frame40x6Yuv420p", YUV420P, 40, 6, 40, 6},
+                             // Chroma rows 32 apart, Cr at 240 and Cb at 336; bytes 20 to 31 of
+                             // every chroma row are kept.
+                             ToPlanarCase{"Frame40x6Yvu420p", YVU420P, 40, 6, 40, 6},
+                             // 256-byte rows, chroma at 16384: 17 rows of 65 pairs.
+                             ToPlanarCase{"Wide130x35", YUV420P, 130, 35, 130, 35},
+                             ToPlanarCase{"Hd720", YVU420P, 1280, 720, 1280, 720},
+                             // 16 pairs per row; the source byte at column 32 is not read.
+                             ToPlanarCase{"OddWidth", YVU420P, 33, 35, 33, 35},
+                             ToPlanarCase{"OddHeight", YUV420P, 40, 35, 40, 35},
+                             ToPlanarCase{"OneRowHasNoChroma", YUV420P, 40, 1, 40, 1},
+                             ToPlanarCase{"BelowOneGroup", YUV420P, 6, 4, 6, 4},
+                             // Luma rows 50 apart; chroma rows 25 apart, or 32 for YVU420P.
+                             ToPlanarCase{"WiderPictureYuv420p", YUV420P, 40, 6, 50, 6},
+                             ToPlanarCase{"WiderPictureYvu420p", YVU420P, 40, 6, 50, 6},
+                             // The planes are placed by the destination's height.
+                             ToPlanarCase{"TallerPictureYuv420p", YUV420P, 40, 6, 40, 9},
+                             ToPlanarCase{"TallerPictureYvu420p", YVU420P, 40, 6, 40, 9},
+                             ToPlanarCase{"UnalignedRows", YVU420P, 37, 18, 37, 18},
+                             ToPlanarCase{"ZeroWidth", YUV420P, 0, 6, 40, 6},
+                             ToPlanarCase{"ZeroHeight", YVU420P, 40, 0, 40, 6}),
+                         [](const testing::TestParamInfo<ToPlanarCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
-class RoundTripTest
-    : public testing::TestWithParam<std::tuple<std::pair<int, int>, int>> {};
+class RoundTripTest : public testing::TestWithParam<std::tuple<std::pair<int, int>, int>> {};
 
 // A planar picture taken to SP128M and back is the same picture; bytes the
 // picture does not cover keep their values.

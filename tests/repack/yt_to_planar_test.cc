@@ -12,11 +12,11 @@
 
 namespace {
 
+using qtest::kUntouched;
+
 using qtest::GuardedBuffer;
 using qtest::record;
 using qtest::roundUpTo;
-
-constexpr uint8_t kUntouched = 0xEE;
 
 struct YtCase {
     const char* name;
@@ -94,10 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Source chroma at 4096, rows 64 apart; Cb at 4096 and Cr at 4156.
         YtCase{"Frame40x6Align4096", 40, 6, 40, 6, 4096},
         // A packed 360-byte picture: Cb at 240, Cr at 300.
-        YtCase{"Frame40x6Align1", 40, 6, 40, 6, 1},
-        YtCase{"Frame40x6Align64", 40, 6, 40, 6, 64},
-        YtCase{"Hd720", 1280, 720, 1280, 720, 4096},
-        YtCase{"ChromaStride192", 130, 4, 130, 4, 1},
+        YtCase{"Frame40x6Align1", 40, 6, 40, 6, 1}, YtCase{"Frame40x6Align64", 40, 6, 40, 6, 64},
+        YtCase{"Hd720", 1280, 720, 1280, 720, 4096}, YtCase{"ChromaStride192", 130, 4, 130, 4, 1},
         // Rows 128 apart, 64 pairs each; the byte at column 128 is not read.
         YtCase{"ChromaStride128", 129, 4, 129, 4, 1},
         // Luma rows 48 apart, chroma rows still 64.
@@ -105,12 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The source chroma plane is placed by the whole picture's height.
         YtCase{"TallerPicture", 40, 200, 40, 6, 16},
         // Cb rows at 25 and 27, Cr at 31 and 33; bytes 29 and 30 are kept.
-        YtCase{"Odd5x5", 5, 5, 5, 5, 1},
-        YtCase{"BelowOneGroup", 6, 4, 6, 4, 1},
-        YtCase{"OneRowHasNoChroma", 40, 1, 40, 1, 1},
-        YtCase{"UnalignedRows", 37, 18, 37, 18, 1},
-        YtCase{"ZeroWidth", 40, 6, 0, 6, 64},
-        YtCase{"ZeroHeight", 40, 6, 40, 0, 64}),
+        YtCase{"Odd5x5", 5, 5, 5, 5, 1}, YtCase{"BelowOneGroup", 6, 4, 6, 4, 1},
+        YtCase{"OneRowHasNoChroma", 40, 1, 40, 1, 1}, YtCase{"UnalignedRows", 37, 18, 37, 18, 1},
+        YtCase{"ZeroWidth", 40, 6, 0, 6, 64}, YtCase{"ZeroHeight", 40, 6, 40, 0, 64}),
     [](const testing::TestParamInfo<YtCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -15,11 +15,11 @@
 
 namespace {
 
+using qtest::kUntouched;
+
 using qtest::GuardedBuffer;
 using qtest::GuardedTable;
 using qtest::TableChoice;
-
-constexpr uint8_t kUntouched = 0xEE;
 
 std::unique_ptr<GuardedTable> makeTable(const TableChoice& t) {
     return std::make_unique<GuardedTable>(

@@ -1,6 +1,5 @@
 // SP128M frames to RGB565: regions, chroma rows, rejections.
 #include <gtest/gtest.h>
-
 #include <stdint.h>
 
 #include <memory>
@@ -15,20 +14,19 @@
 
 namespace {
 
+using qtest::kUntouched;
+using qtest::roundUp;
+
 using qtest::GuardedBuffer;
 using qtest::GuardedTable;
 using qtest::TableChoice;
-
-constexpr uint8_t kUntouched = 0xEE;
-
-size_t roundUp(size_t v, size_t p) { return (v + p - 1) / p * p; }
 
 struct RegionCase {
     const char* name;
     size_t width, height;  // the source frame's
     size_t cropWidth, cropHeight;
-    size_t left, top;      // in the source
-    size_t pitch;          // the destination's width
+    size_t left, top;  // in the source
+    size_t pitch;      // the destination's width
     size_t dstLeft, dstTop;
 };
 
@@ -47,8 +45,7 @@ TEST_P(Sp128mToRgbTest, ConvertsTheRegion) {
     const size_t lastRow = c.top + c.cropHeight - 1;
     // The source ends with the last pair read: that of the last row's chroma
     // row, a whole pair even for an odd width.
-    const size_t sourceSize =
-        chromaPlane + lastRow / 2 * stride + c.left + roundUp(c.cropWidth, 2);
+    const size_t sourceSize = chromaPlane + lastRow / 2 * stride + c.left + roundUp(c.cropWidth, 2);
     const std::vector<uint8_t> frame = qtest::randomBytes(sourceSize, 31);
     GuardedBuffer source(frame);
     const size_t dstSize = 2 * ((c.dstTop + c.cropHeight - 1) * c.pitch + c.dstLeft + c.cropWidth);
@@ -60,9 +57,8 @@ TEST_P(Sp128mToRgbTest, ConvertsTheRegion) {
         const size_t luma = y * stride + c.left;
         const size_t pairs = chromaPlane + y / 2 * stride + c.left;  // the pair of rows y is in
         for (size_t j = 0; j < c.cropWidth; ++j) {
-            const uint16_t pixel =
-                qtest::sp128mPixel(frame[luma + j], frame[pairs + (j & ~size_t{1})],
-                                   frame[pairs + (j | 1)], table);
+            const uint16_t pixel = qtest::sp128mPixel(
+                frame[luma + j], frame[pairs + (j & ~size_t{1})], frame[pairs + (j | 1)], table);
             qtest::putPixel(expected, 2 * ((c.dstTop + i) * c.pitch + c.dstLeft + j), pixel);
         }
     }
@@ -96,20 +92,20 @@ TEST_P(Sp128mToRgbTest, ConvertsTheRegion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Regions, Sp128mToRgbTest,
-    testing::Combine(
-        testing::Values(
-            // Stride 128, 64 luma rows, chroma at 8192; an odd top row makes
-            // rows 3 and 4 share chroma row 1 and rows 5 and 6 chroma row 2;
-            // the odd width writes its last pixel alone.
-            RegionCase{"OddTopOddWidth", 100, 50, 7, 4, 4, 3, 30, 2, 1},
-            RegionCase{"EvenTopOddHeight", 100, 50, 9, 5, 0, 2, 16, 3, 0},  // odd dst left
-            RegionCase{"OddTopSingleRow", 64, 64, 10, 1, 6, 63, 10, 0, 0},
-            RegionCase{"WholeFrame", 64, 32, 64, 32, 0, 0, 64, 0, 0},
-            RegionCase{"StrideExactly128", 128, 32, 128, 32, 0, 0, 128, 0, 0},
-            RegionCase{"StrideAndRowsRoundUp", 129, 33, 129, 33, 0, 0, 129, 0, 0},
-            RegionCase{"OnePixel", 1, 1, 1, 1, 0, 0, 1, 0, 0},
-            RegionCase{"InnerRegion", 200, 130, 151, 97, 10, 33, 160, 5, 7}),
-        testing::ValuesIn(qtest::kTableChoices)),
+    testing::Combine(testing::Values(
+                         // Stride 128, 64 luma rows, chroma at 8192; an odd top row makes
+                         // rows 3 and 4 share chroma row 1 and rows 5 and 6 chroma row 2;
+                         // the odd width writes its last pixel alone.
+                         RegionCase{"OddTopOddWidth", 100, 50, 7, 4, 4, 3, 30, 2, 1},
+                         RegionCase{"EvenTopOddHeight", 100, 50, 9, 5, 0, 2, 16, 3,
+                                    0},  // odd dst left
+                         RegionCase{"OddTopSingleRow", 64, 64, 10, 1, 6, 63, 10, 0, 0},
+                         RegionCase{"WholeFrame", 64, 32, 64, 32, 0, 0, 64, 0, 0},
+                         RegionCase{"StrideExactly128", 128, 32, 128, 32, 0, 0, 128, 0, 0},
+                         RegionCase{"StrideAndRowsRoundUp", 129, 33, 129, 33, 0, 0, 129, 0, 0},
+                         RegionCase{"OnePixel", 1, 1, 1, 1, 0, 0, 1, 0, 0},
+                         RegionCase{"InnerRegion", 200, 130, 151, 97, 10, 33, 160, 5, 7}),
+                     testing::ValuesIn(qtest::kTableChoices)),
     [](const testing::TestParamInfo<std::tuple<RegionCase, TableChoice>>& info) {
         return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });

@@ -1,6 +1,5 @@
 // Tiled frames to RGB565, against pictures laid out by the test-side tiler.
 #include <gtest/gtest.h>
-
 #include <stdint.h>
 
 #include <algorithm>
@@ -15,13 +14,12 @@
 
 namespace {
 
+using qtest::kUntouched;
+using qtest::roundUp;
+
 using qtest::GuardedBuffer;
 using qtest::GuardedTable;
 using qtest::TableChoice;
-
-constexpr uint8_t kUntouched = 0xEE;
-
-size_t roundUp(size_t v, size_t p) { return (v + p - 1) / p * p; }
 
 // A picture of width x height with a chroma pair for every 2 x 2 pixels, the
 // last column and row of an odd size included, laid out in tiles.
@@ -47,9 +45,9 @@ TiledPicture makePicture(int width, int height) {
     // The chroma tiles start on the first 8192-byte boundary after the luma
     // tiles, and the frame ends at the last byte a conversion may read.
     p.chromaPlane = roundUp(lumaTiles.size(), 8192);
-    const size_t end = std::max(
-        qtest::tiledReadEnd(width, height, height),
-        p.chromaPlane + qtest::tiledReadEnd(int(p.chromaWidth), chromaRows, chromaRows));
+    const size_t end =
+        std::max(qtest::tiledReadEnd(width, height, height),
+                 p.chromaPlane + qtest::tiledReadEnd(int(p.chromaWidth), chromaRows, chromaRows));
     p.frame.assign(p.chromaPlane + chromaTiles.size(), 0x33);
     std::copy(lumaTiles.begin(), lumaTiles.end(), p.frame.begin());
     std::copy(chromaTiles.begin(), chromaTiles.end(), p.frame.begin() + p.chromaPlane);
@@ -77,14 +75,14 @@ struct PictureCase {
 };
 
 const PictureCase kPictures[] = {
-    {"OneTile", 64, 32},           // chroma at 8192, not 4096
-    {"PartialTiles", 100, 50},     // one linear chroma tile row
-    {"OddColumns", 130, 70},       // unread fourth column; last luma row linear
+    {"OneTile", 64, 32},             // chroma at 8192, not 4096
+    {"PartialTiles", 100, 50},       // one linear chroma tile row
+    {"OddColumns", 130, 70},         // unread fourth column; last luma row linear
     {"OneRowInLastTile", 200, 129},  // linear last rows in both planes
     {"OnePixel", 1, 1},
     {"OddWidth", 33, 7},
     {"ChromaRowsPaired", 129, 65},  // three luma tile rows, two chroma, paired
-    {"ZOrderFlips", 384, 160},     // three blocks per pair of tile rows
+    {"ZOrderFlips", 384, 160},      // three blocks per pair of tile rows
 };
 
 class TiledToRgbTest : public testing::TestWithParam<std::tuple<PictureCase, TableChoice>> {};
@@ -156,17 +154,19 @@ TEST_P(DetiledRowsTest, MatchesTheRowRoutine) {
     std::vector<uint8_t> byRows(2 * W * rows, kUntouched);
     unsigned char* out = byRows.data();
     for (size_t y = 0; y < rows; ++y) {
-        nv12TileComputeRGB(&out, sp.data() + W * p.height + y / 2 * W, sp.data() + y * W, W,
-                           2 * W, table.entry0());
+        nv12TileComputeRGB(&out, sp.data() + W * p.height + y / 2 * W, sp.data() + y * W, W, 2 * W,
+                           table.entry0());
     }
     EXPECT_EQ(out, byRows.data() + byRows.size());
     EXPECT_EQ(std::vector<uint8_t>(tiled.data(), tiled.data() + byRows.size()), byRows);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, DetiledRowsTest,
-    testing::Values(kPictures[0], kPictures[1], kPictures[2], kPictures[3], kPictures[7]),
-    [](const testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pictures, DetiledRowsTest,
+                         testing::Values(kPictures[0], kPictures[1], kPictures[2], kPictures[3],
+                                         kPictures[7]),
+                         [](const testing::TestParamInfo<PictureCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct RefusalCase {
     const char* name;
@@ -214,13 +214,15 @@ INSTANTIATE_TEST_SUITE_P(
                     [](P& s, P& d) {
                         s.cropWidth = d.cropWidth = d.width = 32768;
                         s.cropHeight = d.cropHeight = 32768;
-                    }, -1},
+                    },
+                    -1},
         // One pixel per row, but every 32 rows take two whole tiles.
         RefusalCase{"TiledSourceReachesLimit",
                     [](P& s, P& d) {
                         s.cropWidth = d.cropWidth = 1;
                         s.cropHeight = d.cropHeight = 1 << 24;
-                    }, -1}),
+                    },
+                    -1}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -102,9 +102,9 @@ FrameExtents planarToSp128m(const ColorConvertParams& src) {
     const Wide frame = roundUpWide(W, 128) * (roundUpWide(H, 32) + roundUpWide((H + 1) / 2, 16));
     const Wide read = std::max(rowsEndWide(0, w, H, W), rowsEndWide(second, stride, H / 2, W / 2));
     if (!fit({w * h, stride * h, second, read, frame})) return kRefused;
-    return accepted(static_cast<Wide>(planarRegionEnd(static_cast<size_t>(w), static_cast<size_t>(h),
-                                                      src.format, static_cast<size_t>(W),
-                                                      static_cast<size_t>(H))),
+    return accepted(static_cast<Wide>(
+                        planarRegionEnd(static_cast<size_t>(w), static_cast<size_t>(h), src.format,
+                                        static_cast<size_t>(W), static_cast<size_t>(H))),
                     frame);
 }
 
@@ -177,9 +177,9 @@ FrameExtents sp128mToRgb(const ColorConvertParams& src, const ColorConvertParams
 }
 
 FrameExtents tiledToRgb(const ColorConvertParams& src, const ColorConvertParams& dst) {
-    if (dst.width % 4 != 0 || src.cropWidth != dst.cropWidth ||
-        src.cropHeight != dst.cropHeight || src.cropLeft != 0 || src.cropTop != 0 ||
-        dst.cropLeft != 0 || dst.cropTop != 0 || cropsTooLarge(src)) {
+    if (dst.width % 4 != 0 || src.cropWidth != dst.cropWidth || src.cropHeight != dst.cropHeight ||
+        src.cropLeft != 0 || src.cropTop != 0 || dst.cropLeft != 0 || dst.cropTop != 0 ||
+        cropsTooLarge(src)) {
         return kRefused;
     }
     const Wide W = static_cast<Wide>(src.cropWidth), H = static_cast<Wide>(src.cropHeight);
@@ -205,19 +205,20 @@ FrameExtents detile(const ColorConvertParams& src, const ColorConvertParams& dst
     const Wide rows = H / 2, storedRows = (H + 1) / 2;
     const Wide tiledChroma = roundUpWide(w * h, 8192);
     const Wide linearChroma = roundUpWide(W * H, alignment);
-    if (!fit({tiledChroma + tiledBytes(W, storedRows), tiledBytes(W, H),
-              linearChroma + W * rows})) {
+    if (!fit(
+            {tiledChroma + tiledBytes(W, storedRows), tiledBytes(W, H), linearChroma + W * rows})) {
         return kRefused;
     }
     Wide read = tiledReadEndWide(W, H, H);
-    if (rows > 0 && W > 0) read = std::max(read, tiledChroma + tiledReadEndWide(W, storedRows, rows));
+    if (rows > 0 && W > 0)
+        read = std::max(read, tiledChroma + tiledReadEndWide(W, storedRows, rows));
     Wide written = W * H;
     if (rows > 0 && W > 0) {
         if (isPlanar(dst.format)) {
             // Two packed planes, rows (r * W) / 2 from each plane's start.
             if (W / 2 > 0) {
-                written = std::max(written,
-                                   linearChroma + rows * W / 2 + (rows - 1) * W / 2 + W / 2);
+                written =
+                    std::max(written, linearChroma + rows * W / 2 + (rows - 1) * W / 2 + W / 2);
             }
         } else {
             written = std::max(written, linearChroma + rows * W);
@@ -242,14 +243,22 @@ Route routeOf(int32_t from, int32_t to) {
 FrameExtents frameExtents(Route route, const ColorConvertParams& src,
                           const ColorConvertParams& dst) {
     switch (route) {
-        case Route::kPtoSP: return planarToSp(src, dst);
-        case Route::kPtoSP128M: return planarToSp128m(src);
-        case Route::kSP128MtoP: return sp128mToPlanar(src, dst);
-        case Route::kYTtoP: return ytToPlanar(src, dst);
-        case Route::kSP128MtoRGB: return sp128mToRgb(src, dst);
-        case Route::kNV12TileToRGB: return tiledToRgb(src, dst);
-        case Route::kDetile: return detile(src, dst);
-        case Route::kNone: break;
+        case Route::kPtoSP:
+            return planarToSp(src, dst);
+        case Route::kPtoSP128M:
+            return planarToSp128m(src);
+        case Route::kSP128MtoP:
+            return sp128mToPlanar(src, dst);
+        case Route::kYTtoP:
+            return ytToPlanar(src, dst);
+        case Route::kSP128MtoRGB:
+            return sp128mToRgb(src, dst);
+        case Route::kNV12TileToRGB:
+            return tiledToRgb(src, dst);
+        case Route::kDetile:
+            return detile(src, dst);
+        case Route::kNone:
+            break;
     }
     return kRefused;
 }

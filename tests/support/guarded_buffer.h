@@ -12,6 +12,13 @@
 
 namespace qtest {
 
+// What tests fill destinations with, so that bytes a call must not write can
+// be told from bytes it wrote.
+constexpr uint8_t kUntouched = 0xEE;
+
+// v rounded up to a multiple of p.
+inline size_t roundUp(size_t v, size_t p) { return (v + p - 1) / p * p; }
+
 class GuardedBuffer {
 public:
     // `size` bytes, each set to `fill`. The start's alignment follows from

@@ -11,12 +11,12 @@
 
 namespace {
 
+using qtest::kUntouched;
+
 using qtest::GuardedBuffer;
 using quillon::kScanCopy;
 using quillon::kScanSplit;
 using quillon::kScanSplitSwapped;
-
-constexpr uint8_t kUntouched = 0xEE;
 
 // `count` destination bytes from `dst` on receive tile bytes from `tileStart`,
 // `tileStep` apart.
@@ -44,8 +44,8 @@ TEST_P(ScanTest, WritesExactlyTheListedBytes) {
     for (const ByteRun& r : c.runs) {
         for (int i = 0; i < r.count; ++i) expected[r.dst + i] = tile[r.tileStart + i * r.tileStep];
     }
-    quillon::scan(quillon::chooseKernels(quillon::kScalarOnly), tile.data(), c.bytesPerRow,
-                  c.rows, linear.data(), c.offset, c.stride, c.planeHeight, c.mode);
+    quillon::scan(quillon::chooseKernels(quillon::kScalarOnly), tile.data(), c.bytesPerRow, c.rows,
+                  linear.data(), c.offset, c.stride, c.planeHeight, c.mode);
     EXPECT_EQ(linear.bytes(), expected);
     EXPECT_TRUE(linear.canariesIntact());
 }
@@ -54,22 +54,64 @@ TEST_P(ScanTest, WritesExactlyTheListedBytes) {
 // the first; rows land at (i * stride) / 2 from the tile's place offset / 2.
 INSTANTIATE_TEST_SUITE_P(
     Tiles, ScanTest,
-    testing::Values(
-        ScanCase{"CopyNarrowColumn", 2, 3, 4288, 130, 35, kScanCopy, 4550,
-                 {{4288, 0, 2, 1}, {4418, 64, 2, 1}, {4548, 128, 2, 1}}},
-        ScanCase{"SplitNarrowColumn", 2, 3, 4288, 130, 35, kScanSplit, 4550,
-                 {{2144, 0, 1, 1}, {2209, 64, 1, 1}, {2274, 128, 1, 1},
-                  {4419, 1, 1, 1}, {4484, 65, 1, 1}, {4549, 129, 1, 1}}},
-        ScanCase{"SplitSwappedNarrowColumn", 2, 3, 4288, 130, 35, kScanSplitSwapped, 4550,
-                 {{2144, 1, 1, 1}, {2209, 65, 1, 1}, {2274, 129, 1, 1},
-                  {4419, 0, 1, 1}, {4484, 64, 1, 1}, {4549, 128, 1, 1}}},
-        // Odd stride: planar rows alternate 16 and 17 bytes apart and the
-        // byte between them (32, 65, 98, 131) keeps its value; the odd last
-        // byte of each tile row is not copied.
-        ScanCase{"SplitOddStride", 33, 4, 0, 33, 4, kScanSplit, 132,
-                 {{0, 0, 16, 2}, {16, 64, 16, 2}, {33, 128, 16, 2}, {49, 192, 16, 2},
-                  {66, 1, 16, 2}, {82, 65, 16, 2}, {99, 129, 16, 2}, {115, 193, 16, 2}}},
-        ScanCase{"SplitSingleByteRowsWriteNothing", 1, 32, 0, 64, 32, kScanSplit, 2048, {}}),
+    testing::Values(ScanCase{"CopyNarrowColumn",
+                             2,
+                             3,
+                             4288,
+                             130,
+                             35,
+                             kScanCopy,
+                             4550,
+                             {{4288, 0, 2, 1}, {4418, 64, 2, 1}, {4548, 128, 2, 1}}},
+                    ScanCase{"SplitNarrowColumn",
+                             2,
+                             3,
+                             4288,
+                             130,
+                             35,
+                             kScanSplit,
+                             4550,
+                             {{2144, 0, 1, 1},
+                              {2209, 64, 1, 1},
+                              {2274, 128, 1, 1},
+                              {4419, 1, 1, 1},
+                              {4484, 65, 1, 1},
+                              {4549, 129, 1, 1}}},
+                    ScanCase{"SplitSwappedNarrowColumn",
+                             2,
+                             3,
+                             4288,
+                             130,
+                             35,
+                             kScanSplitSwapped,
+                             4550,
+                             {{2144, 1, 1, 1},
+                              {2209, 65, 1, 1},
+                              {2274, 129, 1, 1},
+                              {4419, 0, 1, 1},
+                              {4484, 64, 1, 1},
+                              {4549, 128, 1, 1}}},
+                    // Odd stride: planar rows alternate 16 and 17 bytes apart and the
+                    // byte between them (32, 65, 98, 131) keeps its value; the odd last
+                    // byte of each tile row is not copied.
+                    ScanCase{"SplitOddStride",
+                             33,
+                             4,
+                             0,
+                             33,
+                             4,
+                             kScanSplit,
+                             132,
+                             {{0, 0, 16, 2},
+                              {16, 64, 16, 2},
+                              {33, 128, 16, 2},
+                              {49, 192, 16, 2},
+                              {66, 1, 16, 2},
+                              {82, 65, 16, 2},
+                              {99, 129, 16, 2},
+                              {115, 193, 16, 2}}},
+                    ScanCase{
+                        "SplitSingleByteRowsWriteNothing", 1, 32, 0, 64, 32, kScanSplit, 2048, {}}),
     [](const testing::TestParamInfo<ScanCase>& info) { return std::string(info.param.name); });
 
 // A whole tile into rows that start off any 16-byte boundary.
@@ -77,8 +119,8 @@ TEST(ScanTest, CopyFullTileToUnalignedRows) {
     const std::vector<uint8_t> tile = qtest::randomBytes(2048, 9);
     const int stride = 67;
     GuardedBuffer linear(stride * 31 + 64, kUntouched);
-    quillon::scan(quillon::chooseKernels(quillon::kScalarOnly), tile.data(), 64, 32,
-                  linear.data(), 0, stride, 32, kScanCopy);
+    quillon::scan(quillon::chooseKernels(quillon::kScalarOnly), tile.data(), 64, 32, linear.data(),
+                  0, stride, 32, kScanCopy);
     for (int i = 0; i < 32; ++i) {
         for (int j = 0; j < stride && i * stride + j < static_cast<int>(linear.size()); ++j) {
             const uint8_t want = j < 64 ? tile[i * 64 + j] : kUntouched;
@@ -102,8 +144,8 @@ std::string planeName(const PlaneCase& c, int mode) {
 class PlaneTest : public testing::TestWithParam<std::tuple<PlaneCase, int>> {};
 
 // What a linear plane must hold after de-tiling `rows` rows of `plane`.
-std::vector<uint8_t> expectedPlane(const std::vector<uint8_t>& plane, int width, int rows,
-                                   int mode, size_t size) {
+std::vector<uint8_t> expectedPlane(const std::vector<uint8_t>& plane, int width, int rows, int mode,
+                                   size_t size) {
     std::vector<uint8_t> out(size, kUntouched);
     const size_t second = static_cast<size_t>(rows) * width / 2;
     for (int y = 0; y < rows; ++y) {
@@ -136,8 +178,8 @@ TEST_P(PlaneTest, MatchesTheLinearPlane) {
     const size_t size = static_cast<size_t>(c.width) * c.rows;
     GuardedBuffer linear(size, kUntouched);
 
-    quillon::putInPlace(quillon::chooseKernels(quillon::kScalarOnly), c.width, c.storedRows,
-                        c.rows, source.data(), linear.data(), mode);
+    quillon::putInPlace(quillon::chooseKernels(quillon::kScalarOnly), c.width, c.storedRows, c.rows,
+                        source.data(), linear.data(), mode);
 
     EXPECT_EQ(linear.bytes(), expectedPlane(plane, c.width, c.rows, mode, size));
     EXPECT_EQ(source.bytes(), tiled);
@@ -153,9 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                         PlaneCase{130, 70, 70},    // odd tile columns, unpaired last row
                         PlaneCase{200, 129, 129},  // unpaired last row of one plane row
                         PlaneCase{1, 1, 1}, PlaneCase{2, 1, 1}, PlaneCase{33, 4, 4},
-                        PlaneCase{128, 64, 64},    // exactly one block
-                        PlaneCase{129, 96, 96},
-                        PlaneCase{256, 97, 97},
+                        PlaneCase{128, 64, 64},  // exactly one block
+                        PlaneCase{129, 96, 96}, PlaneCase{256, 97, 97},
                         PlaneCase{384, 160, 160},  // three blocks per pair, Z order flips
                         // Fewer rows copied than stored: the pairing follows
                         // the stored rows.
@@ -168,8 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TiledPlaneBytes, CountsWholeStoredTiles) {
     EXPECT_EQ(quillon::tiledPlaneBytes(0, 0), 0);
-    EXPECT_EQ(quillon::tiledPlaneBytes(64, 32), 4096);     // columns stored in pairs
-    EXPECT_EQ(quillon::tiledPlaneBytes(130, 70), 24576);   // 4 columns x 3 rows
+    EXPECT_EQ(quillon::tiledPlaneBytes(64, 32), 4096);    // columns stored in pairs
+    EXPECT_EQ(quillon::tiledPlaneBytes(130, 70), 24576);  // 4 columns x 3 rows
     EXPECT_EQ(quillon::tiledPlaneBytes(1280, 720), 1280 * 736);
 }
 
