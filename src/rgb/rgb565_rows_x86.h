@@ -1,6 +1,7 @@
-// The standard-table RGB565 row shared by the SSE2 and AVX2 kernels, written
-// once over a vector type V of 16-bit lanes. Each kernel file includes it
-// with its own V, compiled for its own instruction set.
+// The RGB565 block kernels shared by SSE2 and AVX2, for the standard table
+// and for any table, written once over a vector type V of 16-bit lanes. Each
+// kernel file includes it with its own V, compiled for its own instruction
+// set.
 //
 // With the standard clamp table a component is clamp(floor(sum / 256), 0, 255):
 // truncation and flooring differ only for negative sums, which clamp to 0
@@ -37,7 +38,9 @@ struct PairTerms {
 };
 
 // 16-bit lanes seen as byte pairs: `raw` itself, and its low and high bytes
-// each widened to a lane. weigh() gives low * a + high * b per lane.
+// each widened to a lane. Loaded from luma, low bytes are even pixels and
+// high bytes odd ones; loaded from chroma, each lane is one pair. weigh() gives low * a + high * b
+// per lane.
 template <typename V>
 struct BytePairs {
     typename V::T raw, low, high;
@@ -114,15 +117,6 @@ void storePixels(uint8_t* dst, typename V::T red, typename V::T green, typename 
                         V::pairBytesHigh(lowBytes, highBytes));
 }
 
-// The terms of 2 * kLanes bytes of pairs, and the even and odd pixels of as
-// many luma bytes, in 16-bit lanes: the low byte of each lane is an even
-// pixel's luma or a pair's first byte, the high byte an odd pixel's luma or
-// the second.
-template <typename V, bool kExchanged>
-PairTerms<V> loadTerms(const uint8_t* pairs) {
-    return pairTerms<V, kExchanged>(BytePairs<V>(pairs));
-}
-
 template <typename V, bool kExchanged>
 void storeClamped(uint8_t* dst, const uint8_t* luma, const PairTerms<V>& t) {
     const BytePairs<V> l(luma);
@@ -139,7 +133,7 @@ template <typename V, bool kExchanged>
 void rowPairClamp(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs, uint8_t* dst0,
                   uint8_t* dst1, size_t count) {
     for (size_t x = 0; x < count; x += 2 * V::kLanes) {
-        const PairTerms<V> t = loadTerms<V, kExchanged>(pairs + x);
+        const PairTerms<V> t = pairTerms<V, kExchanged>(BytePairs<V>(pairs + x));
         storeClamped<V, kExchanged>(dst0 + 2 * x, luma0 + x, t);
         if (luma1 != nullptr) storeClamped<V, kExchanged>(dst1 + 2 * x, luma1 + x, t);
     }
@@ -177,7 +171,7 @@ void rowLookup(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t c
     constexpr size_t kStep = 2 * V::kLanes;
     size_t x = 0;
     for (; x + kStep <= count; x += kStep) {
-        const PairTerms<V> t = loadTerms<V, kExchanged>(pairs + x);
+        const PairTerms<V> t = pairTerms<V, kExchanged>(BytePairs<V>(pairs + x));
         const BytePairs<V> l(luma + x);
         typename V::T out[2];
         for (int parity = 0; parity < 2; ++parity) {
