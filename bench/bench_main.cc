@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "dispatch/converters.h"
-#include "dispatch/kernels.h"
+#include "kernels/kernels.h"
 #include "frames.h"
 #include "repack/chroma_primitives.h"
 #include "rgb/standard_table.h"

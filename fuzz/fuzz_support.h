@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dispatch/converters.h"
-#include "dispatch/kernels.h"
+#include "kernels/kernels.h"
 #include "quillon.h"
 #include "support/extents.h"
 #include "support/guarded_buffer.h"

@@ -4,7 +4,7 @@
 #ifndef QUILLON_DISPATCH_CONVERTERS_H
 #define QUILLON_DISPATCH_CONVERTERS_H
 
-#include "dispatch/kernels.h"
+#include "kernels/kernels.h"
 #include "quillon.h"
 
 namespace quillon {

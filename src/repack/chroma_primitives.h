@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "dispatch/kernels.h"
+#include "kernels/kernels.h"
 
 namespace quillon {
 

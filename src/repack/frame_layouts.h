@@ -8,7 +8,7 @@
 #include <stdint.h>
 
 #include "dispatch/geometry.h"
-#include "dispatch/kernels.h"
+#include "kernels/kernels.h"
 #include "quillon.h"
 
 namespace quillon {

@@ -12,7 +12,7 @@
 
 #include <stdint.h>
 
-#include "dispatch/kernels.h"
+#include "kernels/kernels.h"
 
 namespace quillon {
 

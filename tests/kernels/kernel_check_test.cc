@@ -9,7 +9,7 @@
 
 #include "../rgb/clamp_table.h"
 #include "dispatch/converters.h"
-#include "dispatch/kernels.h"
+#include "kernels/kernels.h"
 #include "rgb/standard_table.h"
 #include "support/guarded_buffer.h"
 #include "support/records.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/kernels.h"
+#include "kernels/kernels.h"
 #include "quillon.h"
 #include "rgb/clamp_table.h"
 #include "support/guarded_buffer.h"

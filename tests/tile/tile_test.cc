@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/kernels.h"
+#include "kernels/kernels.h"
 #include "support/guarded_buffer.h"
 #include "support/tiler.h"
 #include "tile/tile_walker.h"

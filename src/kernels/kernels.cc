@@ -1,4 +1,4 @@
-#include "dispatch/kernels.h"
+#include "kernels/kernels.h"
 
 namespace quillon {
 

@@ -1,7 +1,7 @@
 // The kernel table: the one place that decides which version of each row and
 // tile kernel a call uses on this machine.
-#ifndef QUILLON_DISPATCH_KERNELS_H
-#define QUILLON_DISPATCH_KERNELS_H
+#ifndef QUILLON_KERNELS_KERNELS_H
+#define QUILLON_KERNELS_KERNELS_H
 
 #include "repack/chroma_rows.h"
 #include "repack/row_copy.h"
@@ -45,4 +45,4 @@ Kernels chooseKernels(unsigned allowedLevels);
 
 }  // namespace quillon
 
-#endif  // QUILLON_DISPATCH_KERNELS_H
+#endif  // QUILLON_KERNELS_KERNELS_H
