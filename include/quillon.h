@@ -106,6 +106,25 @@ QUILLON_API int deinterleave(unsigned char* src, unsigned char* first, unsigned 
 //   first byte: 409 into bits 4..0, 208 subtracted in green;
 //   second byte: 517 into bits 15..11, 100 subtracted in green.
 
+// The standard clamp table, for callers of the RGB565 routes. It lives in
+// this header alone (nothing is exported for it): fill a caller-owned array
+// of kQuillonClipTableEntries bytes and pass the pointer returned, which is
+// entry 0, as clipTable.
+enum : int {
+    kQuillonClipTableLowest = -277,
+    kQuillonClipTableHighest = 534,
+    kQuillonClipTableEntries = kQuillonClipTableHighest - kQuillonClipTableLowest + 1,
+};
+
+// Entry i of the table becomes i clamped to 0..255; returns entry 0.
+inline unsigned char* quillonFillClipTable(unsigned char (&table)[kQuillonClipTableEntries]) {
+    for (int i = kQuillonClipTableLowest; i <= kQuillonClipTableHighest; ++i) {
+        table[i - kQuillonClipTableLowest] =
+            static_cast<unsigned char>(i < 0 ? 0 : i > 255 ? 255 : i);
+    }
+    return table - kQuillonClipTableLowest;
+}
+
 // One row of count pixels to *out, which then advances by stride whatever the count.
 QUILLON_API void nv12TileComputeRGB(unsigned char** out, const unsigned char* chroma,
                                     const unsigned char* luma, unsigned long count,

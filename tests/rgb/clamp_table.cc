@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "quillon.h"
 #include "support/tiler.h"
 
 namespace qtest {
@@ -16,11 +17,9 @@ const TableChoice kTableChoices[2] = {
 };
 
 std::vector<uint8_t> clampEntries() {
-    std::vector<uint8_t> entries(kTableEntries);
-    for (int i = kTableLow; i <= kTableHigh; ++i) {
-        entries[i - kTableLow] = static_cast<uint8_t>(i < 0 ? 0 : i > 255 ? 255 : i);
-    }
-    return entries;
+    unsigned char table[kQuillonClipTableEntries];
+    quillonFillClipTable(table);
+    return std::vector<uint8_t>(table, table + sizeof table);
 }
 
 std::vector<uint8_t> randomEntries(uint32_t seed) { return randomBytes(kTableEntries, seed); }

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
 #include <vector>
 
+#include "quillon.h"
 #include "rgb/clamp_table.h"
 
 namespace {
@@ -28,6 +31,25 @@ TEST(StandardTable, AnyOneEntryChangedIsNotStandard) {
         GuardedTable table(entries, i < 0 ? GuardedTable::kBefore : GuardedTable::kAfter);
         EXPECT_FALSE(quillon::isStandardClampTable(table.entry0())) << "entry " << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The header's helper, which every caller of the RGB565 routes uses, must
+// give exactly the table the pixel rule asks for, and one the library knows.
+TEST(ClipTableHelper, FillsTheClampAndPointsAtEntryZero) {
+    unsigned char table[kQuillonClipTableEntries];
+    memset(table, 0xA5, sizeof table);
+    unsigned char* const zero = quillonFillClipTable(table);
+    ASSERT_EQ(zero, table + 277);
+    static_assert(kQuillonClipTableEntries == 812, "indices -277..534");
+    for (int i = -277; i <= 534; ++i) {
+        const int expected = i < 0 ? 0 : i > 255 ? 255 : i;
+        ASSERT_EQ(zero[i], expected) << "entry " << i;
+    }
+    EXPECT_TRUE(quillon::isStandardClampTable(zero));
 }
 
 }  // namespace
