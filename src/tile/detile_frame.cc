@@ -28,6 +28,11 @@ int convertTiledToLinear(const Kernels& k, const ColorConvertParams& src,
         !withinLimit(tiledPlaneBytes(W, H)) || !withinLimit(linearChroma + W * chromaRows)) {
         return kRefused;
     }
+    // A chroma plane that starts inside the luma tiles describes no tiled
+    // frame: typically the picture's height was given where the buffer's,
+    // rounded up to whole tile rows, was meant. Copying would succeed and
+    // quietly give wrong chroma, so the request is refused instead.
+    if (tiledChroma < tiledPlaneBytes(W, H)) return kRefused;
 
     int mode = kScanCopy;
     if (dst.format == YUV420P) mode = kScanSplit;

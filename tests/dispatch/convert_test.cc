@@ -176,10 +176,17 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"PictureReachesLimit", 65536, 32768, 65536, 32768, 1},
                     // The tiles fit below 2^31, but the linear chroma plane, aligned to
                     // 2^30 behind more than 2^30 luma bytes, would start at 2^31.
-                    RefusedCase{"LinearChromaReachesLimit", 128, 64, 32768, 32800, 1 << 30},
+                    RefusedCase{"LinearChromaReachesLimit", 32768, 32800, 32768, 32800, 1 << 30},
                     // One byte per row, but every 32 rows take a pair of whole tiles.
                     RefusedCase{"TiledSourceReachesLimit", 1, 1 << 24, 1, 1 << 24, 1},
-                    RefusedCase{"TiledChromaOffsetReachesLimit", 65536, 32768, 64, 32, 1}),
+                    RefusedCase{"TiledChromaOffsetReachesLimit", 65536, 32768, 64, 32, 1},
+                    // A chroma plane that would start inside the luma tiles: 1280 x 720
+                    // takes 23 tile rows of 20 tiles, 942080 bytes, but the picture
+                    // size puts chroma at 921600. The same at 1080 rows, and a width
+                    // of 192 where the tiles are stored 256 bytes wide.
+                    RefusedCase{"PictureHeightForBufferHeight", 1280, 720, 1280, 720, 4096},
+                    RefusedCase{"Hd1080PictureHeight", 1920, 1080, 1920, 1080, 1},
+                    RefusedCase{"WidthShortOfStoredTiles", 192, 160, 192, 160, 1}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

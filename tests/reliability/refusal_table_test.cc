@@ -194,6 +194,14 @@ INSTANTIATE_TEST_SUITE_P(
                         s.width = 65536;
                         s.height = 32768;
                     }},
+        // The chroma plane, placed by the picture size, starting inside the
+        // luma tiles: a 192 x 33 picture's height given for its tiled
+        // buffer's, which is 64 rows of tiles stored 256 bytes wide.
+        RefusalCase{"DetileChromaInsideLumaTiles", Route::kDetile,
+                    [](P& s, P&) {
+                        s.width = s.cropWidth = 192;
+                        s.height = s.cropHeight = 33;
+                    }},
         RefusalCase{"DetileTiledSourceReachesLimit", Route::kDetile,
                     [](P& s, P&) {
                         s.width = s.cropWidth = 1;

@@ -209,6 +209,8 @@ FrameExtents detile(const ColorConvertParams& src, const ColorConvertParams& dst
             {tiledChroma + tiledBytes(W, storedRows), tiledBytes(W, H), linearChroma + W * rows})) {
         return kRefused;
     }
+    // The chroma plane may not start inside the luma tiles.
+    if (tiledChroma < tiledBytes(W, H)) return kRefused;
     Wide read = tiledReadEndWide(W, H, H);
     if (rows > 0 && W > 0)
         read = std::max(read, tiledChroma + tiledReadEndWide(W, storedRows, rows));
