@@ -133,7 +133,11 @@ void drawPlane(Canvas& canvas, int64_t top, int64_t width, int64_t rows) {
         for (int64_t c = 0; c < stored; c += 2) canvas.frame(64 * c, top + 32 * r, 128, 64, 2, kBlock);
     }
     if (unpaired) canvas.frame(0, top + 32 * (tileRows - 1), 64 * stored, 32, 2, kBlock);
+    // Jumps to the next pair of rows would only cross the picture.
     for (size_t n = 1; n < placeOf.size(); ++n) {
+        if (llabs(placeOf[n].first - placeOf[n - 1].first) > 1 || llabs(placeOf[n].second - placeOf[n - 1].second) > 1) {
+            continue;
+        }
         canvas.line(64 * placeOf[n - 1].first + 40, top + 32 * placeOf[n - 1].second + 22,
                     64 * placeOf[n].first + 40, top + 32 * placeOf[n].second + 22, kPath);
     }

@@ -17,7 +17,8 @@ namespace tool {
 // lower row darker), a last unpaired row is orange, a stored column outside
 // the plane is grey, and bytes outside the picture are shaded. A thick line
 // frames each 8192-byte block of four tiles, a thin red line follows the
-// stored order from tile to tile, and each tile carries its number.
+// stored order between neighbouring tiles, and each tile carries its
+// number.
 struct TilePicture {
     int64_t width = 0, height = 0;
     std::vector<uint8_t> rgb565;  // rows 2 * width bytes apart

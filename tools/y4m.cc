@@ -48,10 +48,14 @@ std::string y4mHeader(Size picture, Rate rate) {
 Y4mReader::Y4mReader(const std::string& path) : path_(path) {
     file_ = path == "-" ? stdin : fopen(path.c_str(), "rb");
     if (file_ == nullptr) throw std::runtime_error("cannot read " + path + ": " + strerror(errno));
+    // The magic first, so that a raw dump is named as one, not as a long line.
+    char magic[10];
     std::string header;
-    if (!readLine(&header, kHeaderLimit) || header.compare(0, 10, "YUV4MPEG2 ") != 0) {
-        throw std::runtime_error(path + " is no YUV4MPEG2 stream (it does not start with 'YUV4MPEG2 ')");
+    if (fread(magic, 1, sizeof magic, file_) != sizeof magic || memcmp(magic, "YUV4MPEG2 ", sizeof magic) != 0 ||
+        !readLine(&header, kHeaderLimit)) {
+        throw std::runtime_error(path + " is no YUV4MPEG2 stream (it does not start with a 'YUV4MPEG2 ' line)");
     }
+    header = "YUV4MPEG2 " + header;
     const size_t headerBytes = header.size() + 1;
     std::string colour = "420jpeg";
     bool haveWidth = false, haveHeight = false;
