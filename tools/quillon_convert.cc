@@ -79,7 +79,8 @@ Not served: rgb565 to anything but png and rgb565 (the library has no route
 from RGB).
 
 Options:
-  -s, --size WxH      picture size in pixels (required)
+  -s, --size WxH      picture size in pixels (required, but for a y4m INPUT,
+                      whose header gives it)
                         --size 1280x720
   -b, --buffer WxH    size of the buffer the picture sits in, where it differs
                       (rows of that many bytes; padding right and below); an
