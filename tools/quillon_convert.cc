@@ -543,13 +543,13 @@ int convertFiles(const Options& o) {
                                                         count > 0 ? count : INT32_MAX));
     std::vector<FrameConverter> converters(static_cast<size_t>(jobs), converter);
     int64_t done = 0, taken = 0;
-    FrameJobs run;
-    run.read = [&](uint8_t* frame) {
+    FrameJobs pipeline;
+    pipeline.read = [&](uint8_t* frame) {
         if ((count >= 0 && taken >= count) || !input.next(frame)) return false;
         ++taken;
         return true;
     };
-    run.work = [&](int thread, uint8_t* frame, std::vector<uint8_t>* bytes) {
+    pipeline.work = [&](int thread, uint8_t* frame, std::vector<uint8_t>* bytes) {
         const uint8_t* converted = converters[static_cast<size_t>(thread)].convertFrame(frame);
         if (!png) {
             bytes->assign(converted, converted + converter.outputBytes());
@@ -558,7 +558,7 @@ int convertFiles(const Options& o) {
         const std::string error = encodePng(bytes, converted, size.width, size.height, o.compression);
         if (!error.empty()) throw Failure("cannot make a PNG picture: " + error);
     };
-    run.deliver = [&](const std::vector<uint8_t>& bytes) {
+    pipeline.deliver = [&](const std::vector<uint8_t>& bytes) {
         const int64_t n = static_cast<int64_t>(bytes.size());
         if (png) {
             const std::string name = pictureName(output, many, o.firstFrame + done);
@@ -569,7 +569,7 @@ int convertFiles(const Options& o) {
         }
         progress.done(++done);
     };
-    runFrames(jobs, static_cast<size_t>(converter.inputBytes()), run);
+    runFrames(jobs, static_cast<size_t>(converter.inputBytes()), pipeline);
     if (count >= 0 && done < count) {
         throw Failure("input ended after " + std::to_string(done) + " of the frames asked for");
     }
