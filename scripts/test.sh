@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh clang libclang-rt-dev libgtest-dev googletest libpng-dev pkg-config \
+scripts/install-deps.sh clang libclang-rt-dev libgtest-dev googletest libpng-dev pkg-config ffmpeg \
   g++-aarch64-linux-gnu qemu-user
 
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -16,6 +16,7 @@ struct NamedLayout {
 constexpr NamedLayout kLayouts[] = {
     {"nv12tile", NV12Tile}, {"sp128m", SP128M}, {"sp", SP},         {"yuv420p", YUV420P},
     {"yvu420p", YVU420P},   {"yt", YT},         {"rgb565", RGB565}, {"png", kPng},
+    {"y4m", kY4m},
 };
 
 int64_t roundUp(int64_t v, int64_t p) { return (v + p - 1) / p * p; }
@@ -44,11 +45,20 @@ const char* layoutName(int layout) {
     return "?";
 }
 
-const char* layoutNames() { return "nv12tile, sp128m, sp, yuv420p, yvu420p, yt, rgb565 (and png)"; }
+const char* layoutNames() { return "nv12tile, sp128m, sp, yuv420p, yvu420p, yt, rgb565, y4m (and png)"; }
 
 Size naturalBuffer(int layout, Size picture) {
     if (layout == NV12Tile) return {roundUp(picture.width, 128), roundUp(picture.height, 32)};
     return picture;
+}
+
+FrameShape shapeOf(int layout, Size picture, int64_t alignment) {
+    FrameShape s;
+    s.layout = layout;
+    s.picture = picture;
+    s.buffer = naturalBuffer(layout, picture);
+    s.alignment = alignment;
+    return s;
 }
 
 std::string checkShape(const FrameShape& s) {

@@ -17,6 +17,9 @@ namespace tool {
 
 // A destination code of the tool only: the frame is shown as a picture.
 constexpr int kPng = 100;
+// YUV4MPEG2 streams of 4:2:0 frames, read and written as yuv420p frames each
+// after a FRAME line.
+constexpr int kY4m = 101;
 
 // Layout code for a name (`nv12tile`, `png`, ...); 0 for an unknown name.
 int layoutByName(const std::string& name);
@@ -61,6 +64,9 @@ struct FrameShape {
 // The buffer a frame of this layout and picture size has when nothing else is
 // said: the picture itself, or whole tiles for NV12Tile.
 Size naturalBuffer(int layout, Size picture);
+
+// The shape of a frame of this layout in its natural buffer.
+FrameShape shapeOf(int layout, Size picture, int64_t alignment);
 
 // Checks a shape for the tool's files; returns an empty string or a message.
 std::string checkShape(const FrameShape& shape);

@@ -2,8 +2,6 @@
 
 #include <png.h>
 
-#include <vector>
-
 namespace tool {
 
 namespace {
@@ -14,6 +12,13 @@ void onError(png_structp png, png_const_charp message) {
 }
 
 void onWarning(png_structp, png_const_charp) {}
+
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void flushNothing(png_structp) {}
 
 // Expands each field to 8 bits by repeating its top bits, so that 0 stays 0
 // and a full field becomes 255.
@@ -27,9 +32,9 @@ void expandRow(const uint8_t* in, int64_t width, uint8_t* out) {
     }
 }
 
-}  // namespace
-
-std::string writePng(FILE* out, const uint8_t* rgb565, int64_t width, int64_t height) {
+// Writes to `file` or, when it is null, into `bytes`.
+std::string write(FILE* file, std::vector<uint8_t>* bytes, const uint8_t* rgb565, int64_t width,
+                  int64_t height, int level) {
     std::string error;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onError, onWarning);
     if (png == nullptr) return "libpng could not start";
@@ -40,10 +45,20 @@ std::string writePng(FILE* out, const uint8_t* rgb565, int64_t width, int64_t he
         png_destroy_write_struct(&png, &info);
         return error.empty() ? "libpng failed" : error;
     }
-    png_init_io(png, out);
+    if (file != nullptr) {
+        png_init_io(png, file);
+    } else {
+        png_set_write_fn(png, bytes, appendBytes, flushNothing);
+    }
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, level);
+    // Trying every filter on every row costs more than the fast levels'
+    // deflate itself (four times as much on the sample). The Up filter alone
+    // keeps most of the gain on pictures, whose rows resemble the row above,
+    // and a stored file needs none.
+    if (level <= 3) png_set_filter(png, PNG_FILTER_TYPE_BASE, level == 0 ? PNG_FILTER_NONE : PNG_FILTER_UP);
     png_write_info(png, info);
     for (int64_t y = 0; y < height; ++y) {
         expandRow(rgb565 + 2 * width * y, width, row.data());
@@ -52,6 +67,20 @@ std::string writePng(FILE* out, const uint8_t* rgb565, int64_t width, int64_t he
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return "";
+}
+
+}  // namespace
+
+std::string writePng(FILE* out, const uint8_t* rgb565, int64_t width, int64_t height, int level) {
+    return write(out, nullptr, rgb565, width, height, level);
+}
+
+std::string encodePng(std::vector<uint8_t>* png, const uint8_t* rgb565, int64_t width, int64_t height,
+                      int level) {
+    png->clear();
+    // Noise barely compresses: room for the raw rows spares the regrowth.
+    png->reserve(static_cast<size_t>(3 * width * height + height + 4096));
+    return write(nullptr, png, rgb565, width, height, level);
 }
 
 }  // namespace tool

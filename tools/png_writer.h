@@ -6,13 +6,27 @@
 #include <stdio.h>
 
 #include <string>
+#include <vector>
 
 namespace tool {
+
+// zlib's levels, 0 (stored) to 9 (smallest). Previews want speed: level 1
+// with the Up filter alone writes a noisy 1080p picture three times as fast
+// as level 6 with every filter tried, for a file 30% larger; on the sample's
+// bars, four times as fast for 0.03 MB in place of 0.01 MB.
+constexpr int kPngFastest = 0;
+constexpr int kPngSmallest = 9;
+constexpr int kPngDefaultLevel = 1;
 
 // Writes a width x height picture of RGB565 pixels (low byte first, rows
 // 2 * width bytes apart) to `out` as 8-bit RGB. Returns an empty string or
 // libpng's message.
-std::string writePng(FILE* out, const uint8_t* rgb565, int64_t width, int64_t height);
+std::string writePng(FILE* out, const uint8_t* rgb565, int64_t width, int64_t height,
+                     int level = kPngDefaultLevel);
+
+// The same picture into `png`, which is replaced.
+std::string encodePng(std::vector<uint8_t>* png, const uint8_t* rgb565, int64_t width, int64_t height,
+                      int level = kPngDefaultLevel);
 
 }  // namespace tool
 

@@ -10,14 +10,20 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "frame_pool.h"
+#include "frame_reader.h"
 #include "layouts.h"
 #include "png_writer.h"
 #include "quillon.h"
+#include "routes.h"
 #include "sample.h"
+#include "tile_picture.h"
+#include "y4m.h"
 
 namespace tool {
 namespace {
@@ -33,8 +39,8 @@ struct Failure : std::runtime_error {
 
 const char* kHelp = R"(Usage:
   quillon-convert --size WxH --from LAYOUT --to LAYOUT [options] INPUT OUTPUT
-  quillon-convert --size WxH --sample LAYOUT [--frames N] OUTPUT
-  quillon-convert --size WxH --info LAYOUT [--buffer WxH] [--align N]
+  quillon-convert --size WxH --sample LAYOUT [--frames N] [--buffer WxH] OUTPUT
+  quillon-convert --size WxH --info LAYOUT [--buffer WxH] [--align N] [PICTURE.png]
 
 Converts raw YCbCr 4:2:0 frames with libquillon, frame by frame. INPUT may be
 - for standard input and OUTPUT - for standard output (raw layouts only).
@@ -47,16 +53,34 @@ Layouts: nv12tile  semi-planar in 64x32 macro-tiles, Cb first
          yt        semi-planar, Cr first, chroma plane 4096-aligned
          rgb565    16-bit RGB, low byte first
          png       (destination only) a picture to look at
+         y4m       YUV4MPEG2 4:2:0 (C420jpeg) stream of yuv420p frames, as
+                   FFmpeg, mpv and x264 read and write it; as INPUT its
+                   header gives the size
 
-Conversions served (those of the library's convert):
-  nv12tile         -> rgb565, sp, yuv420p, yvu420p
-  yuv420p, yvu420p -> sp128m, sp
-  sp128m           -> yuv420p, yvu420p, rgb565
-  yt               -> yuv420p
-  any layout       -> png
+Conversions served. Each goes through the library's routes; where the
+library has none for a pair, the tool chains them with steps that only lay
+bytes out, and never changes a sample itself:
+  nv12tile         -> rgb565, sp, yuv420p, yvu420p   the library's routes
+  yuv420p, yvu420p -> sp128m, sp                     the library's routes
+  sp128m           -> yuv420p, yvu420p, rgb565       the library's routes
+  yt               -> yuv420p                        the library's route
+  sp128m <-> sp                                      rows padded or packed
+  yuv420p <-> yvu420p                                chroma planes swapped
+  sp -> nv12tile     placed in tiles by nv12TileGetTiledMemBlockNum
+  yuv420p -> yt      chroma rows paired Cr first by interleaveByLine
+  sp -> rgb565       rows by nv12TileComputeRGB, the tiled frames' rule
+  every other pair of YCbCr layouts: chained through the steps above, as
+                   sp -> sp128m -> yuv420p, yt -> yuv420p -> sp -> nv12tile
+  any YCbCr layout -> y4m   as yuv420p; y4m reads as yuv420p
+  any layout -> png         the tiled frames' rule (sp128m -> rgb565 keeps
+                   the library's own rule, which differs)
+  a layout -> itself        repacked from --buffer and --in-align to --align
+Not served: rgb565 to anything but png and rgb565 (the library has no route
+from RGB).
 
 Options:
-  -s, --size WxH      picture size in pixels (required)
+  -s, --size WxH      picture size in pixels (required, but for a y4m INPUT,
+                      whose header gives it)
                         --size 1280x720
   -b, --buffer WxH    size of the buffer the picture sits in, where it differs
                       (rows of that many bytes; padding right and below); an
@@ -73,10 +97,20 @@ Options:
                       from 0, inclusive) or A to the end; with --sample, the
                       number of frames to write            --frames 10-19
   -q, --quiet         no progress line (it is shown only on a terminal anyway)
+  -j, --jobs N        convert on N threads (default: every processor this
+                      process may use); the files are the same  --jobs 4
+      --compression N zlib level of PNG output, 0 (none) to 9 (smallest);
+                      default 1, fast for previews       --compression 9
+      --fps RATE      frame rate of y4m output (default 25, or the y4m
+                      input's)                        --fps 30000/1001
       --info LAYOUT   print the frame size and each plane's offset and stride
                         --info nv12tile --size 1280x720
+                      with a PICTURE.png, nv12tile also draws its tiles: each
+                      one's stored number over the tile grid, paired tile
+                      rows in one hue, an unpaired last row in orange
       --sample LAYOUT write the built-in test picture (colour bars, a ramp and
-                      a moving marker) in LAYOUT            --sample nv12tile
+                      a moving marker) in LAYOUT; with --buffer, padded to
+                      that buffer as a decoder's would be   --sample nv12tile
   -h, --help          this text
 
 PNG output of many frames writes one picture per frame: OUTPUT names them with
@@ -87,6 +121,8 @@ Examples:
   quillon-convert --size 1280x720 --from nv12tile --to png frame.nv12tile frame.png
   quillon-convert -s 1920x1080 -f nv12tile -t yuv420p dump.bin out.yuv
   quillon-convert -s 1280x720 -f yt -t png --frames 0-9 dump.yt out-%04d.png
+  quillon-convert -s 1280x720 -f nv12tile -t y4m dump.bin - | ffmpeg -i - out.mp4
+  quillon-convert -s 448x160 --info nv12tile tiles.png
 )";
 
 struct Options {
@@ -103,6 +139,10 @@ struct Options {
     bool quiet = false;
     int info = 0;
     int sample = 0;
+    int jobs = 0;  // every processor
+    int compression = kPngDefaultLevel;
+    bool haveFps = false;
+    Rate fps;
     std::vector<std::string> files;
 };
 
@@ -179,6 +219,19 @@ Options parseOptions(int argc, char** argv) {
             }
         } else if (arg == "-q" || arg == "--quiet") {
             o.quiet = true;
+        } else if (arg == "-j" || arg == "--jobs") {
+            o.jobs = static_cast<int>(parseNumber(next(), "--jobs"));
+            if (o.jobs < 1 || o.jobs > 1024) throw Failure("--jobs wants 1 to 1024 threads", true);
+        } else if (arg == "--compression") {
+            const int64_t level = parseNumber(next(), "--compression");
+            if (level > kPngSmallest) throw Failure("--compression wants a zlib level, 0 to 9", true);
+            o.compression = static_cast<int>(level);
+        } else if (arg == "--fps") {
+            const std::string v = next();
+            if (!parseRate(v, &o.fps)) {
+                throw Failure("--fps wants frames a second, such as 25 or 30000/1001, not '" + v + "'", true);
+            }
+            o.haveFps = true;
         } else if (arg == "--info") {
             o.info = parseLayout(next(), "--info", false);
         } else if (arg == "--sample") {
@@ -189,46 +242,16 @@ Options parseOptions(int argc, char** argv) {
             o.files.push_back(arg);
         }
     }
-    if (!o.haveSize) throw Failure("missing --size WxH, the picture size (see --help)", true);
-    return o;
-}
-
-bool served(int from, int to) {
-    if (to == kPng) return true;
-    switch (from) {
-    case NV12Tile: return to == RGB565 || to == SP || to == YUV420P || to == YVU420P;
-    case YUV420P:
-    case YVU420P: return to == SP128M || to == SP;
-    case SP128M: return to == YUV420P || to == YVU420P || to == RGB565;
-    case YT: return to == YUV420P;
-    default: return false;
+    // A y4m header says the size itself.
+    if (!o.haveSize && (o.from != kY4m || o.info != 0 || o.sample != 0)) {
+        throw Failure("missing --size WxH, the picture size (see --help)", true);
     }
-}
-
-FrameShape shapeOf(int layout, Size picture, int64_t alignment) {
-    FrameShape s;
-    s.layout = layout;
-    s.picture = picture;
-    s.buffer = naturalBuffer(layout, picture);
-    s.alignment = alignment;
-    return s;
+    return o;
 }
 
 void check(const FrameShape& shape, const char* what) {
     const std::string problem = checkShape(shape);
     if (!problem.empty()) throw Failure(std::string(what) + ": " + problem, true);
-}
-
-ColorConvertParams record(const FrameShape& s, uint8_t* buffer) {
-    ColorConvertParams p{};
-    p.width = static_cast<uint64_t>(s.buffer.width);
-    p.height = static_cast<uint64_t>(s.buffer.height);
-    p.cropWidth = static_cast<uint64_t>(s.picture.width);
-    p.cropHeight = static_cast<uint64_t>(s.picture.height);
-    p.format = static_cast<ColorConvertFormat>(s.layout);
-    p.buffer = buffer;
-    p.planeAlignment = static_cast<int32_t>(s.alignment);
-    return p;
 }
 
 // The caller's clamp table of the RGB565 routes: entry i is i clamped to 0..255.
@@ -240,113 +263,18 @@ struct ClampTable {
     uint8_t entries[812];
 };
 
-// A frame held in the form a route reads or writes, with the file's form
-// beside it when the two differ.
-struct Stage {
-    FrameShape shape;
-    Layout layout;
-    std::vector<uint8_t> bytes;
-};
-
-Stage stage(const FrameShape& shape) {
-    Stage s{shape, layoutOf(shape), {}};
-    s.bytes.assign(static_cast<size_t>(s.layout.frameBytes), 0);
-    return s;
-}
-
 void run(const FrameShape& src, uint8_t* in, const FrameShape& dst, uint8_t* out,
          uint8_t* clip) {
-    ColorConvertParams d = record(dst, out);
+    ColorConvertParams d = paramsOf(dst, out);
     // The tiled route refuses pictures whose width is not a multiple of 4;
     // its rows are packed by the picture width whatever this says.
     if (src.layout == NV12Tile && dst.layout == RGB565) d.width = (d.width + 3) & ~uint64_t{3};
-    const int status = convert(record(src, in), d, clip);
+    const int status = convert(paramsOf(src, in), d, clip);
     if (status != 0) {
         throw Failure(std::string("the library refused ") + layoutName(src.layout) + " -> " +
                       layoutName(dst.layout) + " (status " + std::to_string(status) + ")");
     }
 }
-
-// Converts one frame from the input file's form to the output's: raw frames
-// of the output layout, or a packed RGB565 picture for PNG.
-class Converter {
-public:
-    Converter(const FrameShape& inFile, int to, int64_t alignOut)
-        : inFile_(inFile), inLayout_(layoutOf(inFile)), to_(to) {
-        const Size pic = inFile.picture;
-        const int from = inFile.layout;
-        FrameShape srcShape = shapeOf(from, pic, 1);
-        // The SP128M routes read and write YVU420P chroma rows padded to 16.
-        srcShape.paddedYvuRows = from == YVU420P && to == SP128M;
-        src_ = stage(srcShape);
-        if (to == kPng) {
-            outFile_ = shapeOf(RGB565, pic, 1);
-            // Previews use the tiled frames' rule: the tiled route itself, or
-            // the row routine over a Cb-first semi-planar frame that the
-            // library's routes make.
-            if (from == YUV420P || from == YVU420P) {
-                chain_.push_back(stage(shapeOf(SP, pic, 1)));
-            } else if (from == YT) {
-                chain_.push_back(stage(shapeOf(YUV420P, pic, 1)));
-                chain_.push_back(stage(shapeOf(SP, pic, 1)));
-            } else if (from == NV12Tile) {
-                chain_.push_back(stage(shapeOf(RGB565, pic, 1)));
-            }
-        } else {
-            outFile_ = shapeOf(to, pic, alignOut);
-            FrameShape dstShape = shapeOf(to, pic, from == SP128M ? 1 : alignOut);
-            dstShape.paddedYvuRows = from == SP128M && to == YVU420P;
-            chain_.push_back(stage(dstShape));
-        }
-        outLayout_ = layoutOf(outFile_);
-        out_.assign(static_cast<size_t>(outLayout_.frameBytes), 0);
-    }
-
-    int64_t inputBytes() const { return inLayout_.frameBytes; }
-    int64_t outputBytes() const { return outLayout_.frameBytes; }
-    const FrameShape& output() const { return outFile_; }
-
-    // Returns the converted frame, outputBytes() long.
-    const uint8_t* convertFrame(uint8_t* in) {
-        uint8_t* at = in;
-        if (!sameLayout(inLayout_, src_.layout)) {
-            movePlanes(inLayout_, in, src_.layout, src_.bytes.data());
-            at = src_.bytes.data();
-        }
-        const Stage* last = &src_;
-        for (Stage& next : chain_) {
-            run(last->shape, at, next.shape, next.bytes.data(), clip_.zero());
-            at = next.bytes.data();
-            last = &next;
-        }
-        const int layout = last->shape.layout;
-        if (to_ == kPng && (layout == SP || layout == SP128M)) {
-            const Plane& y = last->layout.planes[0];
-            const Plane& c = last->layout.planes[1];
-            const unsigned long width = static_cast<unsigned long>(inFile_.picture.width);
-            uint8_t* row = out_.data();  // each call moves it on by a row
-            for (int64_t r = 0; r < y.rows; ++r) {
-                nv12TileComputeRGB(&row, at + c.offset + r / 2 * c.stride,
-                                   at + y.offset + r * y.stride, width, 2 * width, clip_.zero());
-            }
-            return out_.data();
-        }
-        if (sameLayout(last->layout, outLayout_)) return at;
-        movePlanes(last->layout, at, outLayout_, out_.data());
-        return out_.data();
-    }
-
-private:
-    FrameShape inFile_;
-    Layout inLayout_;
-    int to_;
-    Stage src_;
-    std::vector<Stage> chain_;
-    FrameShape outFile_;
-    Layout outLayout_;
-    std::vector<uint8_t> out_;
-    ClampTable clip_;
-};
 
 std::string framesText(int64_t bytes, int64_t frameBytes) {
     char text[64];
@@ -484,7 +412,7 @@ private:
 };
 
 // Reads whole frames; a short last frame is an error.
-class Input {
+class Input : public FrameReader {
 public:
     Input(const std::string& path, int64_t frameBytes) : path_(path), frameBytes_(frameBytes) {
         file_ = path == "-" ? stdin : fopen(path.c_str(), "rb");
@@ -544,11 +472,6 @@ private:
     int64_t read_ = 0;
 };
 
-std::string servedText() {
-    return "nv12tile -> rgb565, sp, yuv420p, yvu420p; yuv420p, yvu420p -> sp128m, sp; "
-           "sp128m -> yuv420p, yvu420p, rgb565; yt -> yuv420p; any layout -> png";
-}
-
 int convertFiles(const Options& o) {
     if (o.from == 0) throw Failure("missing --from LAYOUT (see --help)", true);
     if (o.to == 0) throw Failure("missing --to LAYOUT (see --help)", true);
@@ -558,7 +481,27 @@ int convertFiles(const Options& o) {
                           layoutName(o.to) + "; it serves " + servedText(),
                       true);
     }
-    FrameShape in = shapeOf(o.from, o.size, o.alignIn);
+    std::unique_ptr<FrameReader> reader;
+    Size size = o.size;
+    Rate rate = o.fps;
+    if (o.from == kY4m) {
+        if (o.haveBuffer || o.alignIn != 1) {
+            throw Failure("y4m frames are packed yuv420p: --buffer and --in-align do not apply", true);
+        }
+        auto y4m = std::make_unique<Y4mReader>(o.files[0]);
+        const Size header = y4m->picture();
+        if (o.haveSize && (o.size.width != header.width || o.size.height != header.height)) {
+            throw Failure("--size " + std::to_string(o.size.width) + "x" + std::to_string(o.size.height) +
+                              " differs from the y4m header's W" + std::to_string(header.width) + " H" +
+                              std::to_string(header.height),
+                          true);
+        }
+        size = header;
+        if (!o.haveFps) rate = y4m->rate();
+        reader = std::move(y4m);
+    }
+    if (o.to == kY4m && o.alignOut != 1) throw Failure("y4m frames are packed yuv420p: --align does not apply", true);
+    FrameShape in = shapeOf(o.from == kY4m ? YUV420P : o.from, size, o.alignIn);
     if (o.haveBuffer) in.buffer = o.buffer;
     check(in, "input");
     const std::string& output = o.files[1];
@@ -567,10 +510,11 @@ int convertFiles(const Options& o) {
         if (output == "-") throw Failure("PNG pictures are written to files, not standard output", true);
         checkPattern(output);
     }
-    Converter converter(in, o.to, o.alignOut);
+    const FrameConverter converter(in, o.to, o.alignOut);
     check(converter.output(), "output");
 
-    Input input(o.files[0], converter.inputBytes());
+    if (!reader) reader = std::make_unique<Input>(o.files[0], converter.inputBytes());
+    FrameReader& input = *reader;
     int64_t count = o.frameCount;
     if (input.frames() >= 0) {
         const int64_t available = input.frames() - o.firstFrame;
@@ -588,21 +532,44 @@ int convertFiles(const Options& o) {
     Outputs outputs;
     Progress progress(!o.quiet && isatty(2), count);
     const bool many = count != 1;
-    std::vector<uint8_t> frame(static_cast<size_t>(converter.inputBytes()));
     FILE* out = png ? nullptr : outputs.open(output);
-    int64_t done = 0;
-    while ((count < 0 || done < count) && input.next(frame.data())) {
-        const uint8_t* converted = converter.convertFrame(frame.data());
+    if (o.to == kY4m) {
+        const std::string header = y4mHeader(size, rate);
+        writeAll(out, reinterpret_cast<const uint8_t*>(header.data()), static_cast<int64_t>(header.size()), output);
+    }
+    // Each thread converts with its own buffers; files are written here, in
+    // frame order.
+    const int jobs = static_cast<int>(std::min<int64_t>(o.jobs > 0 ? o.jobs : processorCount(),
+                                                        count > 0 ? count : INT32_MAX));
+    std::vector<FrameConverter> converters(static_cast<size_t>(jobs), converter);
+    int64_t done = 0, taken = 0;
+    FrameJobs pipeline;
+    pipeline.read = [&](uint8_t* frame) {
+        if ((count >= 0 && taken >= count) || !input.next(frame)) return false;
+        ++taken;
+        return true;
+    };
+    pipeline.work = [&](int thread, uint8_t* frame, std::vector<uint8_t>* bytes) {
+        const uint8_t* converted = converters[static_cast<size_t>(thread)].convertFrame(frame);
+        if (!png) {
+            bytes->assign(converted, converted + converter.outputBytes());
+            return;
+        }
+        const std::string error = encodePng(bytes, converted, size.width, size.height, o.compression);
+        if (!error.empty()) throw Failure("cannot make a PNG picture: " + error);
+    };
+    pipeline.deliver = [&](const std::vector<uint8_t>& bytes) {
+        const int64_t n = static_cast<int64_t>(bytes.size());
         if (png) {
             const std::string name = pictureName(output, many, o.firstFrame + done);
-            const std::string error =
-                writePng(outputs.open(name), converted, o.size.width, o.size.height);
-            if (!error.empty()) throw Failure("cannot write " + name + ": " + error);
+            writeAll(outputs.open(name), bytes.data(), n, name);
         } else {
-            writeAll(out, converted, converter.outputBytes(), output);
+            if (o.to == kY4m) writeAll(out, reinterpret_cast<const uint8_t*>(kY4mFrameLine), kY4mFrameLineBytes, output);
+            writeAll(out, bytes.data(), n, output);
         }
         progress.done(++done);
-    }
+    };
+    runFrames(jobs, static_cast<size_t>(converter.inputBytes()), pipeline);
     if (count >= 0 && done < count) {
         throw Failure("input ended after " + std::to_string(done) + " of the frames asked for");
     }
@@ -623,12 +590,24 @@ int writeSample(const Options& o) {
     const int layout = o.sample;
     const bool png = layout == kPng;
     const bool rgb = png || layout == RGB565;
+    const bool y4m = layout == kY4m;
+    if (o.haveBuffer && (png || y4m)) {
+        throw Failure(std::string("a ") + layoutName(layout) + " sample has no buffer around its picture; "
+                      "--buffer applies to raw layouts", true);
+    }
+    if (y4m && o.alignOut != 1) throw Failure("y4m frames are packed yuv420p: --align does not apply", true);
     // RGB pictures come from the tiled sample through the library's route.
-    FrameShape drawn = shapeOf(rgb ? NV12Tile : layout, o.size, o.alignOut);
+    // With --buffer the sample sits top left in a buffer of that size, the
+    // rest zero, and reads back with the same --size and --buffer.
+    FrameShape drawn = shapeOf(rgb ? NV12Tile : y4m ? YUV420P : layout, o.size, o.alignOut);
+    if (o.haveBuffer && !rgb) drawn.buffer = o.buffer;
     check(drawn, "sample");
-    FrameShape file = shapeOf(png ? RGB565 : layout, o.size, o.alignOut);
+    FrameShape file = shapeOf(png ? RGB565 : y4m ? YUV420P : layout, o.size, o.alignOut);
+    if (o.haveBuffer) file.buffer = o.buffer;
     check(file, "sample");
     const Layout fileLayout = layoutOf(file);
+    const Layout packedRgb = layoutOf(shapeOf(RGB565, o.size, 1));
+    std::vector<uint8_t> padded(rgb && !sameLayout(packedRgb, fileLayout) ? fileLayout.frameBytes : 0);
     const int64_t count = o.frameCount < 0 ? 1 : o.frameCount;
     if (png) checkPattern(output);
     if (png && output == "-") throw Failure("PNG pictures are written to files, not standard output", true);
@@ -639,18 +618,28 @@ int writeSample(const Options& o) {
     Outputs outputs;
     Progress progress(!o.quiet && isatty(2), count);
     FILE* out = png ? nullptr : outputs.open(output);
+    if (y4m) {
+        const std::string header = y4mHeader(o.size, o.fps);
+        writeAll(out, reinterpret_cast<const uint8_t*>(header.data()), static_cast<int64_t>(header.size()), output);
+    }
     for (int64_t f = 0; f < count; ++f) {
         drawSample(drawn, f, bytes.data());
         const uint8_t* frame = bytes.data();
         if (rgb) {
             run(drawn, bytes.data(), shapeOf(RGB565, o.size, 1), converted.data(), clip.zero());
             frame = converted.data();
+            if (!padded.empty()) {
+                movePlanes(packedRgb, frame, fileLayout, padded.data());
+                frame = padded.data();
+            }
         }
         if (png) {
             const std::string name = pictureName(output, count != 1, f);
-            const std::string error = writePng(outputs.open(name), frame, o.size.width, o.size.height);
+            const std::string error =
+                writePng(outputs.open(name), frame, o.size.width, o.size.height, o.compression);
             if (!error.empty()) throw Failure("cannot write " + name + ": " + error);
         } else {
+            if (y4m) writeAll(out, reinterpret_cast<const uint8_t*>(kY4mFrameLine), kY4mFrameLineBytes, output);
             writeAll(out, frame, fileLayout.frameBytes, output);
         }
         progress.done(f + 1);
@@ -666,13 +655,31 @@ int writeSample(const Options& o) {
     return 0;
 }
 
+// The --info picture of the tiled layout.
+void writeTilePicture(const Options& o) {
+    if (o.info != NV12Tile) throw Failure("only nv12tile has a picture of its layout", true);
+    if (o.files.size() != 1) throw Failure("give one PICTURE.png to --info nv12tile", true);
+    const std::string& output = o.files[0];
+    if (output == "-") throw Failure("PNG pictures are written to files, not standard output", true);
+    const TilePicture picture = drawTilePicture(o.size);
+    Outputs outputs;
+    const std::string error = writePng(outputs.open(output), picture.rgb565.data(), picture.width, picture.height,
+                                       o.compression);
+    if (!error.empty()) throw Failure("cannot write " + output + ": " + error);
+    outputs.commit();
+}
+
 int main(int argc, char** argv) {
     try {
         const Options o = parseOptions(argc, argv);
         if (o.info != 0) {
+            if (o.info == kY4m) {
+                throw Failure("a y4m frame is a yuv420p frame after a FRAME line: see --info yuv420p", true);
+            }
             FrameShape s = shapeOf(o.info, o.size, o.alignOut);
             if (o.haveBuffer) s.buffer = o.buffer;
             check(s, "--info");
+            if (!o.files.empty()) writeTilePicture(o);
             fputs(describe(s).c_str(), stdout);
             return 0;
         }

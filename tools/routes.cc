@@ -1,0 +1,225 @@
+#include "routes.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace tool {
+
+namespace {
+
+// RGB565 by the tiled frames' rule, which previews use for every layout, so
+// that every layout of one picture shows the same colours.
+constexpr int kPreview = 200;
+
+// The layout a frame at `at` goes to next on its way to `target`, or 0 where
+// no way is served. Every hop is a library route, except the few that only
+// lay bytes out (see stepFor): nothing but the library ever changes a sample.
+int nextHop(int at, int target) {
+    const bool tile = at == NV12Tile, sp128m = at == SP128M, sp = at == SP, yuv = at == YUV420P,
+               yt = at == YT, rgb = at == RGB565;
+    if (rgb) return target == kPreview ? kPreview : 0;  // the library has no route from RGB
+    switch (target) {
+    case YUV420P: return sp ? SP128M : YUV420P;
+    case YVU420P: return sp ? SP128M : yt ? YUV420P : YVU420P;
+    case SP: return yt ? YUV420P : SP;
+    case SP128M: return tile ? SP : yt ? YUV420P : SP128M;
+    case NV12Tile: return sp ? NV12Tile : yt ? YUV420P : SP;
+    case YT: return yuv ? YT : sp ? SP128M : YUV420P;
+    case RGB565: return tile || sp128m || sp ? RGB565 : yt ? YUV420P : SP;
+    case kPreview: return tile || sp128m || sp ? kPreview : yt ? YUV420P : SP;
+    default: return 0;
+    }
+}
+
+int targetOf(int to) { return to == kPng ? kPreview : to == kY4m ? YUV420P : to; }
+int sourceOf(int from) { return from == kY4m ? YUV420P : from; }
+
+// The hops from `from` to `to`, `from` first; empty when not served.
+std::vector<int> hops(int from, int to) {
+    std::vector<int> out{sourceOf(from)};
+    const int target = targetOf(to);
+    while (out.back() != target) {
+        const int next = nextHop(out.back(), target);
+        // Every served chain is short; a longer one would be a loop.
+        if (next == 0 || out.size() > 4) return {};
+        out.push_back(next);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool served(int from, int to) { return !hops(from, to).empty(); }
+
+std::string servedText() {
+    const int sources[] = {NV12Tile, SP128M, SP, YUV420P, YVU420P, YT, RGB565, kY4m};
+    const int targets[] = {NV12Tile, SP128M, SP, YUV420P, YVU420P, YT, RGB565, kPng, kY4m};
+    std::vector<std::pair<std::string, std::string>> groups;  // sources, their targets
+    for (int from : sources) {
+        std::string to;
+        for (int t : targets) {
+            if (served(from, t)) to += (to.empty() ? "" : ", ") + std::string(layoutName(t));
+        }
+        auto same = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.second == to; });
+        if (same != groups.end()) {
+            same->first += std::string(", ") + layoutName(from);
+        } else {
+            groups.push_back({layoutName(from), to});
+        }
+    }
+    std::string out;
+    for (const auto& g : groups) out += (out.empty() ? "" : "; ") + g.first + " -> " + g.second;
+    return out;
+}
+
+ColorConvertParams paramsOf(const FrameShape& s, uint8_t* buffer) {
+    ColorConvertParams p{};
+    p.width = static_cast<uint64_t>(s.buffer.width);
+    p.height = static_cast<uint64_t>(s.buffer.height);
+    p.cropWidth = static_cast<uint64_t>(s.picture.width);
+    p.cropHeight = static_cast<uint64_t>(s.picture.height);
+    p.format = static_cast<ColorConvertFormat>(s.layout);
+    p.buffer = buffer;
+    p.planeAlignment = static_cast<int32_t>(s.alignment);
+    return p;
+}
+
+void tileFrame(const Layout& sp, const uint8_t* linear, const Layout& tiles, int64_t tilesPerRow,
+               Size picture, uint8_t* tiled) {
+    const int64_t rows[2] = {picture.height, picture.height / 2};
+    const int64_t width = picture.width;
+    const int64_t columns = (width + 63) / 64;
+    for (int p = 0; p < 2; ++p) {
+        const Plane& from = sp.planes[p];
+        const Plane& to = tiles.planes[p];
+        // Which tile rows are stored as pairs follows from the plane's count
+        // of tile rows, so the count is the plane's own, not the buffer's.
+        const unsigned long tileRows = static_cast<unsigned long>((rows[p] + 31) / 32);
+        for (int64_t y = 0; y < rows[p]; ++y) {
+            const uint8_t* row = linear + from.offset + y * from.stride;
+            for (int64_t c = 0; c < columns; ++c) {
+                const unsigned long n = nv12TileGetTiledMemBlockNum(
+                    static_cast<unsigned long>(c), static_cast<unsigned long>(y / 32),
+                    static_cast<unsigned long>(tilesPerRow), tileRows, nullptr);
+                memcpy(tiled + to.offset + 2048 * static_cast<int64_t>(n) + 64 * (y % 32), row + 64 * c,
+                       static_cast<size_t>(std::min<int64_t>(64, width - 64 * c)));
+            }
+        }
+    }
+}
+
+FrameConverter::FrameConverter(const FrameShape& inFile, int to, int64_t alignOut)
+    : inFile_(inFile), inLayout_(layoutOf(inFile)), from_(inFile.layout) {
+    const Size pic = inFile.picture;
+    const std::vector<int> way = hops(from_, to);
+    if (way.empty()) {
+        throw std::logic_error(std::string("no route ") + layoutName(from_) + " -> " + layoutName(to));
+    }
+    quillonFillClipTable(clip_);
+    // The SP128M routes read and write YVU420P chroma rows padded to 16.
+    auto shapeAt = [&](size_t i) {
+        const int layout = way[i];
+        FrameShape s = shapeOf(layout == kPreview ? RGB565 : layout, pic, 1);
+        s.paddedYvuRows = layout == YVU420P && ((i > 0 && way[i - 1] == SP128M) ||
+                                                (i + 1 < way.size() && way[i + 1] == SP128M));
+        return s;
+    };
+    auto stepFor = [](int a, int b) {
+        if (b == kPreview) return a == NV12Tile ? Step::Library : a == RGB565 ? Step::Move : Step::RgbRows;
+        if (a == SP && b == RGB565) return Step::RgbRows;
+        if ((a == YUV420P && b == YVU420P) || (a == YVU420P && b == YUV420P)) return Step::SwapChroma;
+        if ((a == SP && b == SP128M) || (a == SP128M && b == SP)) return Step::Move;
+        if (a == SP && b == NV12Tile) return Step::Tile;
+        if (a == YUV420P && b == YT) return Step::YtRows;
+        return Step::Library;
+    };
+    auto stage = [](Step step, const FrameShape& shape) {
+        Stage s{step, shape, layoutOf(shape), {}};
+        s.bytes.assign(static_cast<size_t>(s.layout.frameBytes), 0);
+        return s;
+    };
+    src_ = stage(Step::Move, shapeAt(0));
+    for (size_t i = 1; i < way.size(); ++i) chain_.push_back(stage(stepFor(way[i - 1], way[i]), shapeAt(i)));
+    outFile_ = to == kPng ? shapeOf(RGB565, pic, 1) : shapeOf(targetOf(to), pic, to == kY4m ? 1 : alignOut);
+    outLayout_ = layoutOf(outFile_);
+    out_.assign(static_cast<size_t>(outLayout_.frameBytes), 0);
+}
+
+void FrameConverter::runStep(const Stage& from, const uint8_t* in, Stage& to) {
+    uint8_t* out = to.bytes.data();
+    const Layout& a = from.layout;
+    const Layout& b = to.layout;
+    switch (to.step) {
+    case Step::Move:
+        movePlanes(a, in, b, out);
+        return;
+    case Step::SwapChroma: {
+        Layout swapped = b;
+        std::swap(swapped.planes[1], swapped.planes[2]);
+        movePlanes(a, in, swapped, out);
+        return;
+    }
+    case Step::Library: {
+        ColorConvertParams d = paramsOf(to.shape, out);
+        // The tiled route refuses pictures whose width is not a multiple of
+        // 4; its rows are packed by the picture width whatever this says.
+        if (from.shape.layout == NV12Tile && to.shape.layout == RGB565) d.width = (d.width + 3) & ~uint64_t{3};
+        const int status = convert(paramsOf(from.shape, const_cast<uint8_t*>(in)), d, clipZero());
+        if (status != 0) {
+            throw std::runtime_error(std::string("the library refused ") + layoutName(from.shape.layout) +
+                                     " -> " + layoutName(to.shape.layout) + " (status " +
+                                     std::to_string(status) + ")");
+        }
+        return;
+    }
+    case Step::Tile:
+        tileFrame(a, in, b, to.shape.buffer.width / 64, to.shape.picture, out);
+        return;
+    case Step::RgbRows: {
+        const Plane& y = a.planes[0];
+        const Plane& c = a.planes[1];
+        const unsigned long width = static_cast<unsigned long>(to.shape.picture.width);
+        uint8_t* row = out;  // each call moves it on by a row
+        for (int64_t r = 0; r < y.rows; ++r) {
+            nv12TileComputeRGB(&row, in + c.offset + r / 2 * c.stride, in + y.offset + r * y.stride, width,
+                               2 * width, clipZero());
+        }
+        return;
+    }
+    case Step::YtRows: {
+        // Luma as it is; chroma pairs Cr first, as the YT layout keeps them.
+        const Plane &y = a.planes[0], &cb = a.planes[1], &cr = a.planes[2];
+        const Plane &ty = b.planes[0], &tc = b.planes[1];
+        for (int64_t r = 0; r < y.rows; ++r) {
+            memcpy(out + ty.offset + r * ty.stride, in + y.offset + r * y.stride, static_cast<size_t>(y.rowBytes));
+        }
+        for (int64_t r = 0; r < cb.rows; ++r) {
+            interleaveByLine(const_cast<uint8_t*>(in + cr.offset + r * cr.stride),
+                             const_cast<uint8_t*>(in + cb.offset + r * cb.stride), out + tc.offset + r * tc.stride,
+                             static_cast<int>(cb.rowBytes));
+        }
+        return;
+    }
+    }
+}
+
+const uint8_t* FrameConverter::convertFrame(uint8_t* in) {
+    const uint8_t* at = in;
+    if (!sameLayout(inLayout_, src_.layout)) {
+        movePlanes(inLayout_, in, src_.layout, src_.bytes.data());
+        at = src_.bytes.data();
+    }
+    const Stage* last = &src_;
+    for (Stage& next : chain_) {
+        runStep(*last, at, next);
+        at = next.bytes.data();
+        last = &next;
+    }
+    if (sameLayout(last->layout, outLayout_)) return at;
+    movePlanes(last->layout, at, outLayout_, out_.data());
+    return out_.data();
+}
+
+}  // namespace tool

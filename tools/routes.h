@@ -1,0 +1,74 @@
+// How the tool gets a frame from one layout to another: a chain of the
+// library's routes and of steps that only lay bytes out (padding or packing
+// rows, moving planes, placing tiles by the library's tile numbers).
+#ifndef QUILLON_TOOLS_ROUTES_H
+#define QUILLON_TOOLS_ROUTES_H
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "layouts.h"
+#include "quillon.h"
+
+namespace tool {
+
+// Whether `from` (a layout or y4m) converts to `to` (a layout, png or y4m).
+bool served(int from, int to);
+// The served pairs, on one line, for messages.
+std::string servedText();
+
+// The library's record of a frame of this shape at `buffer`.
+ColorConvertParams paramsOf(const FrameShape& shape, uint8_t* buffer);
+
+// Lays a packed Cb-first semi-planar frame (`linear`, of layout `sp`) out in
+// 64 x 32 tiles at the places nv12TileGetTiledMemBlockNum gives (`tiled`, of
+// layout `tiles`). Bytes of the tiles outside the picture are left as they are.
+void tileFrame(const Layout& sp, const uint8_t* linear, const Layout& tiles, int64_t tilesPerRow,
+               Size picture, uint8_t* tiled);
+
+// Converts one frame from the input file's form to the output's: raw frames
+// of the output layout (yuv420p for y4m), or a packed RGB565 picture for PNG.
+// Holds its own buffers; one converter per thread.
+class FrameConverter {
+public:
+    FrameConverter(const FrameShape& inFile, int to, int64_t alignOut);
+
+    int64_t inputBytes() const { return inLayout_.frameBytes; }
+    int64_t outputBytes() const { return outLayout_.frameBytes; }
+    const FrameShape& output() const { return outFile_; }
+    // The hops, for instance "sp -> sp128m (rows padded) -> yuv420p (library)".
+    std::string route() const;
+
+    // Returns the converted frame, outputBytes() long, valid until the next call.
+    const uint8_t* convertFrame(uint8_t* in);
+
+private:
+    enum class Step { Move, SwapChroma, Library, Tile, RgbRows, YtRows };
+    struct Stage {
+        Step step;  // how this stage is made from the one before
+        FrameShape shape;
+        Layout layout;
+        std::vector<uint8_t> bytes;
+    };
+
+    void runStep(const Stage& from, const uint8_t* in, Stage& to);
+
+    FrameShape inFile_;
+    Layout inLayout_;
+    int from_;
+    Stage src_;
+    std::vector<Stage> chain_;
+    FrameShape outFile_;
+    Layout outLayout_;
+    std::vector<uint8_t> out_;
+    unsigned char clip_[kQuillonClipTableEntries];
+    // Entry 0 of the table, found afresh so that copies of a converter
+    // point at their own.
+    unsigned char* clipZero() { return clip_ - kQuillonClipTableLowest; }
+};
+
+}  // namespace tool
+
+#endif  // QUILLON_TOOLS_ROUTES_H

@@ -1,0 +1,68 @@
+// YUV4MPEG2 streams of 8-bit 4:2:0 frames, as FFmpeg, mpv and x264 write and
+// read them: a header line, then each frame after a FRAME line, its planes
+// packed as yuv420p.
+#ifndef QUILLON_TOOLS_Y4M_H
+#define QUILLON_TOOLS_Y4M_H
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include <string>
+
+#include "frame_reader.h"
+#include "layouts.h"
+
+namespace tool {
+
+// A frame rate as the header carries it, frames per `den` seconds.
+struct Rate {
+    int64_t num = 25;
+    int64_t den = 1;
+};
+
+// Reads "30" or "30000/1001"; false for anything else.
+bool parseRate(const std::string& text, Rate* rate);
+
+// The stream header for frames of this size, ending in its newline. Chroma
+// is declared as C420jpeg, the 4:2:0 of yuv420p in FFmpeg's reading.
+std::string y4mHeader(Size picture, Rate rate);
+
+// What comes before each frame's bytes.
+constexpr const char kY4mFrameLine[] = "FRAME\n";
+constexpr int64_t kY4mFrameLineBytes = sizeof kY4mFrameLine - 1;
+
+// Reads a stream from a file or, for "-", standard input. The header is read
+// when it opens; a header that is not 8-bit 4:2:0 is refused.
+class Y4mReader : public FrameReader {
+public:
+    explicit Y4mReader(const std::string& path);
+    ~Y4mReader() override;
+    Y4mReader(const Y4mReader&) = delete;
+    Y4mReader& operator=(const Y4mReader&) = delete;
+
+    Size picture() const { return picture_; }
+    Rate rate() const { return rate_; }
+    // The bytes of one yuv420p frame.
+    int64_t frameBytes() const { return frameBytes_; }
+
+    int64_t frames() const override { return frames_; }
+    void skip(int64_t frames) override;
+    bool next(uint8_t* frame) override;
+
+private:
+    // Reads a line up to its newline into `line` (newline dropped); false at
+    // the end of the input before any byte.
+    bool readLine(std::string* line, size_t limit);
+
+    std::string path_;
+    FILE* file_ = nullptr;
+    Size picture_;
+    Rate rate_;
+    int64_t frameBytes_ = 0;
+    int64_t frames_ = -1;
+    int64_t read_ = 0;  // frames
+};
+
+}  // namespace tool
+
+#endif  // QUILLON_TOOLS_Y4M_H
