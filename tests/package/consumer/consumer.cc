@@ -28,9 +28,10 @@ static bool packsPlanarFrames() {
     return true;
 }
 
-// A width x height picture held in a tiled buffer of whole 64 x 32 tiles, to
-// packed RGB565 (2 bytes a pixel, low byte first); empty if refused.
-static std::vector<unsigned char> tiledToRgb565(unsigned char* tiled, unsigned width, unsigned height) {
+// A width x height picture (width a multiple of 4) held in a tiled buffer of
+// whole 64 x 32 tiles, to packed RGB565 (2 bytes a pixel, low byte first);
+// empty if refused.
+std::vector<unsigned char> tiledToRgb565(unsigned char* tiled, unsigned width, unsigned height) {
     unsigned char table[kQuillonClipTableEntries];
     std::vector<unsigned char> rgb(2 * width * height);
     ColorConvertParams src{};
