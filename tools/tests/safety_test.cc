@@ -154,10 +154,18 @@ struct StalledRun {
         const std::string frame = readFile("in.nv12tile").substr(0, readFile("in.nv12tile").size() / 2);
         EXPECT_EQ(write(feed, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
     }
+    // A run that a failed check leaves behind is not left running.
+    ~StalledRun() {
+        if (feed < 0) return;
+        kill(child.pid, SIGKILL);
+        finish(child);
+        close(feed);
+    }
     Result stop(int signal) {
         kill(child.pid, signal);
         const Result r = finish(child);
         close(feed);
+        feed = -1;
         return r;
     }
 };
@@ -352,9 +360,11 @@ TEST_F(SafetyTest, SignalsRemoveTheTemporaries) {
 
     // A long run of pictures holds one temporary per picture until the end.
     const Child pictures = start(Spawn{{"-q", "-s", "320x240", "--frames", "100000", "--sample", "png", "long.png"}});
-    ASSERT_TRUE(waitForTemporaries(5));
-    kill(pictures.pid, SIGTERM);
-    EXPECT_EQ(finish(pictures).status, 143);
+    const bool started = waitForTemporaries(5);
+    kill(pictures.pid, started ? SIGTERM : SIGKILL);
+    const Result stopped = finish(pictures);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(stopped.status, 143);
     EXPECT_EQ(temporaries(), Strings{});
     EXPECT_FALSE(exists("long-0000.png"));
 }
