@@ -322,7 +322,7 @@ void writeMarkdown(const char* path) {
                  "For the row primitives a pixel is a chroma pair; they run on one row that "
                  "stays in cache, as does the memcpy they are compared with.\n\n",
             machine().c_str(), benchmark::CPUInfo::Get().num_cpus == 1 ? "1 core" : "several cores",
-            __VERSION__);
+            (std::string(strstr(__VERSION__, "lang") ? "" : "g++ ") + __VERSION__).c_str());
     fprintf(out, "![Each route's time as a multiple of memcpy](bench/benchmarks.png)\n\n");
     std::vector<std::string> levels;
     for (const Level& level : kLevels) {

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: natively with g++ (optimised) and with
-# clang++ under AddressSanitizer and UndefinedBehaviorSanitizer, then cross-built
-# for AArch64 with g++ and with clang++ and run under qemu-aarch64, once on
-# qemu's default CPU and once on a plain Armv8.0 core (Cortex-A53), where an
-# instruction newer than the baseline traps. Then the concurrency test under
-# ThreadSanitizer, and every fuzz target: its seed corpus replayed, then a
-# bounded run. Warnings are errors everywhere.
+# Builds and runs the whole test suite, in this order: natively with g++
+# (optimised), with clang++ under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the concurrency test under ThreadSanitizer; then cross-built for AArch64
+# with g++ and with clang++ and run under qemu-aarch64, once on qemu's default
+# CPU and once on a plain Armv8.0 core (Cortex-A53), where an instruction newer
+# than the baseline traps. Last, every fuzz target: a bounded run, then its
+# seed corpus replayed. Warnings are errors everywhere.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,5 +1,6 @@
 #include "layouts.h"
 
+#include <ctype.h>
 #include <string.h>
 
 #include <algorithm>
@@ -31,9 +32,19 @@ std::string sizeText(Size s) { return std::to_string(s.width) + "x" + std::to_st
 
 }  // namespace
 
+// The names other tools give the same layouts (FFmpeg, V4L2, fourcc codes).
+constexpr NamedLayout kAliases[] = {
+    {"nv12", SP}, {"i420", YUV420P}, {"iyuv", YUV420P}, {"yv12", YVU420P},
+};
+
 int layoutByName(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     for (const NamedLayout& l : kLayouts) {
-        if (name == l.name) return l.code;
+        if (lower == l.name) return l.code;
+    }
+    for (const NamedLayout& l : kAliases) {
+        if (lower == l.name) return l.code;
     }
     return 0;
 }
@@ -45,7 +56,14 @@ const char* layoutName(int layout) {
     return "?";
 }
 
-const char* layoutNames() { return "nv12tile, sp128m, sp, yuv420p, yvu420p, yt, rgb565, y4m (and png)"; }
+std::string layoutNames(bool withPng) {
+    std::string names;
+    for (const NamedLayout& l : kLayouts) {
+        if (l.code == kPng && !withPng) continue;
+        names += (names.empty() ? "" : ", ") + std::string(l.name);
+    }
+    return names + " (also nv12 = sp, i420 = iyuv = yuv420p, yv12 = yvu420p; any case)";
+}
 
 Size naturalBuffer(int layout, Size picture) {
     if (layout == NV12Tile) return {roundUp(picture.width, 128), roundUp(picture.height, 32)};
@@ -178,8 +196,18 @@ bool sameLayout(const Layout& a, const Layout& b) {
 
 std::string describe(const FrameShape& s) {
     const Layout l = layoutOf(s);
-    std::string out = std::string(layoutName(s.layout)) + ": picture " + sizeText(s.picture) +
-                      ", buffer " + sizeText(s.buffer);
+    std::string out = std::string(layoutName(s.layout)) + ": picture " + sizeText(s.picture);
+    if (s.layout == SP128M) {
+        // The record's buffer size is not what is stored: both planes are
+        // padded, so name the rows that are.
+        out += "; buffer of " + std::to_string(l.planes[0].stride) + "-byte rows, " +
+               std::to_string(l.planes[0].storedRows) + " luma rows and " +
+               std::to_string(l.planes[1].storedRows) + " chroma rows (" + sizeText(s.buffer) +
+               " padded: rows to a multiple of 128 bytes, the luma plane to 32 rows, the chroma "
+               "plane to 16)";
+    } else {
+        out += ", buffer " + sizeText(s.buffer);
+    }
     if (s.layout == SP || s.layout == YUV420P || s.layout == YVU420P) {
         out += ", plane alignment " + std::to_string(s.alignment);
     }

@@ -21,11 +21,12 @@ constexpr int kPng = 100;
 // after a FRAME line.
 constexpr int kY4m = 101;
 
-// Layout code for a name (`nv12tile`, `png`, ...); 0 for an unknown name.
+// Layout code for a name (`nv12tile`, `png`, ...) or one of its aliases
+// (`nv12`, `i420`, ...), in any case; 0 for an unknown name.
 int layoutByName(const std::string& name);
 const char* layoutName(int layout);
-// Every layout name, for messages.
-const char* layoutNames();
+// Every layout name and alias, for messages; png only where it is accepted.
+std::string layoutNames(bool withPng);
 
 struct Size {
     int64_t width = 0;

@@ -17,7 +17,10 @@
 
 #include "frame_pool.h"
 #include "frame_reader.h"
+#include "failure.h"
 #include "layouts.h"
+#include "output_file.h"
+#include "output_names.h"
 #include "png_writer.h"
 #include "quillon.h"
 #include "routes.h"
@@ -30,20 +33,15 @@ namespace {
 
 constexpr const char* kProgram = "quillon-convert";
 
-// A message for the user; `usage` ones come from the command line.
-struct Failure : std::runtime_error {
-    explicit Failure(const std::string& message, bool usage = false)
-        : std::runtime_error(message), usage(usage) {}
-    bool usage;
-};
-
 const char* kHelp = R"(Usage:
   quillon-convert --size WxH --from LAYOUT --to LAYOUT [options] INPUT OUTPUT
   quillon-convert --size WxH --sample LAYOUT [--frames N] [--buffer WxH] OUTPUT
   quillon-convert --size WxH --info LAYOUT [--buffer WxH] [--align N] [PICTURE.png]
+  quillon-convert --help | --version
 
 Converts raw YCbCr 4:2:0 frames with libquillon, frame by frame. INPUT may be
 - for standard input and OUTPUT - for standard output (raw layouts only).
+Each option may be given once; -- ends the options.
 
 Layouts: nv12tile  semi-planar in 64x32 macro-tiles, Cb first
          sp128m    semi-planar, rows padded to 128 bytes, luma plane to 32 rows
@@ -56,6 +54,7 @@ Layouts: nv12tile  semi-planar in 64x32 macro-tiles, Cb first
          y4m       YUV4MPEG2 4:2:0 (C420jpeg) stream of yuv420p frames, as
                    FFmpeg, mpv and x264 read and write it; as INPUT its
                    header gives the size
+Aliases:  nv12 = sp, i420 = iyuv = yuv420p, yv12 = yvu420p; names in any case
 
 Conversions served. Each goes through the library's routes; where the
 library has none for a pair, the tool chains them with steps that only lay
@@ -112,9 +111,22 @@ Options:
                       a moving marker) in LAYOUT; with --buffer, padded to
                       that buffer as a decoder's would be   --sample nv12tile
   -h, --help          this text
+      --version       the version of quillon-convert
 
 PNG output of many frames writes one picture per frame: OUTPUT names them with
 a printf pattern (frame-%03d.png), or else -%04d is put before .png.
+
+OUTPUT's extension, if it names a kind of file, must fit --to (or --sample):
+.png for png; .yuv for any YCbCr layout; .nv12 for sp; .i420 and .iyuv for
+yuv420p; .yv12 for yvu420p; .rgb565 and .rgb16 for rgb565; .y4m for y4m; a
+layout's own name for that layout. Other pictures and videos (.jpg, .mp4, .h264, ...) are
+refused; other extensions (.bin, .raw, ...) fit anything.
+
+A regular OUTPUT is written under a temporary name beside it and renamed onto
+it when every frame is done; a symbolic link keeps pointing at the new file;
+devices, FIFOs, sockets and /dev/stdout are written directly. OUTPUT may not
+be INPUT, under any name. On SIGINT, SIGTERM, SIGHUP or SIGPIPE the temporary
+files are removed and the exit status is 128 + the signal number.
 
 Examples:
   quillon-convert --size 1280x720 --sample nv12tile frame.nv12tile
@@ -146,6 +158,18 @@ struct Options {
     std::vector<std::string> files;
 };
 
+// The long name of an option, whichever way it is spelt; empty for none.
+std::string canonicalOption(const std::string& arg) {
+    static const char* const kPairs[][2] = {
+        {"-s", "--size"}, {"-b", "--buffer"}, {"-f", "--from"},  {"-t", "--to"}, {"-a", "--align"},
+        {"-n", "--frames"}, {"-q", "--quiet"}, {"-h", "--help"},
+    };
+    for (const auto& pair : kPairs) {
+        if (arg == pair[0] || arg == pair[1]) return pair[1];
+    }
+    return arg.rfind("--", 0) == 0 ? arg : "";
+}
+
 int64_t parseNumber(const std::string& text, const std::string& flag) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
         text.size() > 10) {
@@ -165,16 +189,47 @@ Size parseSize(const std::string& text, const std::string& flag) {
 int parseLayout(const std::string& text, const std::string& flag, bool pngAllowed) {
     const int layout = layoutByName(text);
     if (layout == 0 || (layout == kPng && !pngAllowed)) {
-        throw Failure("unknown layout '" + text + "' for " + flag + "; layouts: " + layoutNames(),
+        throw Failure("unknown layout '" + text + "' for " + flag + "; layouts: " + layoutNames(pngAllowed),
                       true);
     }
     return layout;
 }
 
+// N, A-B or A-: a count of at least 1 or a range of frame numbers.
+void parseFrames(const std::string& v, Options& o) {
+    const size_t dash = v.find('-');
+    const std::string forms = "--frames wants N (a count of at least 1), A-B or A- (frames counted from 0), not '" + v + "'";
+    if (dash == 0 || v.empty() || v.find_first_not_of("0123456789-") != std::string::npos ||
+        v.find('-', dash + 1) != std::string::npos) {
+        throw Failure(forms, true);
+    }
+    if (dash == std::string::npos) {
+        o.frameCount = parseNumber(v, "--frames");
+        if (o.frameCount == 0) throw Failure("--frames 0 asks for no frames; give a count of at least 1", true);
+        return;
+    }
+    o.firstFrame = parseNumber(v.substr(0, dash), "--frames");
+    if (dash + 1 < v.size()) {
+        const int64_t last = parseNumber(v.substr(dash + 1), "--frames");
+        if (last < o.firstFrame) throw Failure("--frames " + v + " is empty", true);
+        o.frameCount = last - o.firstFrame + 1;
+    }
+}
+
 Options parseOptions(int argc, char** argv) {
     Options o;
+    std::vector<std::string> seen;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+            o.files.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
         std::string value;
         bool hasValue = false;
         if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
@@ -187,8 +242,19 @@ Options parseOptions(int argc, char** argv) {
             if (i + 1 >= argc) throw Failure(arg + " needs a value", true);
             return argv[++i];
         };
+        // A second value would silently win over the first: refuse it.
+        const std::string option = canonicalOption(arg);
+        if (!option.empty()) {
+            for (const std::string& earlier : seen) {
+                if (earlier == option) throw Failure(option + " is given twice; give each option once", true);
+            }
+            seen.push_back(option);
+        }
         if (arg == "-h" || arg == "--help") {
             fputs(kHelp, stdout);
+            exit(0);
+        } else if (arg == "--version") {
+            printf("%s %s\n", kProgram, QUILLON_VERSION);
             exit(0);
         } else if (arg == "-s" || arg == "--size") {
             o.size = parseSize(next(), "--size");
@@ -205,18 +271,7 @@ Options parseOptions(int argc, char** argv) {
         } else if (arg == "--in-align") {
             o.alignIn = parseNumber(next(), "--in-align");
         } else if (arg == "-n" || arg == "--frames") {
-            const std::string v = next();
-            const size_t dash = v.find('-');
-            if (dash == std::string::npos) {
-                o.frameCount = parseNumber(v, "--frames");
-            } else {
-                o.firstFrame = parseNumber(v.substr(0, dash), "--frames");
-                if (dash + 1 < v.size()) {
-                    const int64_t last = parseNumber(v.substr(dash + 1), "--frames");
-                    if (last < o.firstFrame) throw Failure("--frames " + v + " is empty", true);
-                    o.frameCount = last - o.firstFrame + 1;
-                }
-            }
+            parseFrames(next(), o);
         } else if (arg == "-q" || arg == "--quiet") {
             o.quiet = true;
         } else if (arg == "-j" || arg == "--jobs") {
@@ -236,10 +291,8 @@ Options parseOptions(int argc, char** argv) {
             o.info = parseLayout(next(), "--info", false);
         } else if (arg == "--sample") {
             o.sample = parseLayout(next(), "--sample", true);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            throw Failure("unknown option " + arg + " (see --help)", true);
         } else {
-            o.files.push_back(arg);
+            throw Failure("unknown option " + arg + " (see --help; -- ends the options)", true);
         }
     }
     // A y4m header says the size itself.
@@ -254,13 +307,14 @@ void check(const FrameShape& shape, const char* what) {
     if (!problem.empty()) throw Failure(std::string(what) + ": " + problem, true);
 }
 
-// The caller's clamp table of the RGB565 routes: entry i is i clamped to 0..255.
+// The caller's clamp table of the RGB565 routes, the standard one.
 struct ClampTable {
-    ClampTable() {
-        for (int i = 0; i < 812; ++i) entries[i] = static_cast<uint8_t>(i < 277 ? 0 : i > 532 ? 255 : i - 277);
-    }
-    uint8_t* zero() { return entries + 277; }
-    uint8_t entries[812];
+    ClampTable() : zero_(quillonFillClipTable(entries_)) {}
+    uint8_t* zero() { return zero_; }
+
+private:
+    unsigned char entries_[kQuillonClipTableEntries];
+    unsigned char* zero_;
 };
 
 void run(const FrameShape& src, uint8_t* in, const FrameShape& dst, uint8_t* out,
@@ -275,70 +329,6 @@ void run(const FrameShape& src, uint8_t* in, const FrameShape& dst, uint8_t* out
                       layoutName(dst.layout) + " (status " + std::to_string(status) + ")");
     }
 }
-
-std::string framesText(int64_t bytes, int64_t frameBytes) {
-    char text[64];
-    snprintf(text, sizeof text, "%.2f", static_cast<double>(bytes) / static_cast<double>(frameBytes));
-    std::string s = text;
-    while (s.back() == '0') s.pop_back();
-    if (s.back() == '.') s.pop_back();
-    return s;
-}
-
-// Output files are written under a temporary name and renamed only when every
-// frame has been converted, so that a failure leaves no partial file.
-class Outputs {
-public:
-    ~Outputs() {
-        if (current_ != nullptr && current_ != stdout) fclose(current_);
-        for (const auto& f : files_) unlink(f.second.c_str());
-    }
-
-    FILE* open(const std::string& path) {
-        close();
-        if (path == "-") {
-            current_ = stdout;
-            return current_;
-        }
-        const std::string temporary = path + ".part" + std::to_string(getpid());
-        current_ = fopen(temporary.c_str(), "wb");
-        if (current_ == nullptr) throw Failure("cannot write " + path + ": " + strerror(errno));
-        files_.push_back({path, temporary});
-        return current_;
-    }
-
-    void close() {
-        if (current_ == nullptr) return;
-        FILE* f = current_;
-        current_ = nullptr;
-        if (f == stdout) {
-            if (fflush(f) != 0) throw Failure(std::string("cannot write standard output: ") + strerror(errno));
-            return;
-        }
-        const bool failed = ferror(f) != 0;
-        if (fclose(f) != 0 || failed) {
-            throw Failure("cannot write " + files_.back().first + ": " + strerror(errno ? errno : EIO));
-        }
-    }
-
-    // Puts every file in place; returns their names.
-    std::vector<std::string> commit() {
-        close();
-        std::vector<std::string> names;
-        for (const auto& f : files_) {
-            if (rename(f.second.c_str(), f.first.c_str()) != 0) {
-                throw Failure("cannot write " + f.first + ": " + strerror(errno));
-            }
-            names.push_back(f.first);
-        }
-        files_.clear();
-        return names;
-    }
-
-private:
-    FILE* current_ = nullptr;
-    std::vector<std::pair<std::string, std::string>> files_;
-};
 
 void writeAll(FILE* out, const uint8_t* bytes, int64_t n, const std::string& path) {
     if (fwrite(bytes, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
@@ -460,9 +450,11 @@ private:
             return "input holds " + std::to_string(bytes) + " bytes, less than one frame of " +
                    std::to_string(frameBytes_) + " bytes; check --size, --buffer and --from against --info";
         }
-        return "input holds " + framesText(bytes, frameBytes_) + " frames of " +
-               std::to_string(frameBytes_) + " bytes (" + std::to_string(bytes) +
-               " bytes); check --size, --buffer and --from against --info";
+        const int64_t whole = bytes / frameBytes_, over = bytes % frameBytes_;
+        return "input is not a whole number of frames: its " + std::to_string(bytes) + " bytes are " +
+               std::to_string(whole) + (whole == 1 ? " frame" : " frames") + " of " +
+               std::to_string(frameBytes_) + " bytes and " + std::to_string(over) +
+               (over == 1 ? " byte" : " bytes") + " over; check --size, --buffer and --from against --info";
     }
 
     std::string path_;
@@ -481,6 +473,9 @@ int convertFiles(const Options& o) {
                           layoutName(o.to) + "; it serves " + servedText(),
                       true);
     }
+    // Before anything is read: a y4m input's header is read right below.
+    const std::string& output = o.files[1];
+    refuseOutputThatIsInput(o.files[0], output);
     std::unique_ptr<FrameReader> reader;
     Size size = o.size;
     Rate rate = o.fps;
@@ -504,7 +499,8 @@ int convertFiles(const Options& o) {
     FrameShape in = shapeOf(o.from == kY4m ? YUV420P : o.from, size, o.alignIn);
     if (o.haveBuffer) in.buffer = o.buffer;
     check(in, "input");
-    const std::string& output = o.files[1];
+    const std::string badName = extensionProblem(output, o.to);
+    if (!badName.empty()) throw Failure(badName, true);
     const bool png = o.to == kPng;
     if (png) {
         if (output == "-") throw Failure("PNG pictures are written to files, not standard output", true);
@@ -529,7 +525,7 @@ int convertFiles(const Options& o) {
     }
     input.skip(o.firstFrame);
 
-    Outputs outputs;
+    OutputFiles outputs(o.files[0]);
     Progress progress(!o.quiet && isatty(2), count);
     const bool many = count != 1;
     FILE* out = png ? nullptr : outputs.open(output);
@@ -610,12 +606,14 @@ int writeSample(const Options& o) {
     std::vector<uint8_t> padded(rgb && !sameLayout(packedRgb, fileLayout) ? fileLayout.frameBytes : 0);
     const int64_t count = o.frameCount < 0 ? 1 : o.frameCount;
     if (png) checkPattern(output);
+    const std::string badName = extensionProblem(output, layout);
+    if (!badName.empty()) throw Failure(badName, true);
     if (png && output == "-") throw Failure("PNG pictures are written to files, not standard output", true);
 
     std::vector<uint8_t> bytes(static_cast<size_t>(layoutOf(drawn).frameBytes));
     std::vector<uint8_t> converted(static_cast<size_t>(layoutOf(shapeOf(RGB565, o.size, 1)).frameBytes));
     ClampTable clip;
-    Outputs outputs;
+    OutputFiles outputs;
     Progress progress(!o.quiet && isatty(2), count);
     FILE* out = png ? nullptr : outputs.open(output);
     if (y4m) {
@@ -662,7 +660,7 @@ void writeTilePicture(const Options& o) {
     const std::string& output = o.files[0];
     if (output == "-") throw Failure("PNG pictures are written to files, not standard output", true);
     const TilePicture picture = drawTilePicture(o.size);
-    Outputs outputs;
+    OutputFiles outputs;
     const std::string error = writePng(outputs.open(output), picture.rgb565.data(), picture.width, picture.height,
                                        o.compression);
     if (!error.empty()) throw Failure("cannot write " + output + ": " + error);
@@ -670,6 +668,7 @@ void writeTilePicture(const Options& o) {
 }
 
 int main(int argc, char** argv) {
+    removeTemporariesOnSignals();
     try {
         const Options o = parseOptions(argc, argv);
         if (o.info != 0) {

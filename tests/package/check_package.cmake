@@ -39,3 +39,16 @@ separate_arguments(pc_flags UNIX_COMMAND "${output}")
 separate_arguments(flags UNIX_COMMAND "${FLAGS}")
 run(${CXX} ${flags} ${CONSUMER}/consumer.cc ${pc_flags} -o ${WORK}/pkg-config-consumer)
 run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/${LIBDIR} ${WORK}/pkg-config-consumer)
+
+# Outside the loader's own directories, a program linked that way does not
+# start by itself: the README's ways out are LD_LIBRARY_PATH (above) and an
+# rpath from pkg-config's libdir.
+execute_process(COMMAND ${WORK}/pkg-config-consumer RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(rc EQUAL 0 OR NOT err MATCHES "libquillon.so: cannot open shared object file")
+  message(FATAL_ERROR "expected the loader to miss libquillon.so without help (${rc}): ${err}")
+endif()
+run(${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig
+    ${PKG_CONFIG} --variable=libdir quillon)
+string(STRIP "${output}" libdir)
+run(${CXX} ${flags} ${CONSUMER}/consumer.cc ${pc_flags} -Wl,-rpath,${libdir} -o ${WORK}/rpath-consumer)
+run(${WORK}/rpath-consumer)

@@ -392,7 +392,9 @@ TEST_F(ToolTest, BadRequestsLeaveNoOutput) {
     Bytes longer = frame;
     longer.insert(longer.end(), frame.begin(), frame.begin() + frame.size() / 2);
     writeFile("one-and-a-half.nv12tile", longer);
-    const std::string half = "input holds 1.5 frames of " + std::to_string(frame.size()) + " bytes";
+    const std::string half = "input is not a whole number of frames: its " + std::to_string(longer.size()) +
+                             " bytes are 1 frame of " + std::to_string(frame.size()) + " bytes and " +
+                             std::to_string(frame.size() / 2) + " bytes over";
     struct Case {
         std::string args;
         std::string output;

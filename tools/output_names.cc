@@ -1,0 +1,98 @@
+#include "output_names.h"
+
+#include <ctype.h>
+#include <string.h>
+
+#include "layouts.h"
+
+namespace tool {
+
+namespace {
+
+// `layouts` are the layout names an extension fits, by name so that a
+// layout the tool does not write yet fits nothing; an empty list is a kind of
+// file the tool never writes.
+struct Extension {
+    const char* extension;
+    const char* holds;
+    const char* layouts;
+};
+
+constexpr const char* kYcc = "nv12tile sp128m sp yuv420p yvu420p yt";
+
+constexpr Extension kExtensions[] = {
+    {"png", "a PNG picture", "png"},
+    {"yuv", "raw YCbCr 4:2:0 frames", kYcc},
+    {"nv12", "NV12 frames", "sp"},
+    {"i420", "I420 frames", "yuv420p"},
+    {"iyuv", "I420 frames", "yuv420p"},
+    {"yv12", "YV12 frames", "yvu420p"},
+    {"nv12tile", "nv12tile frames", "nv12tile"},
+    {"sp128m", "sp128m frames", "sp128m"},
+    {"sp", "sp frames", "sp"},
+    {"yuv420p", "yuv420p frames", "yuv420p"},
+    {"yvu420p", "yvu420p frames", "yvu420p"},
+    {"yt", "yt frames", "yt"},
+    {"rgb565", "RGB565 pixels", "rgb565"},
+    {"rgb16", "RGB565 pixels", "rgb565"},
+    {"y4m", "a YUV4MPEG2 stream", "y4m"},
+    {"jpg", "a JPEG picture", ""},
+    {"jpeg", "a JPEG picture", ""},
+    {"gif", "a GIF picture", ""},
+    {"bmp", "a BMP picture", ""},
+    {"webp", "a WebP picture", ""},
+    {"tif", "a TIFF picture", ""},
+    {"tiff", "a TIFF picture", ""},
+    {"mp4", "an MP4 file", ""},
+    {"mkv", "a Matroska file", ""},
+    {"webm", "a WebM file", ""},
+    {"mov", "a QuickTime file", ""},
+    {"avi", "an AVI file", ""},
+    {"h264", "an H.264 stream", ""},
+    {"264", "an H.264 stream", ""},
+    {"h265", "an H.265 stream", ""},
+    {"hevc", "an H.265 stream", ""},
+    {"265", "an H.265 stream", ""},
+    {"ivf", "an IVF stream", ""},
+};
+
+bool fits(const Extension& e, const char* layout) {
+    const size_t n = strlen(layout);
+    for (const char* at = e.layouts; (at = strstr(at, layout)) != nullptr; at += n) {
+        if ((at == e.layouts || at[-1] == ' ') && (at[n] == ' ' || at[n] == '\0')) return true;
+    }
+    return false;
+}
+
+std::string extensionOf(const std::string& output) {
+    const size_t slash = output.rfind('/');
+    const std::string base = slash == std::string::npos ? output : output.substr(slash + 1);
+    const size_t dot = base.rfind('.');
+    if (dot == std::string::npos || dot == 0) return "";
+    std::string extension = base.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+}  // namespace
+
+std::string extensionProblem(const std::string& output, int layout) {
+    if (output == "-") return "";
+    const std::string extension = extensionOf(output);
+    const char* name = layoutName(layout);
+    for (const Extension& e : kExtensions) {
+        if (extension != e.extension || fits(e, name)) continue;
+        std::string good;
+        for (const Extension& f : kExtensions) {
+            if (fits(f, name)) good += std::string(good.empty() ? "." : ", .") + f.extension;
+        }
+        std::string message = "the output " + output + " is named as " + e.holds + ", but it would hold " +
+                              name + (layout == kPng ? " pictures" : " frames");
+        message += good.empty() ? "" : ": name it " + good;
+        if (layout != kPng) message += good.empty() ? ": name it .bin or the like" : " or .bin";
+        return message;
+    }
+    return "";
+}
+
+}  // namespace tool

@@ -1,0 +1,490 @@
+// Runs quillon-convert as a child process and checks that it harms no file
+// it did not create, cleans up after signals, and says what went wrong.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+const std::string kSize = "180x66";
+
+std::string path(const std::string& name) { return std::string(TOOL_WORK_DIR) + "/" + name; }
+
+std::string readFile(const std::string& name) {
+    std::ifstream in(path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::string& name, const std::string& bytes) {
+    std::ofstream out(path(name), std::ios::binary);
+    out << bytes;
+}
+
+struct stat statOf(const std::string& name, bool follow = true) {
+    struct stat st {};
+    const int rc = follow ? stat(path(name).c_str(), &st) : lstat(path(name).c_str(), &st);
+    EXPECT_EQ(rc, 0) << name;
+    return st;
+}
+
+bool exists(const std::string& name) {
+    struct stat st;
+    return lstat(path(name).c_str(), &st) == 0;
+}
+
+// Files in the work directory whose name holds ".part-": the tool's temporaries.
+Strings temporaries() {
+    Strings names;
+    if (DIR* d = opendir(TOOL_WORK_DIR)) {
+        while (dirent* e = readdir(d)) {
+            if (strstr(e->d_name, ".part-") != nullptr) names.push_back(e->d_name);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+// How to start one run of the tool, in the work directory.
+struct Spawn {
+    explicit Spawn(Strings arguments) : args(std::move(arguments)) {}
+    Strings args;
+    std::string input = "/dev/null";  // standard input, unless inputFd is set
+    int inputFd = -1;
+    std::string output;  // standard output: a file in the work directory, or captured
+    bool append = false;
+    int outputFd = -1;
+    Strings environment;
+    mode_t mask = 022;
+};
+
+struct Child {
+    pid_t pid;
+    std::string errors, output;  // files for standard error and captured output
+};
+
+Child start(const Spawn& s) {
+    static int runs = 0;
+    Child c{0, path("stderr-" + std::to_string(runs) + ".txt"), path("stdout-" + std::to_string(runs) + ".txt")};
+    ++runs;
+    const std::string out = s.output.empty() ? c.output : path(s.output);
+    c.pid = fork();
+    if (c.pid == 0) {
+        if (chdir(TOOL_WORK_DIR) != 0) _exit(126);
+        umask(s.mask);
+        signal(SIGPIPE, SIG_DFL);
+        const int in = s.inputFd >= 0 ? s.inputFd : open(s.input.c_str(), O_RDONLY);
+        const int o = s.outputFd >= 0 ? s.outputFd
+                                      : open(out.c_str(), O_WRONLY | O_CREAT | (s.append ? O_APPEND : O_TRUNC), 0644);
+        const int e = open(c.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
+        for (const std::string& v : s.environment) putenv(strdup(v.c_str()));
+        std::vector<char*> argv{const_cast<char*>(QUILLON_CONVERT)};
+        for (const std::string& a : s.args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(QUILLON_CONVERT, argv.data());
+        _exit(127);
+    }
+    return c;
+}
+
+struct Result {
+    int status;  // the exit status, or minus the signal that ended the run
+    std::string errors, output;
+};
+
+Result finish(const Child& c) {
+    int raw = 0;
+    waitpid(c.pid, &raw, 0);
+    std::ifstream err(c.errors), out(c.output, std::ios::binary);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw), std::string(std::istreambuf_iterator<char>(err), {}),
+            std::string(std::istreambuf_iterator<char>(out), {})};
+}
+
+Result run(const Spawn& s) { return finish(start(s)); }
+
+Result run(const Strings& args) { return run(Spawn{args}); }
+
+Strings convertArgs(const std::string& in, const std::string& out, const std::string& to = "yuv420p") {
+    return {"-q", "-s", kSize, "-f", "nv12tile", "-t", to, in, out};
+}
+
+// Waits until the child has made `count` temporaries; false after 10 s.
+bool waitForTemporaries(size_t count) {
+    for (int i = 0; i < 1000; ++i) {
+        if (temporaries().size() >= count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A run that has its temporary open and waits for more input: standard input
+// is a pipe that was given one frame and stays open until `release`.
+struct StalledRun {
+    Child child;
+    int feed = -1;
+
+    explicit StalledRun(const std::string& out, Strings environment = {}, mode_t mask = 022) {
+        int pipe_[2];
+        EXPECT_EQ(pipe2(pipe_, O_CLOEXEC), 0);
+        Spawn s{convertArgs("-", out)};
+        s.inputFd = pipe_[0];
+        s.environment = std::move(environment);
+        s.mask = mask;
+        child = start(s);
+        close(pipe_[0]);
+        feed = pipe_[1];
+        const std::string frame = readFile("in.nv12tile").substr(0, readFile("in.nv12tile").size() / 2);
+        EXPECT_EQ(write(feed, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+    }
+    // A run that a failed check leaves behind is not left running.
+    ~StalledRun() {
+        if (feed < 0) return;
+        kill(child.pid, SIGKILL);
+        finish(child);
+        close(feed);
+    }
+    Result stop(int signal) {
+        kill(child.pid, signal);
+        const Result r = finish(child);
+        close(feed);
+        feed = -1;
+        return r;
+    }
+};
+
+class SafetyTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const std::string command = std::string("rm -rf ") + TOOL_WORK_DIR + " && mkdir -p " + TOOL_WORK_DIR;
+        ASSERT_EQ(system(command.c_str()), 0);
+        // Two frames of a tiled sample, and what they convert to.
+        ASSERT_EQ(run({"-q", "-s", kSize, "--frames", "2", "--sample", "nv12tile", "in.nv12tile"}).status, 0);
+        ASSERT_EQ(run(convertArgs("in.nv12tile", "expected.yuv")).status, 0);
+        expected_ = readFile("expected.yuv");
+        ASSERT_FALSE(expected_.empty());
+    }
+    void TearDown() override { EXPECT_EQ(temporaries(), Strings{}) << "temporaries left behind"; }
+
+    static std::string expected_;
+};
+
+std::string SafetyTest::expected_;
+
+// Devices, FIFOs, sockets and the process's own descriptors are written in
+// place and stay what they were; a write error there is a failure.
+TEST_F(SafetyTest, NonRegularOutputsAreWrittenInPlace) {
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0644), 0);
+    std::string fromFifo;
+    std::thread reader([&] {
+        std::ifstream in(path("fifo"), std::ios::binary);
+        fromFifo.assign(std::istreambuf_iterator<char>(in), {});
+    });
+    Result r = run(convertArgs("in.nv12tile", "fifo"));
+    reader.join();
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(fromFifo == expected_);
+    EXPECT_TRUE(S_ISFIFO(statOf("fifo").st_mode));
+
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    strncpy(address.sun_path, path("socket").c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    std::string fromSocket;
+    std::thread server([&] {
+        const int peer = accept(listener, nullptr, nullptr);
+        char buffer[65536];
+        for (ssize_t n; (n = read(peer, buffer, sizeof buffer)) > 0;) fromSocket.append(buffer, static_cast<size_t>(n));
+        close(peer);
+    });
+    r = run(convertArgs("in.nv12tile", "socket"));
+    server.join();
+    close(listener);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(fromSocket == expected_);
+    EXPECT_TRUE(S_ISSOCK(statOf("socket").st_mode));
+
+    // /dev/stdout is the descriptor as the shell opened it: appending stays appending.
+    writeFile("appended.yuv", "head");
+    Spawn toStdout{convertArgs("in.nv12tile", "/dev/stdout")};
+    toStdout.output = "appended.yuv";
+    toStdout.append = true;
+    r = run(toStdout);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(readFile("appended.yuv") == "head" + expected_);
+
+    r = run(convertArgs("in.nv12tile", "/dev/null"));
+    EXPECT_EQ(r.status, 0) << r.errors;
+    struct stat null {};
+    ASSERT_EQ(stat("/dev/null", &null), 0);
+    EXPECT_TRUE(S_ISCHR(null.st_mode));
+
+    r = run(convertArgs("in.nv12tile", "/dev/full"));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.errors.find("cannot write /dev/full: No space left on device"), std::string::npos) << r.errors;
+    struct stat full {};
+    ASSERT_EQ(stat("/dev/full", &full), 0);
+    EXPECT_TRUE(S_ISCHR(full.st_mode)) << "/dev/full was replaced";
+}
+
+// Through a symbolic link (or a chain of them, relative to each link's own
+// directory) the file at the end is replaced and keeps its permissions, and
+// the links stay links.
+TEST_F(SafetyTest, SymbolicLinksLeadToTheFileTheyName) {
+    ASSERT_EQ(system(("mkdir -p " + path("dir/sub")).c_str()), 0);
+    writeFile("dir/sub/target.yuv", "old contents");
+    ASSERT_EQ(chmod(path("dir/sub/target.yuv").c_str(), 0640), 0);
+    ASSERT_EQ(symlink("sub/target.yuv", path("dir/inner").c_str()), 0);
+    ASSERT_EQ(symlink("dir/inner", path("outer.yuv").c_str()), 0);
+    ASSERT_EQ(symlink("dir/sub/new.yuv", path("dangling.yuv").c_str()), 0);
+    for (const char* link : {"outer.yuv", "dangling.yuv"}) {
+        const Result r = run(convertArgs("in.nv12tile", link));
+        EXPECT_EQ(r.status, 0) << link << ": " << r.errors;
+    }
+    EXPECT_TRUE(S_ISLNK(statOf("outer.yuv", false).st_mode));
+    EXPECT_TRUE(S_ISLNK(statOf("dir/inner", false).st_mode));
+    EXPECT_TRUE(S_ISLNK(statOf("dangling.yuv", false).st_mode));
+    EXPECT_TRUE(readFile("dir/sub/target.yuv") == expected_);
+    EXPECT_TRUE(readFile("dir/sub/new.yuv") == expected_);
+    EXPECT_EQ(statOf("dir/sub/target.yuv").st_mode & 0777, 0640u);
+}
+
+// The input named as the output, in any way, is refused before anything is
+// read or written: status 2, a message, the input untouched.
+TEST_F(SafetyTest, TheInputIsNeverTheOutput) {
+    const std::string input = readFile("in.nv12tile");
+    writeFile("victim.bin", input);
+    ASSERT_EQ(link(path("victim.bin").c_str(), path("hard.bin").c_str()), 0);
+    ASSERT_EQ(symlink("victim.bin", path("soft.bin").c_str()), 0);
+    struct Case {
+        const char* name;
+        Strings args;
+        bool fromStdin;
+    };
+    const Case cases[] = {
+        {"same name", convertArgs("victim.bin", "victim.bin"), false},
+        {"hard link as output", convertArgs("victim.bin", "hard.bin"), false},
+        {"symbolic link as output", convertArgs("victim.bin", "soft.bin"), false},
+        {"symbolic link as input", convertArgs("soft.bin", "victim.bin"), false},
+        {"spelt another way", convertArgs("victim.bin", "./victim.bin"), false},
+        {"standard input", convertArgs("-", "victim.bin"), true},
+        {"picture", convertArgs("victim.bin", "hard.bin", "png"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spawn s{c.args};
+        if (c.fromStdin) s.input = path("victim.bin");
+        const Result r = run(s);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.errors.find("is the input"), std::string::npos) << r.errors;
+        EXPECT_TRUE(readFile("victim.bin") == input);
+        EXPECT_TRUE(S_ISLNK(statOf("soft.bin", false).st_mode));
+        EXPECT_EQ(statOf("victim.bin").st_nlink, 2u);
+    }
+}
+
+// A temporary gets a fresh random name each run, never the process id, and
+// the permissions a plain create would give under the umask.
+TEST_F(SafetyTest, TemporariesHaveUnpredictableNames) {
+    Strings seen;
+    for (int i = 0; i < 2; ++i) {
+        StalledRun stalled("out.yuv", {}, 027);
+        ASSERT_TRUE(waitForTemporaries(1));
+        const Strings now = temporaries();
+        ASSERT_EQ(now.size(), 1u);
+        EXPECT_EQ(now[0].find(std::to_string(stalled.child.pid)), std::string::npos) << now[0];
+        EXPECT_EQ(now[0].rfind("out.yuv.part-", 0), 0u) << "beside its output: " << now[0];
+        const struct stat st = statOf(now[0], false);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0640u);
+        seen.push_back(now[0]);
+        EXPECT_EQ(stalled.stop(SIGTERM).status, 143);
+    }
+    EXPECT_NE(seen[0], seen[1]);
+}
+
+// A link planted at the very name of a temporary is not followed: the tool
+// creates its temporary exclusively and takes another name. The preloaded
+// getrandom() makes the first name of every run the same.
+TEST_F(SafetyTest, APlantedLinkAtATemporaryIsNotFollowed) {
+    const Strings fixed = {std::string("LD_PRELOAD=") + FIXED_RANDOM, "ASAN_OPTIONS=verify_asan_link_order=0"};
+    std::string name;
+    {
+        StalledRun stalled("out.yuv", fixed);
+        ASSERT_TRUE(waitForTemporaries(1));
+        name = temporaries().at(0);
+        EXPECT_EQ(stalled.stop(SIGTERM).status, 143);
+    }
+    writeFile("precious.txt", "not to be overwritten");
+    ASSERT_EQ(symlink("precious.txt", path(name).c_str()), 0);
+    Spawn s{convertArgs("in.nv12tile", "out.yuv")};
+    s.environment = fixed;
+    const Result r = run(s);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(readFile("precious.txt") == "not to be overwritten") << "the planted link was followed";
+    EXPECT_TRUE(S_ISLNK(statOf(name, false).st_mode));
+    EXPECT_TRUE(readFile("out.yuv") == expected_);
+    ASSERT_EQ(unlink(path(name).c_str()), 0);  // the planted link is no temporary of the tool's
+}
+
+// A signal in the middle of a run removes every temporary and no output
+// appears; the exit status is 128 + the signal.
+TEST_F(SafetyTest, SignalsRemoveTheTemporaries) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        StalledRun stalled("stopped.yuv");
+        ASSERT_TRUE(waitForTemporaries(1));
+        EXPECT_EQ(stalled.stop(signal).status, 128 + signal);
+        EXPECT_EQ(temporaries(), Strings{});
+        EXPECT_FALSE(exists("stopped.yuv"));
+    }
+
+    // A long run of pictures holds one temporary per picture until the end.
+    const Child pictures = start(Spawn{{"-q", "-s", "320x240", "--frames", "100000", "--sample", "png", "long.png"}});
+    const bool started = waitForTemporaries(5);
+    kill(pictures.pid, started ? SIGTERM : SIGKILL);
+    const Result stopped = finish(pictures);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(stopped.status, 143);
+    EXPECT_EQ(temporaries(), Strings{});
+    EXPECT_FALSE(exists("long-0000.png"));
+}
+
+// A reader that goes away ends the run with 128 + SIGPIPE.
+TEST_F(SafetyTest, AClosedPipeEndsTheRun) {
+    int pipe_[2];
+    ASSERT_EQ(pipe2(pipe_, O_CLOEXEC), 0);
+    Spawn s{{"-q", "-s", "1280x720", "--frames", "100000", "--sample", "nv12tile", "-"}};
+    s.outputFd = pipe_[1];
+    const Child c = start(s);
+    close(pipe_[1]);
+    char some[4096];
+    EXPECT_GT(read(pipe_[0], some, sizeof some), 0);
+    close(pipe_[0]);
+    EXPECT_EQ(finish(c).status, 128 + SIGPIPE);
+}
+
+// The names other tools use for the layouts, in any case, mean the same
+// layouts, and --help lists them.
+TEST_F(SafetyTest, LayoutAliases) {
+    struct Case {
+        const char* alias;
+        const char* layout;
+    };
+    const Case cases[] = {{"nv12", "sp"},      {"NV12", "sp"},           {"i420", "yuv420p"}, {"IYUV", "yuv420p"},
+                          {"yv12", "yvu420p"}, {"NV12Tile", "nv12tile"}, {"YUV420P", "yuv420p"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alias);
+        ASSERT_EQ(run({"-q", "-s", kSize, "--sample", c.alias, "alias.bin"}).status, 0);
+        ASSERT_EQ(run({"-q", "-s", kSize, "--sample", c.layout, "canonical.bin"}).status, 0);
+        EXPECT_TRUE(readFile("alias.bin") == readFile("canonical.bin"));
+    }
+    const Result r = run({"-q", "-s", kSize, "-f", "NV12TILE", "--to", "I420", "in.nv12tile", "alias.yuv"});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(readFile("alias.yuv") == expected_);
+    const std::string help = run({"--help"}).output;
+    for (const char* line : {"nv12 = sp", "i420 = iyuv = yuv420p", "yv12 = yvu420p", "any case"}) {
+        EXPECT_NE(help.find(line), std::string::npos) << line;
+    }
+}
+
+// Each message names the problem; a refused command line gives status 2
+// and no output file.
+TEST_F(SafetyTest, MessagesSayWhatIsWrong) {
+    writeFile("extra.nv12tile", readFile("in.nv12tile") + "x");
+    const std::string frame = std::to_string(readFile("in.nv12tile").size() / 2);
+    struct Case {
+        Strings args;
+        int status;
+        std::string message;
+        std::string notSaid;  // not after the message; empty: nothing to check
+        const char* output;   // must not appear; empty: none
+    };
+    const Case cases[] = {
+        {convertArgs("extra.nv12tile", "partial.yuv"), 1,
+         "input is not a whole number of frames: its " + std::to_string(2 * std::stoi(frame) + 1) +
+             " bytes are 2 frames of " + frame + " bytes and 1 byte over",
+         "", "partial.yuv"},
+        {{"-s", kSize, "--frames", "-3", "--sample", "sp", "o.sp"}, 2, "--frames wants N (a count of at least 1), A-B or A-",
+         "not ''", "o.sp"},
+        {{"-s", kSize, "--frames", "0", "--sample", "sp", "o.sp"}, 2, "--frames 0 asks for no frames", "", "o.sp"},
+        {{"-s", kSize, "-f", "nv12tile", "-t", "sp", "--frames", "0", "in.nv12tile", "o.sp"}, 2,
+         "--frames 0 asks for no frames", "", "o.sp"},
+        {{"-s", kSize, "--info", "png"}, 2, "unknown layout 'png' for --info; layouts:", "png", ""},
+        {{"-s", kSize, "-f", "png", "-t", "sp", "in.nv12tile", "o.sp"}, 2, "unknown layout 'png' for --from; layouts:",
+         "png", "o.sp"},
+        {{"-s", kSize, "-s", "64x64", "--info", "sp"}, 2, "--size is given twice", "", ""},
+        {{"--size", kSize, "--size=64x64", "--info", "sp"}, 2, "--size is given twice", "", ""},
+        {{"-s", kSize, "-t", "sp", "--to", "sp", "-f", "nv12tile", "in.nv12tile", "o.sp"}, 2, "--to is given twice", "", "o.sp"},
+        {{"-q", "-q", "-s", kSize, "--info", "sp"}, 2, "--quiet is given twice", "", ""},
+        {convertArgs("in.nv12tile", "out.jpg", "png"), 2, "out.jpg is named as a JPEG picture", "", "out.jpg"},
+        {convertArgs("in.nv12tile", "out.png", "sp"), 2, "out.png is named as a PNG picture", "", "out.png"},
+        {convertArgs("in.nv12tile", "refused.yuv", "rgb565"), 2, "name it .rgb565, .rgb16 or .bin", "", "refused.yuv"},
+        {convertArgs("in.nv12tile", "out.nv12", "yuv420p"), 2, "out.nv12 is named as NV12 frames", "", "out.nv12"},
+        {convertArgs("in.nv12tile", "out.mp4"), 2, "out.mp4 is named as an MP4 file", "", "out.mp4"},
+        {{"-s", kSize, "--sample", "png", "sample.yuv"}, 2, "sample.yuv is named as raw YCbCr", "", "sample.yuv"},
+        {{"-s", kSize, "--sample", "sp", "-x.sp"}, 2, "unknown option -x.sp (see --help; -- ends the options)", "", "-x.sp"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        const Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        const size_t at = r.errors.find(c.message);
+        EXPECT_NE(at, std::string::npos) << r.errors;
+        if (at != std::string::npos && !c.notSaid.empty()) {
+            EXPECT_EQ(r.errors.find(c.notSaid, at + c.message.size()), std::string::npos) << r.errors;
+        }
+        if (*c.output != '\0') {
+            EXPECT_FALSE(exists(c.output));
+        }
+    }
+}
+
+// What the messages promise is served: fitting or neutral extensions, --
+// before a name that starts with a dash, --version, and --info sp128m naming
+// the padded rows it stores.
+TEST_F(SafetyTest, WhatIsAccepted) {
+    for (const char* name : {"ok.bin", "ok.YUV", "ok.i420", "ok.yuv420p", "ok", "ok.raw"}) {
+        const Result r = run(convertArgs("in.nv12tile", name));
+        EXPECT_EQ(r.status, 0) << name << ": " << r.errors;
+    }
+    EXPECT_EQ(run({"-q", "-s", kSize, "-f", "nv12tile", "-t", "sp", "in.nv12tile", "ok.nv12"}).status, 0);
+    EXPECT_EQ(run({"-q", "-s", kSize, "-f", "nv12tile", "-t", "png", "in.nv12tile", "ok.PNG"}).status, 0);
+
+    Result r = run({"-q", "-s", kSize, "--sample", "sp", "--", "-x.sp"});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(exists("-x.sp"));
+
+    r = run({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output.rfind("quillon-convert 0.", 0), 0u) << r.output;
+
+    r = run({"-s", "1280x720", "--info", "sp128m"});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const std::string first = r.output.substr(0, r.output.find('\n'));
+    EXPECT_NE(first.find("1280-byte rows, 736 luma rows and 368 chroma rows"), std::string::npos) << first;
+    EXPECT_EQ(first.find("buffer 1280x720"), std::string::npos) << first;
+}
+
+}  // namespace
