@@ -288,6 +288,9 @@ TEST_F(SafetyTest, TheInputIsNeverTheOutput) {
         {"spelt another way", convertArgs("victim.bin", "./victim.bin"), false},
         {"standard input", convertArgs("-", "victim.bin"), true},
         {"picture", convertArgs("victim.bin", "hard.bin", "png"), false},
+        // A y4m input's header is read early; the check must come before it
+        // (this input is no y4m stream, which would be another message).
+        {"y4m input", {"-q", "-f", "y4m", "-t", "yuv420p", "victim.bin", "hard.bin"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
