@@ -50,9 +50,10 @@ constexpr Size kSizes[] = {{"1280x720", 1280, 720, false},
                            {"1920x1080", 1920, 1080, true},
                            {"3840x2160", 3840, 2160, true}};
 
-// Cold calls each pay for an eviction of their buffers that is not timed, so
-// they get less timed work per repetition to keep the whole run short; the
-// medians barely move, since every cold call starts from the same state.
+// Timed work per repetition for cold calls, whatever the command line asks:
+// each call also pays for an eviction of its buffers that is not timed, so
+// they get less to keep the whole run short. Their medians barely move, since
+// every cold call starts from the same state.
 constexpr double kColdFrameMinTime = 0.05;
 constexpr double kColdRowMinTime = 0.02;
 
@@ -494,11 +495,16 @@ constexpr Column kColumns[] = {{"1920x1080", false, "1920"},
                                {"1920x1080", true, "1920"},
                                {"3840x2160", true, "3840"}};
 
-// A ratio beside its bound; 0 when it was not measured.
+// A ratio beside its bound; 0 when it was not measured. A miss that would
+// round to the bound shows its third digit.
 std::string verdict(double ratio, double bound) {
     if (ratio <= 0) return "";
     char text[48];
-    snprintf(text, sizeof text, ratio <= bound ? "%.2f ✓" : "**%.2f** ✗", ratio);
+    if (ratio <= bound) {
+        snprintf(text, sizeof text, "%.2f ✓", ratio);
+    } else {
+        snprintf(text, sizeof text, ratio < bound + 0.005 ? "**%.3f** ✗" : "**%.2f** ✗", ratio);
+    }
     return text;
 }
 
@@ -635,10 +641,16 @@ void writeMarkdown(const char* path) {
             "no eviction on this processor, so cold is warm here"
 #endif
     );
-    for (const auto& [size, check] : gstChecks()) {
-        fprintf(out,
-                "GStreamer and quillon de-tiling the same %s picture to semi-planar: %s.\n\n",
-                size.c_str(), check.c_str());
+    if (!gstChecks().empty()) {
+        // Both must read the same tiles for their times to compare.
+        fprintf(out, "GStreamer and quillon de-tiling the same picture to semi-planar, once, "
+                     "outside the timing:");
+        const char* sep = " ";
+        for (const auto& [size, check] : gstChecks()) {
+            fprintf(out, "%s%s %s", sep, size.c_str(), check.c_str());
+            sep = "; ";
+        }
+        fprintf(out, ".\n\n");
     }
     fprintf(out, "![Each route's time as a multiple of memcpy, warm and cold](bench/benchmarks.png)\n\n");
     fprintf(out, "## Goals\n\n");
