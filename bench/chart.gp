@@ -9,14 +9,14 @@ set style data histograms
 set style histogram clustered gap 1
 set style fill solid 0.9 border -1
 set boxwidth 0.9
-set xtics rotate by -30 scale 0
+set xtics rotate by 30 right scale 0
 set grid ytics
 set logscale y 2
 set yrange [0.25:*]
 set ylabel "× memcpy of the bytes moved (lower is faster)"
-set key top left horizontal
+set key above horizontal
 set lmargin 10
-set rmargin 12
+set rmargin 4
 set multiplot layout 2,1
 do for [block = 0:1] {
   set title (block == 0 ? "1920x1080" : "3840x2160").", warm and cold caches, log scale"
