@@ -146,7 +146,9 @@ void registerCall(const std::string& name, bool cold, std::vector<Span> buffers,
     if (minTime > 0) b->MinTime(minTime);
 }
 
-using Bytes = std::shared_ptr<std::vector<uint8_t>>;
+using Bytes = std::shared_ptr<qbench::Buffer>;
+
+Bytes buffer(size_t n, uint8_t fill) { return std::make_shared<qbench::Buffer>(n, fill); }
 
 // A block copy of the bytes a case moves, read and written halved.
 void registerMemcpy(const std::string& k, bool cold, Bytes from, Bytes to, double minTime) {
@@ -180,12 +182,12 @@ Line& newLine(const std::string& name, const std::string& size, bool cold, doubl
 // plane functions run on a single row. Warm, the row stays in the first cache
 // level; cold, it comes from memory on every call.
 void registerKernels(bool cold) {
-    static std::vector<uint8_t> in = [] {
-        std::vector<uint8_t> v(3 * 4096);
+    static qbench::Buffer in = [] {
+        qbench::Buffer v(3 * 4096);
         for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(i * 131 + 7);
         return v;
     }();
-    static std::vector<uint8_t> out(4 * 4096);
+    static qbench::Buffer out(4 * 4096);
     const uint8_t* src = in.data();
     uint8_t* dst = out.data();
     unsigned char* table = qbench::clampTable();
@@ -193,9 +195,8 @@ void registerKernels(bool cold) {
     const auto line = [&](const char* name, const std::string& size, double pixels,
                           double moved) -> Line& {
         Line& l = newLine(name, size, cold, pixels, moved);
-        const size_t bytes = size_t(moved);
-        registerMemcpy(key(name, size, cold), cold, std::make_shared<std::vector<uint8_t>>(bytes, 1),
-                       std::make_shared<std::vector<uint8_t>>(bytes, 0), minTime);
+        registerMemcpy(key(name, size, cold), cold, buffer(size_t(moved), 1),
+                       buffer(size_t(moved), 0), minTime);
         return l;
     };
     for (const int n : {64, 1920, 3840}) {
@@ -349,8 +350,8 @@ void registerRoute(const qbench::Route& route, const Size& size) {
     qbench::Frame* f = frames().back().get();
     const double moved = (f->bytesRead + f->bytesWritten) / 2.0;
     unsigned char* table = qbench::tableFor(route);
-    const Bytes from = std::make_shared<std::vector<uint8_t>>(size_t(moved), 1);
-    const Bytes to = std::make_shared<std::vector<uint8_t>>(size_t(moved), 0);
+    const Bytes from = buffer(size_t(moved), 1);
+    const Bytes to = buffer(size_t(moved), 0);
     const std::vector<Span> buffers = {{f->source.data(), f->source.size()},
                                        {f->destination.data(), f->destination.size()}};
     std::string peerName;
@@ -510,6 +511,9 @@ std::string verdict(double ratio, double bound) {
 
 void goalRow(FILE* out, const std::string& what, const std::string& bound,
              const std::vector<std::string>& cells) {
+    bool measured = false;
+    for (const auto& c : cells) measured |= !c.empty();
+    if (!measured) return;  // filtered out of this run
     fprintf(out, "| %s | %s |", what.c_str(), bound.c_str());
     for (const auto& c : cells) fprintf(out, " %s |", c.c_str());
     fprintf(out, "\n");

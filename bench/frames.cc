@@ -8,9 +8,9 @@ namespace {
 
 size_t roundUp(size_t v, size_t p) { return (v + p - 1) / p * p; }
 
-std::vector<uint8_t> noise(size_t n) {
+Buffer noise(size_t n) {
     std::mt19937 gen(1);
-    std::vector<uint8_t> bytes(n);
+    Buffer bytes(n);
     for (auto& b : bytes) b = static_cast<uint8_t>(gen());
     return bytes;
 }
@@ -97,7 +97,7 @@ unsigned char* clampTable() {
 }
 
 unsigned char* randomTable() {
-    static std::vector<uint8_t> table = noise(kQuillonClipTableEntries);
+    static Buffer table = noise(kQuillonClipTableEntries);
     return table.data() - kQuillonClipTableLowest;
 }
 

@@ -8,7 +8,7 @@
 namespace qbench {
 
 struct GstConversion::State {
-    std::vector<uint8_t> source, destination;
+    Buffer source, destination;
     GstVideoInfo in, out;
     GstBuffer* inBuffer = nullptr;
     GstBuffer* outBuffer = nullptr;
@@ -41,7 +41,7 @@ GstVideoFormat formatFor(int to) {
 }
 
 // The caller's memory as a buffer, without a copy or a release of its own.
-GstBuffer* wrap(std::vector<uint8_t>& bytes) {
+GstBuffer* wrap(Buffer& bytes) {
     return gst_buffer_new_wrapped_full(GstMemoryFlags(0), bytes.data(), bytes.size(), 0,
                                        bytes.size(), nullptr, nullptr);
 }
