@@ -4,12 +4,38 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
 
+#include <new>
 #include <vector>
 
 #include "quillon.h"
 
 namespace qbench {
+
+// Buffers on page boundaries, as a decoder allocates frames for DMA: every
+// tile and every aligned row then starts a cache line, as it does in use,
+// where the heap would put them 16 bytes into one.
+template <typename T>
+struct PageAllocator {
+    using value_type = T;
+    PageAllocator() = default;
+    template <typename U>
+    PageAllocator(const PageAllocator<U>&) {}
+    T* allocate(size_t n) {
+        const size_t bytes = (n * sizeof(T) + 4095) / 4096 * 4096;
+        void* p = aligned_alloc(4096, bytes == 0 ? 4096 : bytes);
+        if (p == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t) { free(p); }
+    template <typename U>
+    bool operator==(const PageAllocator<U>&) const { return true; }
+    template <typename U>
+    bool operator!=(const PageAllocator<U>&) const { return false; }
+};
+
+using Buffer = std::vector<uint8_t, PageAllocator<uint8_t>>;
 
 struct Route {
     const char* name;
@@ -25,8 +51,8 @@ const std::vector<Route>& routes();
 // (tiled sources in whole tiles, padded layouts with their paddings), with
 // the bytes the route reads and writes.
 struct Frame {
-    std::vector<uint8_t> source;
-    std::vector<uint8_t> destination;
+    Buffer source;
+    Buffer destination;
     ColorConvertParams src;
     ColorConvertParams dst;
     size_t bytesRead;
@@ -35,12 +61,12 @@ struct Frame {
 
 Frame makeFrame(const Route& route, int width, int height);
 
-// The standard clamp table: entry i holds i clamped to 0..255 for i in
-// -277..534; clampTable() + 277 is entry 0.
-const unsigned char* clampTable();
-// A table of random entries, which every kernel has to look up.
-const unsigned char* randomTable();
-// The table a route runs with, as the pointer to entry 0.
+// The tables as the RGB565 routes take them: the pointer to entry 0, readable
+// from -277 to 534. The standard clamp table, which the kernels may compute
+// rather than look up, and one of random entries, which they have to look up.
+unsigned char* clampTable();
+unsigned char* randomTable();
+// The table a route runs with.
 unsigned char* tableFor(const Route& route);
 
 }  // namespace qbench
