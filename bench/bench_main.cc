@@ -49,6 +49,8 @@ constexpr Level kLevels[] = {
     {"scalar", quillon::kScalarOnly, 0},
     {"SSE2", quillon::kLevelSse2, quillon::kLevelSse2},
     {"AVX2", quillon::kLevelSse2 | quillon::kLevelAvx2, quillon::kLevelAvx2},
+    {"AVX512", quillon::kLevelSse2 | quillon::kLevelAvx2 | quillon::kLevelAvx512,
+     quillon::kLevelAvx512},
     {"NEON", quillon::kLevelNeon, quillon::kLevelNeon}};
 
 // One measured line of the report, filled in as the medians arrive.
