@@ -103,7 +103,7 @@ struct Lookup {
     // the runs. kRuns is 3 for the components that stay below offset index
     // 768, 4 for blue.
     template <int kRuns>
-    __m512i entries(__m512i low, __m512i high) const {
+    QUILLON_X86_INLINE __m512i entries(__m512i low, __m512i high) const {
         const __mmask64 upper = _mm512_movepi8_mask(low);
         const __mmask64 odd = _mm512_test_epi8_mask(high, _mm512_set1_epi8(1));
         const __mmask64 late = _mm512_test_epi8_mask(high, _mm512_set1_epi8(2));
@@ -129,7 +129,7 @@ static_assert(kParts == 13, "the blue lookup's last run is the last register");
 // 256 truncating toward zero, plus 277 (folded into the term's base). The
 // split gives the floor; a negative sum that is not a multiple of 256
 // truncates one above it.
-__m512i offsetIndex(__m512i y, __m512i y42, const Term<Avx512>& t) {
+QUILLON_X86_INLINE __m512i offsetIndex(__m512i y, __m512i y42, const Term<Avx512>& t) {
     const __m512i rest = _mm512_add_epi16(y42, t.add);
     const __m512i floor = _mm512_add_epi16(_mm512_add_epi16(t.base, y), _mm512_srai_epi16(rest, 8));
     const __mmask32 inexact = _mm512_test_epi16_mask(rest, _mm512_set1_epi16(0xFF));
@@ -139,8 +139,8 @@ __m512i offsetIndex(__m512i y, __m512i y42, const Term<Avx512>& t) {
 
 // One component of 64 pixels, even and odd lanes merged into pixel order.
 template <int kRuns>
-__m512i component(const Lookup& l, const __m512i y[2], const __m512i y42[2],
-                  const Term<Avx512>& t) {
+QUILLON_X86_INLINE __m512i component(const Lookup& l, const __m512i y[2], const __m512i y42[2],
+                                     const Term<Avx512>& t) {
     const __m512i even = offsetIndex(y[0], y42[0], t);
     const __m512i odd = offsetIndex(y[1], y42[1], t);
     return l.entries<kRuns>(_mm512_permutex2var_epi8(even, l.lowBytes, odd),
@@ -149,7 +149,8 @@ __m512i component(const Lookup& l, const __m512i y[2], const __m512i y42[2],
 
 // 64 pixels of one row from the terms of their 32 pairs.
 template <bool kExchanged>
-void store64(const Lookup& l, uint8_t* dst, const uint8_t* luma, const PairTerms<Avx512>& t) {
+QUILLON_X86_INLINE void store64(const Lookup& l, uint8_t* dst, const uint8_t* luma,
+                                const PairTerms<Avx512>& t) {
     const BytePairs<Avx512> p(luma);
     const __m512i y[2] = {p.low, p.high};
     const __m512i y42[2] = {p.weigh(42, 0), p.weigh(0, 42)};
