@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Runs the benchmarks (optimised build, every kernel level this machine has,
-# memcpy and libyuv in the same run) and writes BENCHMARKS.md and the chart
-# bench/benchmarks.png beside it.
+# warm and cold caches, memcpy, libyuv and GStreamer in the same run) and
+# writes BENCHMARKS.md and the chart bench/benchmarks.png beside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh libbenchmark-dev libyuv-dev gnuplot-nox libpng-dev pkg-config libgtest-dev
+scripts/install-deps.sh libbenchmark-dev libyuv-dev libgstreamer-plugins-base1.0-dev gnuplot-nox \
+  libpng-dev pkg-config libgtest-dev
 cmake --preset release >/dev/null
 cmake --build --preset release --target quillon_bench
 data=$(mktemp)
 trap 'rm -f "$data"' EXIT
 ./build/release/bench/quillon_bench --benchmark_repetitions=7 \
-  --benchmark_report_aggregates_only=true --benchmark_min_time=0.1 \
+  --benchmark_report_aggregates_only=true --benchmark_min_time=0.05 \
   --markdown=BENCHMARKS.md --chart-data="$data" "$@"
 gnuplot -e "data='$data'; out='bench/benchmarks.png'" bench/chart.gp
 
