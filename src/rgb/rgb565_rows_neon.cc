@@ -128,15 +128,15 @@ void store32(uint8_t* dst, const uint8_t* luma, const PairTerms& lo, const PairT
 template <bool kExchanged, bool kLookUp, bool kStream>
 void rowPair(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs, uint8_t* dst0,
              uint8_t* dst1, size_t count, const uint8_t* clipTable) {
-    // Long rows are fetched ahead in all three streams, as the x86 kernels
-    // do; a tile's short rows are fetched by the tile walk.
+    // Long rows are fetched 8 KiB ahead in all three streams, as the x86
+    // kernels do; a tile's short rows are fetched by the tile walk.
     const bool prefetch = count >= 256;
     size_t x = 0;
     for (; x + 32 <= count; x += 32) {
         if (prefetch) {
-            __builtin_prefetch(pairs + x + 1024);
-            __builtin_prefetch(luma0 + x + 1024);
-            if (luma1 != nullptr) __builtin_prefetch(luma1 + x + 1024);
+            __builtin_prefetch(pairs + x + 8192);
+            __builtin_prefetch(luma0 + x + 8192);
+            if (luma1 != nullptr) __builtin_prefetch(luma1 + x + 8192);
         }
         const uint8x16x2_t c = vld2q_u8(pairs + x);
         const uint8x16_t p = kExchanged ? c.val[1] : c.val[0];

@@ -142,9 +142,12 @@ QUILLON_X86_INLINE void storeClamped(uint8_t* dst, const uint8_t* luma, const Pa
 // Rows at least kPrefetchRow pixels long are fetched kPrefetchBytes ahead of
 // the conversion in all three streams (two luma rows and their chroma row):
 // with the hardware prefetchers alone, a frame that is not cached keeps the
-// kernel waiting. Shorter rows, such as a tile's, are fetched by their
-// caller, which knows where the next ones lie.
-constexpr size_t kPrefetchBytes = 1024;
+// kernel waiting. 8 KiB ahead keeps enough lines in flight to run at the
+// memory's speed (1 KiB ahead left a frame of 3840 x 2160 a third slower);
+// past a row's end it reaches the rows that follow, which is where a plane's
+// next rows lie. Shorter rows, such as a tile's, are fetched by their caller,
+// which knows where the next ones lie.
+constexpr size_t kPrefetchBytes = 8192;
 constexpr size_t kPrefetchRow = 256;
 
 // Inlined into the loop over rows, so that the constants it needs are set
