@@ -67,6 +67,8 @@ constexpr Level kLevels[] = {
     {"scalar", quillon::kScalarOnly, 0},
     {"SSE2", quillon::kLevelSse2, quillon::kLevelSse2},
     {"AVX2", quillon::kLevelSse2 | quillon::kLevelAvx2, quillon::kLevelAvx2},
+    {"AVX512", quillon::kLevelSse2 | quillon::kLevelAvx2 | quillon::kLevelAvx512,
+     quillon::kLevelAvx512},
     {"NEON", quillon::kLevelNeon, quillon::kLevelNeon}};
 
 // The levels measured: all this machine has, and cold only the vector ones,

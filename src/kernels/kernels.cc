@@ -10,7 +10,12 @@ unsigned availableLevels() {
     // SSE2 is part of x86-64. The AVX2 test reads the processor features
     // that the compiler's runtime gathered once when the program started (a
     // load and a bit test), so asking on every call costs next to nothing.
-    return kLevelSse2 | (__builtin_cpu_supports("avx2") ? kLevelAvx2 : 0u);
+    // The AVX-512 test also covers the operating system: the runtime sets
+    // these features only when the processor's extended state, the mask and
+    // the upper vector registers among it, is saved across context switches.
+    const bool avx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    return kLevelSse2 | (__builtin_cpu_supports("avx2") ? kLevelAvx2 : 0u) |
+           (avx512 ? kLevelAvx512 : 0u);
 #else
     return 0;
 #endif
@@ -26,6 +31,8 @@ Kernels chooseKernels(unsigned allowedLevels) {
     k.crCbToBgr565Block = crCbToBgr565Block_scalar;
     k.cbCrToRgb565BlockClamp = cbCrToRgb565Block_scalar;
     k.crCbToBgr565BlockClamp = crCbToBgr565Block_scalar;
+    k.cbCrToRgb565BlockClampStream = cbCrToRgb565Block_scalar;
+    k.crCbToBgr565BlockClampStream = crCbToBgr565Block_scalar;
     k.copyTile = copyTile_scalar;
     k.splitTile = splitTile_scalar;
 #if defined(__aarch64__)
@@ -39,6 +46,8 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.crCbToBgr565Block = crCbToBgr565Block_neon;
         k.cbCrToRgb565BlockClamp = cbCrToRgb565BlockClamp_neon;
         k.crCbToBgr565BlockClamp = crCbToBgr565BlockClamp_neon;
+        k.cbCrToRgb565BlockClampStream = cbCrToRgb565BlockClampStream_neon;
+        k.crCbToBgr565BlockClampStream = crCbToBgr565BlockClampStream_neon;
     }
 #elif defined(__x86_64__)
     if (levels & kLevelSse2) {
@@ -51,6 +60,8 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.crCbToBgr565Block = crCbToBgr565Block_sse2;
         k.cbCrToRgb565BlockClamp = cbCrToRgb565BlockClamp_sse2;
         k.crCbToBgr565BlockClamp = crCbToBgr565BlockClamp_sse2;
+        k.cbCrToRgb565BlockClampStream = cbCrToRgb565BlockClampStream_sse2;
+        k.crCbToBgr565BlockClampStream = crCbToBgr565BlockClampStream_sse2;
     }
     if (levels & kLevelAvx2) {
         k.copyRow = copyRow_avx2;
@@ -62,6 +73,16 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.crCbToBgr565Block = crCbToBgr565Block_avx2;
         k.cbCrToRgb565BlockClamp = cbCrToRgb565BlockClamp_avx2;
         k.crCbToBgr565BlockClamp = crCbToBgr565BlockClamp_avx2;
+        k.cbCrToRgb565BlockClampStream = cbCrToRgb565BlockClampStream_avx2;
+        k.crCbToBgr565BlockClampStream = crCbToBgr565BlockClampStream_avx2;
+    }
+    if (levels & kLevelAvx512) {
+        k.cbCrToRgb565Block = cbCrToRgb565Block_avx512;
+        k.crCbToBgr565Block = crCbToBgr565Block_avx512;
+        k.cbCrToRgb565BlockClamp = cbCrToRgb565BlockClamp_avx512;
+        k.crCbToBgr565BlockClamp = crCbToBgr565BlockClamp_avx512;
+        k.cbCrToRgb565BlockClampStream = cbCrToRgb565BlockClampStream_avx512;
+        k.crCbToBgr565BlockClampStream = crCbToBgr565BlockClampStream_avx512;
     }
 #endif
     (void)levels;

@@ -16,6 +16,8 @@ enum KernelLevel : unsigned {
     kLevelSse2 = 1u << 0,
     kLevelAvx2 = 1u << 1,
     kLevelNeon = 1u << 2,
+    // AVX-512 with the byte and word (BW) and byte permute (VBMI) sets.
+    kLevelAvx512 = 1u << 3,
 };
 constexpr unsigned kScalarOnly = 0;
 constexpr unsigned kAllLevels = ~0u;
@@ -33,6 +35,9 @@ struct Kernels {
     // compute instead of reading (see forClipTable).
     Rgb565BlockFn cbCrToRgb565BlockClamp;
     Rgb565BlockFn crCbToBgr565BlockClamp;
+    // The standard table's kernels for pictures larger than the caches.
+    Rgb565BlockFn cbCrToRgb565BlockClampStream;
+    Rgb565BlockFn crCbToBgr565BlockClampStream;
 };
 
 // The levels built into this library that the processor it runs on has.

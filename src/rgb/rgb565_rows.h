@@ -76,6 +76,10 @@ QUILLON_RGB565_BLOCK(cbCrToRgb565Block_sse2);
 QUILLON_RGB565_BLOCK(crCbToBgr565Block_sse2);
 QUILLON_RGB565_BLOCK(cbCrToRgb565Block_avx2);
 QUILLON_RGB565_BLOCK(crCbToBgr565Block_avx2);
+// AVX-512 with VBMI: the table is held in registers and read by byte
+// permutes.
+QUILLON_RGB565_BLOCK(cbCrToRgb565Block_avx512);
+QUILLON_RGB565_BLOCK(crCbToBgr565Block_avx512);
 
 // For the standard clamp table only: they compute the clamp, and read the
 // table only for a row's last few pixels, through the scalar row kernels.
@@ -85,6 +89,21 @@ QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClamp_sse2);
 QUILLON_RGB565_BLOCK(crCbToBgr565BlockClamp_sse2);
 QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClamp_avx2);
 QUILLON_RGB565_BLOCK(crCbToBgr565BlockClamp_avx2);
+QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClamp_avx512);
+QUILLON_RGB565_BLOCK(crCbToBgr565BlockClamp_avx512);
+
+// The same bytes again, for pictures larger than the caches: where a
+// block's rows start on cache lines they are written with streaming stores,
+// which skip reading each line before filling it and leave the caches to the
+// source.
+QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClampStream_neon);
+QUILLON_RGB565_BLOCK(crCbToBgr565BlockClampStream_neon);
+QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClampStream_sse2);
+QUILLON_RGB565_BLOCK(crCbToBgr565BlockClampStream_sse2);
+QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClampStream_avx2);
+QUILLON_RGB565_BLOCK(crCbToBgr565BlockClampStream_avx2);
+QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClampStream_avx512);
+QUILLON_RGB565_BLOCK(crCbToBgr565BlockClampStream_avx512);
 
 }  // namespace quillon
 

@@ -54,13 +54,22 @@ struct Avx2 {
     }
     // Even and odd pixels back in order. The unpacks work within each
     // 128-bit half: lo holds pixels 0-7 and 16-23, hi 8-15 and 24-31.
+    template <bool kStream>
     static void storeInterleaved(uint8_t* dst, T even, T odd) {
         const T lo = _mm256_unpacklo_epi16(even, odd);
         const T hi = _mm256_unpackhi_epi16(even, odd);
-        _mm256_storeu_si256(reinterpret_cast<T*>(dst), _mm256_permute2x128_si256(lo, hi, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<T*>(dst + 32),
-                            _mm256_permute2x128_si256(lo, hi, 0x31));
+        store<kStream>(dst, _mm256_permute2x128_si256(lo, hi, 0x20));
+        store<kStream>(dst + 32, _mm256_permute2x128_si256(lo, hi, 0x31));
     }
+    template <bool kStream>
+    static void store(uint8_t* dst, T v) {
+        if (kStream) {
+            _mm256_stream_si256(reinterpret_cast<T*>(dst), v);
+        } else {
+            _mm256_storeu_si256(reinterpret_cast<T*>(dst), v);
+        }
+    }
+    static void fence() { _mm_sfence(); }
 };
 
 }  // namespace
@@ -73,6 +82,16 @@ QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClamp_avx2) {
 QUILLON_RGB565_BLOCK(crCbToBgr565BlockClamp_avx2) {
     x86rgb::blockClamp<Avx2, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count,
                                    rows, clipTable);
+}
+
+QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClampStream_avx2) {
+    x86rgb::blockClamp<Avx2, false, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride,
+                                          count, rows, clipTable);
+}
+
+QUILLON_RGB565_BLOCK(crCbToBgr565BlockClampStream_avx2) {
+    x86rgb::blockClamp<Avx2, true, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride,
+                                         count, rows, clipTable);
 }
 
 QUILLON_RGB565_BLOCK(cbCrToRgb565Block_avx2) {

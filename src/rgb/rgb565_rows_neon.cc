@@ -93,10 +93,24 @@ uint16x8_t pixels(uint8x8_t y, const PairTerms& t, const uint8_t* table) {
     return vsriq_n_u16(vsriq_n_u16(top, green, 5), low, 11);
 }
 
+// Even and odd pixels back in order, low byte first: 16 pixels at dst. A
+// streaming store pair takes them once zipped, since there is no
+// non-temporal form of the interleaving store.
+template <bool kStream>
+void storePixels(uint8_t* dst, const uint16x8x2_t& p) {
+    if (kStream) {
+        const uint16x8_t a = vzip1q_u16(p.val[0], p.val[1]);
+        const uint16x8_t b = vzip2q_u16(p.val[0], p.val[1]);
+        asm volatile("stnp %q0, %q1, [%2]" : : "w"(a), "w"(b), "r"(dst) : "memory");
+    } else {
+        vst2q_u16(reinterpret_cast<uint16_t*>(dst), p);
+    }
+}
+
 // 32 pixels of one row from the terms of their 16 pairs. Even and odd
 // pixels are loaded apart, so that lane j of each meets pair j; interleaving
-// stores put them back in order, low byte first.
-template <bool kExchanged, bool kLookUp>
+// stores put them back in order.
+template <bool kExchanged, bool kLookUp, bool kStream>
 void store32(uint8_t* dst, const uint8_t* luma, const PairTerms& lo, const PairTerms& hi,
              const uint8_t* table) {
     const uint8x16x2_t y = vld2q_u8(luma);
@@ -105,25 +119,33 @@ void store32(uint8_t* dst, const uint8_t* luma, const PairTerms& lo, const PairT
     first.val[1] = pixels<kExchanged, kLookUp>(vget_low_u8(y.val[1]), lo, table);
     second.val[0] = pixels<kExchanged, kLookUp>(vget_high_u8(y.val[0]), hi, table);
     second.val[1] = pixels<kExchanged, kLookUp>(vget_high_u8(y.val[1]), hi, table);
-    vst2q_u16(reinterpret_cast<uint16_t*>(dst), first);
-    vst2q_u16(reinterpret_cast<uint16_t*>(dst + 32), second);
+    storePixels<kStream>(dst, first);
+    storePixels<kStream>(dst + 32, second);
 }
 
 // Two frame rows that share their chroma row (luma1 null for a lone row):
 // the pair terms are worked out once for both.
-template <bool kExchanged, bool kLookUp>
+template <bool kExchanged, bool kLookUp, bool kStream>
 void rowPair(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs, uint8_t* dst0,
              uint8_t* dst1, size_t count, const uint8_t* clipTable) {
+    // Long rows are fetched 8 KiB ahead in all three streams, as the x86
+    // kernels do; a tile's short rows are fetched by the tile walk.
+    const bool prefetch = count >= 256;
     size_t x = 0;
     for (; x + 32 <= count; x += 32) {
+        if (prefetch) {
+            __builtin_prefetch(pairs + x + 8192);
+            __builtin_prefetch(luma0 + x + 8192);
+            if (luma1 != nullptr) __builtin_prefetch(luma1 + x + 8192);
+        }
         const uint8x16x2_t c = vld2q_u8(pairs + x);
         const uint8x16_t p = kExchanged ? c.val[1] : c.val[0];
         const uint8x16_t q = kExchanged ? c.val[0] : c.val[1];
         const PairTerms lo = pairTerms(vget_low_u8(p), vget_low_u8(q));
         const PairTerms hi = pairTerms(vget_high_u8(p), vget_high_u8(q));
-        store32<kExchanged, kLookUp>(dst0 + 2 * x, luma0 + x, lo, hi, clipTable);
+        store32<kExchanged, kLookUp, kStream>(dst0 + 2 * x, luma0 + x, lo, hi, clipTable);
         if (luma1 != nullptr)
-            store32<kExchanged, kLookUp>(dst1 + 2 * x, luma1 + x, lo, hi, clipTable);
+            store32<kExchanged, kLookUp, kStream>(dst1 + 2 * x, luma1 + x, lo, hi, clipTable);
     }
     scalarRest<kExchanged>(luma0 + x, pairs + x, dst0 + 2 * x, count - x, clipTable);
     if (luma1 != nullptr) {
@@ -131,14 +153,29 @@ void rowPair(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs, u
     }
 }
 
-template <bool kExchanged, bool kLookUp>
+template <bool kExchanged, bool kLookUp, bool kStream = false>
 void block(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs, ptrdiff_t pairsStride,
            uint8_t* dst, ptrdiff_t dstStride, size_t count, size_t rows, const uint8_t* clipTable) {
     for (size_t i = 0; i < rows;
          i += 2, luma += 2 * lumaStride, pairs += pairsStride, dst += 2 * dstStride) {
         const bool both = i + 1 < rows;
-        rowPair<kExchanged, kLookUp>(luma, both ? luma + lumaStride : nullptr, pairs, dst,
-                                     dst + dstStride, count, clipTable);
+        rowPair<kExchanged, kLookUp, kStream>(luma, both ? luma + lumaStride : nullptr, pairs, dst,
+                                              dst + dstStride, count, clipTable);
+    }
+}
+
+// Streaming pays only where each 64-byte step fills whole cache lines, that
+// is where every row starts on one.
+template <bool kExchanged>
+void blockStream(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
+                 ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t count,
+                 size_t rows, const uint8_t* clipTable) {
+    if (((reinterpret_cast<uintptr_t>(dst) | static_cast<uintptr_t>(dstStride)) & 63) == 0) {
+        block<kExchanged, false, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count,
+                                       rows, clipTable);
+    } else {
+        block<kExchanged, false>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
+                                 clipTable);
     }
 }
 
@@ -161,6 +198,15 @@ QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClamp_neon) {
 QUILLON_RGB565_BLOCK(crCbToBgr565BlockClamp_neon) {
     block<true, false>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
                        clipTable);
+}
+
+QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClampStream_neon) {
+    blockStream<false>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
+                       clipTable);
+}
+
+QUILLON_RGB565_BLOCK(crCbToBgr565BlockClampStream_neon) {
+    blockStream<true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows, clipTable);
 }
 
 }  // namespace quillon

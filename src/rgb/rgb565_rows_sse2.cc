@@ -44,10 +44,20 @@ struct Sse2 {
         return _mm_load_si128(reinterpret_cast<const T*>(entry));
     }
     // Even and odd pixels back in order: 16 pixels, low byte first.
+    template <bool kStream>
     static void storeInterleaved(uint8_t* dst, T even, T odd) {
-        _mm_storeu_si128(reinterpret_cast<T*>(dst), _mm_unpacklo_epi16(even, odd));
-        _mm_storeu_si128(reinterpret_cast<T*>(dst + 16), _mm_unpackhi_epi16(even, odd));
+        store<kStream>(dst, _mm_unpacklo_epi16(even, odd));
+        store<kStream>(dst + 16, _mm_unpackhi_epi16(even, odd));
     }
+    template <bool kStream>
+    static void store(uint8_t* dst, T v) {
+        if (kStream) {
+            _mm_stream_si128(reinterpret_cast<T*>(dst), v);
+        } else {
+            _mm_storeu_si128(reinterpret_cast<T*>(dst), v);
+        }
+    }
+    static void fence() { _mm_sfence(); }
 };
 
 }  // namespace
@@ -60,6 +70,16 @@ QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClamp_sse2) {
 QUILLON_RGB565_BLOCK(crCbToBgr565BlockClamp_sse2) {
     x86rgb::blockClamp<Sse2, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count,
                                    rows, clipTable);
+}
+
+QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClampStream_sse2) {
+    x86rgb::blockClamp<Sse2, false, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride,
+                                          count, rows, clipTable);
+}
+
+QUILLON_RGB565_BLOCK(crCbToBgr565BlockClampStream_sse2) {
+    x86rgb::blockClamp<Sse2, true, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride,
+                                         count, rows, clipTable);
 }
 
 QUILLON_RGB565_BLOCK(cbCrToRgb565Block_sse2) {

@@ -26,6 +26,11 @@
 namespace quillon {
 namespace x86rgb {
 
+// The steps of a kernel are inlined into its loops whatever the compiler
+// thinks of their size: a call in the loop would spill the vector constants
+// and, in a tile's short rows, cost as much as the work.
+#define QUILLON_X86_INLINE __attribute__((always_inline)) inline
+
 template <typename V>
 struct Term {
     typename V::T add;   // joins 42 Y before the shift
@@ -52,7 +57,7 @@ struct BytePairs {
 // The pair's terms; for the SP128M rule P is the pair's second byte and Q its
 // first.
 template <typename V, bool kExchanged>
-PairTerms<V> pairTerms(const BytePairs<V>& c) {
+QUILLON_X86_INLINE PairTerms<V> pairTerms(const BytePairs<V>& c) {
     const auto pq = [&c](int8_t p, int8_t q) { return kExchanged ? c.weigh(q, p) : c.weigh(p, q); };
     PairTerms<V> t;
     t.red.add = V::add(pq(0, -103), V::set(224));
@@ -66,7 +71,8 @@ PairTerms<V> pairTerms(const BytePairs<V>& c) {
 
 // floor(sum / 256) of one component.
 template <typename V>
-typename V::T floorQuotient(typename V::T y, typename V::T y42, const Term<V>& t) {
+QUILLON_X86_INLINE typename V::T floorQuotient(typename V::T y, typename V::T y42,
+                                               const Term<V>& t) {
     return V::add(V::add(t.base, y), V::sra(V::add(y42, t.add), 8));
 }
 
@@ -74,7 +80,8 @@ typename V::T floorQuotient(typename V::T y, typename V::T y42, const Term<V>& t
 // saturating pack: in each 128-bit half, the even pixels' bytes and then the
 // odd pixels'.
 template <typename V>
-typename V::T clampedBytes(const typename V::T y[2], const typename V::T y42[2], const Term<V>& t) {
+QUILLON_X86_INLINE typename V::T clampedBytes(const typename V::T y[2], const typename V::T y42[2],
+                                              const Term<V>& t) {
     return V::packBytes(floorQuotient<V>(y[0], y42[0], t), floorQuotient<V>(y[1], y42[1], t));
 }
 
@@ -105,41 +112,106 @@ typename V::T pack565(typename V::T red, typename V::T green, typename V::T blue
 // The pixels of a block from its clamped component bytes. Each field is cut
 // out of its byte by 16-bit shifts whose spill into the neighbouring byte the
 // masks remove; the low and high bytes of each pixel are then paired.
-template <typename V, bool kExchanged>
-void storePixels(uint8_t* dst, typename V::T red, typename V::T green, typename V::T blue) {
+// Streaming stores need dst on a cache line.
+template <typename V, bool kExchanged, bool kStream>
+QUILLON_X86_INLINE void storePixels(uint8_t* dst, typename V::T red, typename V::T green,
+                                    typename V::T blue) {
     const typename V::T top = kExchanged ? blue : red;
     const typename V::T low = kExchanged ? red : blue;
     const typename V::T highBytes = V::bitOr(V::bitAnd(top, V::set(int16_t(0xF8F8))),
                                              V::bitAnd(V::shr(green, 5), V::set(0x0707)));
     const typename V::T lowBytes = V::bitOr(V::bitAnd(V::shl(green, 3), V::set(int16_t(0xE0E0))),
                                             V::bitAnd(V::shr(low, 3), V::set(0x1F1F)));
-    V::storeInterleaved(dst, V::pairBytesLow(lowBytes, highBytes),
-                        V::pairBytesHigh(lowBytes, highBytes));
+    V::template storeInterleaved<kStream>(dst, V::pairBytesLow(lowBytes, highBytes),
+                                          V::pairBytesHigh(lowBytes, highBytes));
 }
 
-template <typename V, bool kExchanged>
-void storeClamped(uint8_t* dst, const uint8_t* luma, const PairTerms<V>& t) {
+template <typename V, bool kExchanged, bool kStream>
+QUILLON_X86_INLINE void storeClamped(uint8_t* dst, const uint8_t* luma, const PairTerms<V>& t) {
     const BytePairs<V> l(luma);
     const typename V::T y[2] = {l.low, l.high};
     const typename V::T y42[2] = {l.weigh(42, 0), l.weigh(0, 42)};
-    storePixels<V, kExchanged>(dst, clampedBytes<V>(y, y42, t.red),
-                               clampedBytes<V>(y, y42, t.green), clampedBytes<V>(y, y42, t.blue));
+    storePixels<V, kExchanged, kStream>(dst, clampedBytes<V>(y, y42, t.red),
+                                        clampedBytes<V>(y, y42, t.green),
+                                        clampedBytes<V>(y, y42, t.blue));
 }
 
 // The first `count` pixels, a multiple of 2 * kLanes, of two frame rows that
 // share their chroma row (luma1 null for a lone row): the pair terms are
 // worked out once for both.
-template <typename V, bool kExchanged>
-void rowPairClamp(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs, uint8_t* dst0,
-                  uint8_t* dst1, size_t count) {
-    for (size_t x = 0; x < count; x += 2 * V::kLanes) {
+// Rows at least kPrefetchRow pixels long are fetched kPrefetchBytes ahead of
+// the conversion in all three streams (two luma rows and their chroma row):
+// with the hardware prefetchers alone, a frame that is not cached keeps the
+// kernel waiting. 8 KiB ahead keeps enough lines in flight to run at the
+// memory's speed (1 KiB ahead left a frame of 3840 x 2160 a third slower);
+// past a row's end it reaches the rows that follow, which is where a plane's
+// next rows lie. Shorter rows, such as a tile's, are fetched by their caller,
+// which knows where the next ones lie.
+constexpr size_t kPrefetchBytes = 8192;
+constexpr size_t kPrefetchRow = 256;
+
+// Inlined into the loop over rows, so that the constants it needs are set
+// once per block rather than once per pair of rows: a tile has 16 pairs of
+// one or two vector steps each. kBoth: a second row shares the chroma row
+// (otherwise luma1 and dst1 are not used). kOneStep: `count` is one step,
+// as in a tile's rows at 32 lanes, so no loop is left around it.
+template <typename V, bool kExchanged, bool kStream, bool kBoth, bool kOneStep>
+QUILLON_X86_INLINE void rowPairClamp(const uint8_t* luma0, const uint8_t* luma1,
+                                     const uint8_t* pairs, uint8_t* dst0, uint8_t* dst1,
+                                     size_t count, bool prefetch) {
+    for (size_t x = 0; kOneStep ? x == 0 : x < count; x += 2 * V::kLanes) {
+        if (!kOneStep && prefetch) {
+            __builtin_prefetch(pairs + x + kPrefetchBytes);
+            __builtin_prefetch(luma0 + x + kPrefetchBytes);
+            if (kBoth) __builtin_prefetch(luma1 + x + kPrefetchBytes);
+        }
         const PairTerms<V> t = pairTerms<V, kExchanged>(BytePairs<V>(pairs + x));
-        storeClamped<V, kExchanged>(dst0 + 2 * x, luma0 + x, t);
-        if (luma1 != nullptr) storeClamped<V, kExchanged>(dst1 + 2 * x, luma1 + x, t);
+        storeClamped<V, kExchanged, kStream>(dst0 + 2 * x, luma0 + x, t);
+        if (kBoth) storeClamped<V, kExchanged, kStream>(dst1 + 2 * x, luma1 + x, t);
     }
 }
 
-template <typename V, bool kExchanged>
+template <typename V, bool kExchanged, bool kStream, bool kOneStep>
+void rowsClamp(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
+               ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t whole,
+               size_t rows) {
+    const bool prefetch = whole >= kPrefetchRow;
+    for (size_t i = 0; i + 1 < rows;
+         i += 2, luma += 2 * lumaStride, pairs += pairsStride, dst += 2 * dstStride) {
+        rowPairClamp<V, kExchanged, kStream, true, kOneStep>(luma, luma + lumaStride, pairs, dst,
+                                                             dst + dstStride, whole, prefetch);
+    }
+    if (rows % 2 == 1) {
+        rowPairClamp<V, kExchanged, kStream, false, kOneStep>(luma, nullptr, pairs, dst, nullptr,
+                                                              whole, prefetch);
+    }
+}
+
+template <typename V, bool kExchanged, bool kStream>
+void wholeVectorsClamp(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
+                       ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t whole,
+                       size_t rows) {
+    if (whole == 0) return;
+    if (whole == 2 * V::kLanes) {
+        rowsClamp<V, kExchanged, kStream, true>(luma, lumaStride, pairs, pairsStride, dst,
+                                                dstStride, whole, rows);
+    } else {
+        rowsClamp<V, kExchanged, kStream, false>(luma, lumaStride, pairs, pairsStride, dst,
+                                                 dstStride, whole, rows);
+    }
+}
+
+// Whether every row of a block starts on a cache line: each vector step then
+// writes whole lines, which is what lets streaming stores bypass the caches
+// without first reading the lines they fill.
+inline bool rowsOnCacheLines(const uint8_t* dst, ptrdiff_t dstStride) {
+    return ((reinterpret_cast<uintptr_t>(dst) | static_cast<uintptr_t>(dstStride)) & 63) == 0;
+}
+
+// kStream: the caller's picture is larger than the caches, so whole lines
+// are written past them where the rows allow it, and ordinary stores are
+// used where they do not.
+template <typename V, bool kExchanged, bool kStream = false>
 void blockClamp(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
                 ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t count, size_t rows,
                 const uint8_t* clipTable) {
@@ -147,12 +219,15 @@ void blockClamp(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
     // call inside the first loop, so its constants stay in registers across
     // rows (a call would clobber them).
     const size_t whole = count / (2 * V::kLanes) * (2 * V::kLanes);
-    for (size_t i = 0; i < rows; i += 2) {
-        const uint8_t* y = luma + static_cast<ptrdiff_t>(i) * lumaStride;
-        uint8_t* out = dst + static_cast<ptrdiff_t>(i) * dstStride;
-        rowPairClamp<V, kExchanged>(y, i + 1 < rows ? y + lumaStride : nullptr,
-                                    pairs + static_cast<ptrdiff_t>(i / 2) * pairsStride, out,
-                                    out + dstStride, whole);
+    if (kStream && rowsOnCacheLines(dst, dstStride)) {
+        wholeVectorsClamp<V, kExchanged, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride,
+                                               whole, rows);
+        // Streaming stores are weakly ordered: they must be visible before
+        // anything this thread stores after the call.
+        V::fence();
+    } else {
+        wholeVectorsClamp<V, kExchanged, false>(luma, lumaStride, pairs, pairsStride, dst,
+                                                dstStride, whole, rows);
     }
     if (whole == count) return;
     forEachRow(
@@ -181,7 +256,7 @@ void rowLookup(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t c
                                                  V::lookup(clipTable, quotient<V>(y, y42, t.green)),
                                                  V::lookup(clipTable, quotient<V>(y, y42, t.blue)));
         }
-        V::storeInterleaved(dst + 2 * x, out[0], out[1]);
+        V::template storeInterleaved<false>(dst + 2 * x, out[0], out[1]);
     }
     scalarRest<kExchanged>(luma + x, pairs + x, dst + 2 * x, count - x, clipTable);
 }

@@ -46,10 +46,11 @@ bool isStandardClampTable(const uint8_t* t) {
     return diff == 0;
 }
 
-Kernels forClipTable(Kernels k, const uint8_t* clipTable) {
+Kernels forClipTable(Kernels k, const uint8_t* clipTable, size_t outputBytes) {
     if (isStandardClampTable(clipTable)) {
-        k.cbCrToRgb565Block = k.cbCrToRgb565BlockClamp;
-        k.crCbToBgr565Block = k.crCbToBgr565BlockClamp;
+        const bool stream = outputBytes > kStreamingBytes;
+        k.cbCrToRgb565Block = stream ? k.cbCrToRgb565BlockClampStream : k.cbCrToRgb565BlockClamp;
+        k.crCbToBgr565Block = stream ? k.crCbToBgr565BlockClampStream : k.crCbToBgr565BlockClamp;
     }
     return k;
 }

@@ -12,7 +12,18 @@ constexpr int64_t kTileBytes = kTileWidth * kTileRows;
 // The chroma plane starts on a block of four tiles.
 constexpr int64_t kPlaneAlignment = 4 * kTileBytes;
 
+// How far ahead of the conversion the source tiles are fetched: far enough
+// to cover a memory access, near enough that they are still cached when
+// their turn comes.
+constexpr int64_t kPrefetchTiles = 2;
+
 int64_t minInt64(int64_t a, int64_t b) { return a < b ? a : b; }
+
+// A hint only: it reads nothing the walk would not read, and a prefetch of
+// memory that is not there does not fault.
+void prefetch(const uint8_t* p, int64_t bytes) {
+    for (int64_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at, 0, 3);
+}
 }  // namespace
 
 int convertNV12TileWith(const Kernels& k, const ColorConvertParams& src,
@@ -47,18 +58,37 @@ int convertNV12TileWith(const Kernels& k, const ColorConvertParams& src,
         return kRefused;
     }
 
-    const Kernels kt = forClipTable(k, clipTable);
+    // Ordinary stores, whatever the size: a tile writes 128 bytes to each
+    // of 32 rows, and streamed that way 1920 x 1080 took 1.5x as long warm
+    // and no less cold.
+    const Kernels kt = forClipTable(k, clipTable, 0);
     const size_t pitch = static_cast<size_t>(2 * W);
+    const auto lumaAt = [&](int64_t c, int64_t r) {
+        return src.buffer + kTileBytes * tileNumber(c, r, tilesPerRow, lumaTileRows);
+    };
+    // An even luma tile row takes the upper half of its chroma tiles.
+    const auto chromaAt = [&](int64_t c, int64_t r) {
+        return src.buffer + chromaPlane +
+               kTileBytes * tileNumber(c, r / 2, tilesPerRow, chromaTileRows) +
+               (r % 2) * (kTileBytes / 2);
+    };
     for (int64_t r = 0; r < lumaTileRows; ++r) {
-        // An even luma tile row takes the upper half of its chroma tiles.
-        const int64_t chromaRow = r / 2;
-        const int64_t half = (r % 2) * (kTileBytes / 2);
         const size_t rows = static_cast<size_t>(minInt64(kTileRows, H - kTileRows * r));
         for (int64_t c = 0; c < columns; ++c) {
-            const uint64_t lumaTile = tileNumber(c, r, tilesPerRow, lumaTileRows);
-            const uint64_t chromaTile = tileNumber(c, chromaRow, tilesPerRow, chromaTileRows);
-            const uint8_t* luma = src.buffer + kTileBytes * lumaTile;
-            const uint8_t* chroma = src.buffer + chromaPlane + kTileBytes * chromaTile + half;
+            // The stored order jumps between tile rows every two tiles, which
+            // hardware prefetchers do not follow: the tiles a little ahead
+            // in this walk are asked for while this one is converted.
+            int64_t nc = c + kPrefetchTiles, nr = r;
+            while (nc >= columns) {
+                nc -= columns;
+                ++nr;
+            }
+            if (nr < lumaTileRows) {
+                prefetch(lumaAt(nc, nr), kTileBytes);
+                prefetch(chromaAt(nc, nr), kTileBytes / 2);
+            }
+            const uint8_t* luma = lumaAt(c, r);
+            const uint8_t* chroma = chromaAt(c, r);
             uint8_t* out = dst.buffer + 2 * kTileWidth * c + 2 * kTileRows * r * W;
             const size_t width = static_cast<size_t>(minInt64(kTileWidth, W - kTileWidth * c));
             traverseTileBlock(kt, &out, luma, chroma, width, rows, pitch, clipTable);

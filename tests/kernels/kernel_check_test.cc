@@ -2,6 +2,7 @@
 // and present: the same bytes for every count and alignment, and not one byte
 // written outside the count.
 #include <gtest/gtest.h>
+#include <string.h>
 
 #include <random>
 #include <string>
@@ -133,6 +134,10 @@ TEST_P(KernelCheck, Rgb565Rows) {
         {"SP128M lookup", scalar_.crCbToBgr565Block, simd_.crCbToBgr565Block, &random},
         {"tiled standard", scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565BlockClamp, &standard},
         {"SP128M standard", scalar_.crCbToBgr565Block, simd_.crCbToBgr565BlockClamp, &standard},
+        {"tiled streaming", scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565BlockClampStream,
+         &standard},
+        {"SP128M streaming", scalar_.crCbToBgr565Block, simd_.crCbToBgr565BlockClampStream,
+         &standard},
     };
     for (const Kernel& kernel : kernels) {
         const uint8_t* table = kernel.table->data() - qtest::kTableLow;
@@ -147,6 +152,69 @@ TEST_P(KernelCheck, Rgb565Rows) {
             kernel.simd(luma.data() + s.srcOffset, 0, pairs.data() + 15 - s.srcOffset, 0, got.at(),
                         0, n, 1, table);
             ASSERT_EQ(got.bytes, want.bytes) << kernel.name << ", " << where(seed, s);
+        }
+    }
+}
+
+// Blocks of rows as the converters pass them: tile and frame strides, rows
+// sharing chroma rows, an odd row count, and destinations on and off cache
+// lines, where the streaming kernels take one way or the other.
+TEST_P(KernelCheck, Rgb565Blocks) {
+    const uint32_t seed = 707;
+    const std::vector<uint8_t> standard = qtest::clampEntries();
+    const std::vector<uint8_t> random = qtest::randomEntries(seed);
+    struct Kernel {
+        const char* name;
+        quillon::Rgb565BlockFn scalar, simd;
+        const std::vector<uint8_t>* table;
+    };
+    const Kernel kernels[] = {
+        {"tiled lookup", scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565Block, &random},
+        {"SP128M lookup", scalar_.crCbToBgr565Block, simd_.crCbToBgr565Block, &random},
+        {"tiled standard", scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565BlockClamp, &standard},
+        {"SP128M standard", scalar_.crCbToBgr565Block, simd_.crCbToBgr565BlockClamp, &standard},
+        {"tiled streaming", scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565BlockClampStream,
+         &standard},
+        {"SP128M streaming", scalar_.crCbToBgr565Block, simd_.crCbToBgr565BlockClampStream,
+         &standard},
+    };
+    struct Block {
+        int count, rows, lumaStride, pairsStride, dstStride, dstOffset;
+    };
+    const Block blocks[] = {
+        {64, 32, 64, 64, 256, 0},  {64, 31, 64, 64, 256, 0},    {37, 5, 64, 64, 128, 0},
+        {64, 32, 64, 64, 192, 32}, {128, 4, 128, 128, 320, 0},  {1920, 3, 1920, 1920, 3840, 0},
+        {96, 2, 100, 100, 200, 6}, {200, 7, 256, 256, 448, 64}, {33, 1, 40, 40, 66, 0},
+    };
+    for (const Kernel& kernel : kernels) {
+        const uint8_t* table = kernel.table->data() - qtest::kTableLow;
+        for (const Block& b : blocks) {
+            const std::vector<uint8_t> luma =
+                qtest::randomBytes(size_t(b.rows) * b.lumaStride, seed + b.count);
+            const std::vector<uint8_t> pairs =
+                qtest::randomBytes(size_t(b.rows + 1) / 2 * b.pairsStride, seed - b.count);
+            const size_t span = size_t(b.rows - 1) * b.dstStride + 2 * b.count;
+            // Cache-line aligned storage, so that the offset alone decides
+            // where the rows start.
+            std::vector<uint8_t> want(span + b.dstOffset + 128, kGuard),
+                got(span + b.dstOffset + 128, kGuard);
+            const auto lineStart = [&](std::vector<uint8_t>& v) {
+                const uintptr_t at = reinterpret_cast<uintptr_t>(v.data());
+                return v.data() + ((64 - at % 64) % 64) + b.dstOffset;
+            };
+            uint8_t* wantAt = lineStart(want);
+            uint8_t* gotAt = lineStart(got);
+            kernel.scalar(luma.data(), b.lumaStride, pairs.data(), b.pairsStride, wantAt,
+                          b.dstStride, b.count, b.rows, table);
+            kernel.simd(luma.data(), b.lumaStride, pairs.data(), b.pairsStride, gotAt, b.dstStride,
+                        b.count, b.rows, table);
+            // The area and the guard bytes on either side of it.
+            const auto around = [&](const uint8_t* at) {
+                return std::vector<uint8_t>(at - b.dstOffset, at + span + 64);
+            };
+            ASSERT_EQ(around(gotAt), around(wantAt))
+                << kernel.name << ", " << GetParam().name << ", count " << b.count << ", rows "
+                << b.rows << ", destination stride " << b.dstStride << ", offset " << b.dstOffset;
         }
     }
 }
@@ -166,6 +234,8 @@ TEST_P(KernelCheck, Rgb565EveryInput) {
     std::vector<uint8_t> luma(kPixels), pairs(kPixels);
     for (size_t x = 0; x < kPixels; ++x) luma[x] = static_cast<uint8_t>(x / 2 + (x % 2) * 128);
     std::vector<uint8_t> want(2 * kPixels), got(2 * kPixels);
+    std::vector<uint8_t> lines(2 * kPixels + 64);
+    uint8_t* aligned = lines.data() + (64 - reinterpret_cast<uintptr_t>(lines.data()) % 64) % 64;
     for (int p = 0; p < 256; ++p) {
         for (int q = 0; q < 256; ++q) {
             for (size_t x = 0; x < kPixels; x += 2) {
@@ -182,6 +252,18 @@ TEST_P(KernelCheck, Rgb565EveryInput) {
             simd_.crCbToBgr565BlockClamp(luma.data(), 0, pairs.data(), 0, got.data(), 0, kPixels, 1,
                                          table);
             ASSERT_EQ(got, want) << GetParam().name << " SP128M rule, P " << p << ", Q " << q;
+            // The streaming kernels write straight past the caches only
+            // from a cache line on.
+            simd_.crCbToBgr565BlockClampStream(luma.data(), 0, pairs.data(), 0, aligned, 0, kPixels,
+                                               1, table);
+            ASSERT_EQ(memcmp(aligned, want.data(), want.size()), 0)
+                << GetParam().name << " SP128M rule streaming, P " << p << ", Q " << q;
+            scalar_.cbCrToRgb565Block(luma.data(), 0, pairs.data(), 0, want.data(), 0, kPixels, 1,
+                                      table);
+            simd_.cbCrToRgb565BlockClampStream(luma.data(), 0, pairs.data(), 0, aligned, 0, kPixels,
+                                               1, table);
+            ASSERT_EQ(memcmp(aligned, want.data(), want.size()), 0)
+                << GetParam().name << " tiled rule streaming, P " << p << ", Q " << q;
             scalar_.cbCrToRgb565Block(luma.data(), 0, pairs.data(), 0, want.data(), 0, kPixels, 1,
                                       other);
             simd_.cbCrToRgb565Block(luma.data(), 0, pairs.data(), 0, got.data(), 0, kPixels, 1,
@@ -277,12 +359,10 @@ TEST_P(KernelCheck, RouteFrames) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, KernelCheck,
-                         testing::Values(Level{quillon::kLevelSse2, "SSE2"},
-                                         Level{quillon::kLevelAvx2, "AVX2"},
-                                         Level{quillon::kLevelNeon, "NEON"}),
-                         [](const testing::TestParamInfo<Level>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, KernelCheck,
+    testing::Values(Level{quillon::kLevelSse2, "SSE2"}, Level{quillon::kLevelAvx2, "AVX2"},
+                    Level{quillon::kLevelAvx512, "AVX512"}, Level{quillon::kLevelNeon, "NEON"}),
+    [](const testing::TestParamInfo<Level>& info) { return std::string(info.param.name); });
 
 }  // namespace
