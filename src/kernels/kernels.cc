@@ -28,6 +28,12 @@ Kernels chooseKernels(unsigned allowedLevels) {
     k.crCbToBgr565BlockClamp = crCbToBgr565Block_scalar;
     k.copyTile = copyTile_scalar;
     k.splitTile = splitTile_scalar;
+    k.copyRowStream = copyRow_scalar;
+    k.splitPairsRowStream = splitPairsRow_scalar;
+    k.mergePairsRowStream = mergePairsRow_scalar;
+    k.copyTileStream = copyTile_scalar;
+    k.splitTileStream = splitTile_scalar;
+    k.finishStreams = finishStreams_scalar;
 #if defined(__aarch64__)
     if (levels & kLevelNeon) {
         k.copyRow = copyRow_neon;
@@ -35,6 +41,11 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.mergePairsRow = mergePairsRow_neon;
         k.copyTile = copyTile_neon;
         k.splitTile = splitTile_neon;
+        k.copyRowStream = copyRowStream_neon;
+        k.splitPairsRowStream = splitPairsRowStream_neon;
+        k.mergePairsRowStream = mergePairsRowStream_neon;
+        k.copyTileStream = copyTileStream_neon;
+        k.splitTileStream = splitTileStream_neon;
         k.cbCrToRgb565Block = cbCrToRgb565Block_neon;
         k.crCbToBgr565Block = crCbToBgr565Block_neon;
         k.cbCrToRgb565BlockClamp = cbCrToRgb565BlockClamp_neon;
@@ -47,6 +58,11 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.mergePairsRow = mergePairsRow_sse2;
         k.copyTile = copyTile_sse2;
         k.splitTile = splitTile_sse2;
+        k.copyRowStream = copyRow_sse2;
+        k.splitPairsRowStream = splitPairsRow_sse2;
+        k.mergePairsRowStream = mergePairsRow_sse2;
+        k.copyTileStream = copyTile_sse2;
+        k.splitTileStream = splitTile_sse2;
         k.cbCrToRgb565Block = cbCrToRgb565Block_sse2;
         k.crCbToBgr565Block = crCbToBgr565Block_sse2;
         k.cbCrToRgb565BlockClamp = cbCrToRgb565BlockClamp_sse2;
@@ -58,6 +74,12 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.mergePairsRow = mergePairsRow_avx2;
         k.copyTile = copyTile_avx2;
         k.splitTile = splitTile_avx2;
+        k.copyRowStream = copyRowStream_avx2;
+        k.splitPairsRowStream = splitPairsRowStream_avx2;
+        k.mergePairsRowStream = mergePairsRowStream_avx2;
+        k.copyTileStream = copyTileStream_avx2;
+        k.splitTileStream = splitTileStream_avx2;
+        k.finishStreams = finishStreams_avx2;
         k.cbCrToRgb565Block = cbCrToRgb565Block_avx2;
         k.crCbToBgr565Block = crCbToBgr565Block_avx2;
         k.cbCrToRgb565BlockClamp = cbCrToRgb565BlockClamp_avx2;

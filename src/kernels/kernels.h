@@ -5,8 +5,8 @@
 
 #include "repack/chroma_rows.h"
 #include "repack/row_copy.h"
-#include "tile/tile_kernels.h"
 #include "rgb/rgb565_rows.h"
+#include "tile/tile_kernels.h"
 
 namespace quillon {
 
@@ -26,6 +26,17 @@ struct Kernels {
     MergePairsRowFn mergePairsRow;
     CopyTileFn copyTile;
     SplitTileFn splitTile;
+    // The same moves with non-temporal stores, for frames that do not stay in
+    // the caches: a store then neither reads the destination line in first
+    // nor pushes the source out. A level without them keeps the ordinary
+    // kernels here. A converter that used them calls finishStreams before it
+    // returns, so that its stores are ordered before the caller's.
+    CopyRowFn copyRowStream;
+    SplitPairsRowFn splitPairsRowStream;
+    MergePairsRowFn mergePairsRowStream;
+    CopyTileFn copyTileStream;
+    SplitTileFn splitTileStream;
+    FinishStreamsFn finishStreams;
     // RGB565 rows through any table, looking every component up.
     Rgb565BlockFn cbCrToRgb565Block;
     Rgb565BlockFn crCbToBgr565Block;
@@ -42,6 +53,25 @@ unsigned availableLevels();
 // is built and present on this processor replace the ones it has. The library
 // keeps no state, so every exported call asks once and passes the table down.
 Kernels chooseKernels(unsigned allowedLevels);
+
+// From this many bytes written by one call, a frame is taken not to stay in
+// the caches and the converters write it through the streaming kernels. A
+// 1920 x 1080 frame (3 MiB) stays below, as it does in the caches of a
+// desktop processor, where ordinary stores measure faster when the frame is
+// reused; 3840 x 2160 (12 MiB) is above.
+constexpr int64_t kStreamingBytes = int64_t{8} << 20;
+
+// `k` with its streaming kernels in place of the ordinary ones, so that a
+// converter hands it down unchanged.
+inline Kernels streaming(const Kernels& k) {
+    Kernels s = k;
+    s.copyRow = k.copyRowStream;
+    s.splitPairsRow = k.splitPairsRowStream;
+    s.mergePairsRow = k.mergePairsRowStream;
+    s.copyTile = k.copyTileStream;
+    s.splitTile = k.splitTileStream;
+    return s;
+}
 
 }  // namespace quillon
 

@@ -34,6 +34,14 @@ void copyTile_avx2(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int s
 void splitTile_avx2(const uint8_t* tile, int bytes, int rows, uint8_t* first, uint8_t* second,
                     int stride);
 
+// The same with non-temporal stores where the rows allow.
+void copyTileStream_neon(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int stride);
+void splitTileStream_neon(const uint8_t* tile, int bytes, int rows, uint8_t* first,
+                          uint8_t* second, int stride);
+void copyTileStream_avx2(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int stride);
+void splitTileStream_avx2(const uint8_t* tile, int bytes, int rows, uint8_t* first,
+                          uint8_t* second, int stride);
+
 }  // namespace quillon
 
 #endif  // QUILLON_TILE_TILE_KERNELS_H

@@ -55,6 +55,57 @@ void splitTile_avx2(const uint8_t* tile, int bytes, int rows, uint8_t* first, ui
     }
 }
 
+namespace {
+
+bool onLines(uintptr_t bits) { return (bits & 63) == 0; }
+bool aligned32(uintptr_t bits) { return (bits & 31) == 0; }
+
+}  // namespace
+
+void copyTileStream_avx2(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int stride) {
+    // Streaming stores pay off only for whole cache lines: a tile row that
+    // straddles two lines leaves each half-written until a neighbouring tile,
+    // many rows later, fills the rest, and a half-written line goes out as a
+    // slow partial write. Only planes whose tile rows are lines stream.
+    if (bytes != kTileRowBytes || !onLines(reinterpret_cast<uintptr_t>(dst) | stride)) {
+        copyTile_avx2(tile, bytes, rows, dst, stride);
+        return;
+    }
+    for (int i = 0; i < rows; ++i, tile += kTileRowBytes, dst += stride) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tile));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tile + 32));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst), a);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + 32), b);
+    }
+}
+
+void splitTileStream_avx2(const uint8_t* tile, int bytes, int rows, uint8_t* first, uint8_t* second,
+                          int stride) {
+    // A split tile row is half a line in each plane; two neighbouring tiles
+    // complete it. Row i lands (i * stride) / 2 bytes further on, a multiple
+    // of 32 for every row only when the stride is a multiple of 64.
+    if (bytes != kTileRowBytes ||
+        !aligned32(reinterpret_cast<uintptr_t>(first) | reinterpret_cast<uintptr_t>(second)) ||
+        stride % 64 != 0) {
+        splitTile_avx2(tile, bytes, rows, first, second, stride);
+        return;
+    }
+    const __m256i apart = _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15, 0,
+                                           2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+    const int half = stride / 2;
+    for (int i = 0; i < rows; ++i, tile += kTileRowBytes, first += half, second += half) {
+        // As in splitTile_avx2: the 32 first bytes, then the 32 second bytes.
+        const __m256i a =
+            _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(tile)), apart);
+        const __m256i b = _mm256_shuffle_epi8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tile + 32)), apart);
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(first),
+                            _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(a, b), 0xD8));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(second),
+                            _mm256_permute4x64_epi64(_mm256_unpackhi_epi64(a, b), 0xD8));
+    }
+}
+
 }  // namespace quillon
 
 #endif  // __x86_64__

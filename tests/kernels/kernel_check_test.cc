@@ -77,43 +77,62 @@ protected:
     Kernels simd_{};
 };
 
+// The row kernels are checked in both their ordinary and their streaming
+// form; the streaming ones take a different path only on long rows, which the
+// random counts give at every alignment.
 TEST_P(KernelCheck, CopyRow) {
     const uint32_t seed = 101;
-    for (const Shape& s : shapes(seed)) {
-        const std::vector<uint8_t> src = qtest::randomBytes(s.srcOffset + s.count, seed + s.count);
-        Guarded want(s.count, s.dstOffset), got(s.count, s.dstOffset);
-        scalar_.copyRow(src.data() + s.srcOffset, want.at(), s.count);
-        simd_.copyRow(src.data() + s.srcOffset, got.at(), s.count);
-        ASSERT_EQ(got.bytes, want.bytes) << where(seed, s);
+    for (const auto& [name, simd] : {std::pair{"ordinary", simd_.copyRow},
+                                     std::pair{"streaming", simd_.copyRowStream}}) {
+        for (const Shape& s : shapes(seed)) {
+            const std::vector<uint8_t> src =
+                qtest::randomBytes(s.srcOffset + s.count, seed + s.count);
+            Guarded want(s.count, s.dstOffset), got(s.count, s.dstOffset);
+            scalar_.copyRow(src.data() + s.srcOffset, want.at(), s.count);
+            simd(src.data() + s.srcOffset, got.at(), s.count);
+            simd_.finishStreams();
+            ASSERT_EQ(got.bytes, want.bytes) << name << ", " << where(seed, s);
+        }
     }
 }
 
 TEST_P(KernelCheck, SplitPairsRow) {
     const uint32_t seed = 202;
-    for (const Shape& s : shapes(seed)) {
-        const std::vector<uint8_t> src =
-            qtest::randomBytes(s.srcOffset + 2 * s.count, seed + s.count);
-        Guarded wantFirst(s.count, s.dstOffset), wantSecond(s.count, 15 - s.dstOffset);
-        Guarded gotFirst(s.count, s.dstOffset), gotSecond(s.count, 15 - s.dstOffset);
-        scalar_.splitPairsRow(src.data() + s.srcOffset, wantFirst.at(), wantSecond.at(), s.count);
-        simd_.splitPairsRow(src.data() + s.srcOffset, gotFirst.at(), gotSecond.at(), s.count);
-        ASSERT_EQ(gotFirst.bytes, wantFirst.bytes) << where(seed, s);
-        ASSERT_EQ(gotSecond.bytes, wantSecond.bytes) << where(seed, s);
+    for (const auto& [name, simd] : {std::pair{"ordinary", simd_.splitPairsRow},
+                                     std::pair{"streaming", simd_.splitPairsRowStream}}) {
+        for (const Shape& s : shapes(seed)) {
+            const std::vector<uint8_t> src =
+                qtest::randomBytes(s.srcOffset + 2 * s.count, seed + s.count);
+            // The second output at the first's alignment too, where both
+            // can stream.
+            const int secondOffset = s.count % 2 == 0 ? s.dstOffset : 15 - s.dstOffset;
+            Guarded wantFirst(s.count, s.dstOffset), wantSecond(s.count, secondOffset);
+            Guarded gotFirst(s.count, s.dstOffset), gotSecond(s.count, secondOffset);
+            scalar_.splitPairsRow(src.data() + s.srcOffset, wantFirst.at(), wantSecond.at(),
+                                  s.count);
+            simd(src.data() + s.srcOffset, gotFirst.at(), gotSecond.at(), s.count);
+            simd_.finishStreams();
+            ASSERT_EQ(gotFirst.bytes, wantFirst.bytes) << name << ", " << where(seed, s);
+            ASSERT_EQ(gotSecond.bytes, wantSecond.bytes) << name << ", " << where(seed, s);
+        }
     }
 }
 
 TEST_P(KernelCheck, MergePairsRow) {
     const uint32_t seed = 303;
-    for (const Shape& s : shapes(seed)) {
-        const std::vector<uint8_t> first =
-            qtest::randomBytes(s.srcOffset + s.count, seed + s.count);
-        const std::vector<uint8_t> second = qtest::randomBytes(16 + s.count, seed - s.count);
-        Guarded want(2 * s.count, s.dstOffset), got(2 * s.count, s.dstOffset);
-        scalar_.mergePairsRow(first.data() + s.srcOffset, second.data() + 15 - s.srcOffset,
-                              want.at(), s.count);
-        simd_.mergePairsRow(first.data() + s.srcOffset, second.data() + 15 - s.srcOffset, got.at(),
-                            s.count);
-        ASSERT_EQ(got.bytes, want.bytes) << where(seed, s);
+    for (const auto& [name, simd] : {std::pair{"ordinary", simd_.mergePairsRow},
+                                     std::pair{"streaming", simd_.mergePairsRowStream}}) {
+        for (const Shape& s : shapes(seed)) {
+            const std::vector<uint8_t> first =
+                qtest::randomBytes(s.srcOffset + s.count, seed + s.count);
+            const std::vector<uint8_t> second = qtest::randomBytes(16 + s.count, seed - s.count);
+            Guarded want(2 * s.count, s.dstOffset), got(2 * s.count, s.dstOffset);
+            scalar_.mergePairsRow(first.data() + s.srcOffset, second.data() + 15 - s.srcOffset,
+                                  want.at(), s.count);
+            simd(first.data() + s.srcOffset, second.data() + 15 - s.srcOffset, got.at(), s.count);
+            simd_.finishStreams();
+            ASSERT_EQ(got.bytes, want.bytes) << name << ", " << where(seed, s);
+        }
     }
 }
 
@@ -221,6 +240,51 @@ TEST_P(KernelCheck, Tiles) {
                             stride);
             ASSERT_EQ(gotFirst.bytes, wantFirst.bytes) << "split, " << at;
             ASSERT_EQ(gotSecond.bytes, wantSecond.bytes) << "split, " << at;
+        }
+    }
+}
+
+// The streaming tile kernels stream only whole rows on cache lines: check
+// them on line-aligned planes and strides as well as off them.
+TEST_P(KernelCheck, TileStreams) {
+    const std::vector<uint8_t> tile = qtest::randomBytes(2048, 405);
+    for (const int bytes : {64, 63, 2}) {
+        for (const int rows : {1, 17, 32}) {
+            for (const int stride : {64, 128, 1920, 96, 66}) {
+                for (const int misalign : {0, 16, 32}) {
+                    const std::string at = std::string(GetParam().name) + ", bytes " +
+                                           std::to_string(bytes) + ", rows " +
+                                           std::to_string(rows) + ", stride " +
+                                           std::to_string(stride) + ", " +
+                                           std::to_string(misalign) + " off a line";
+                    // Outputs start `misalign` bytes after a line, with a
+                    // line of guard bytes before them and after.
+                    const auto run = [&](const quillon::CopyTileFn copy,
+                                         const quillon::SplitTileFn split, bool splitting) {
+                        const int span = (rows - 1) * stride + bytes;
+                        const int half = (rows - 1) * stride / 2 + bytes / 2;
+                        const int apart = (half + 63) / 64 * 64;
+                        std::vector<uint8_t> area(64 + 2 * apart + span + 128, kGuard);
+                        const uintptr_t p = reinterpret_cast<uintptr_t>(area.data());
+                        uint8_t* out = area.data() + (64 - p % 64) % 64 + 64 + misalign;
+                        if (splitting) {
+                            // The second plane a line-aligned distance after
+                            // the first.
+                            split(tile.data(), bytes, rows, out, out + apart, stride);
+                        } else {
+                            copy(tile.data(), bytes, rows, out, stride);
+                        }
+                        simd_.finishStreams();
+                        return std::vector<uint8_t>(out - 64, out + 2 * apart + span + 64);
+                    };
+                    ASSERT_EQ(run(simd_.copyTileStream, nullptr, false),
+                              run(scalar_.copyTile, nullptr, false))
+                        << "copy, " << at;
+                    ASSERT_EQ(run(nullptr, simd_.splitTileStream, true),
+                              run(nullptr, scalar_.splitTile, true))
+                        << "split, " << at;
+                }
+            }
         }
     }
 }
