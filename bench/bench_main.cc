@@ -1,6 +1,7 @@
 // Speed of every route of convert at the common frame sizes and at every
 // kernel level this machine has, each beside a memcpy of the same bytes and,
-// where it has one, libyuv's closest function, all timed in one run.
+// where they have one, libyuv's closest function and GStreamer's converter,
+// all timed in one run, with warm caches and with cold ones.
 //
 // Run without arguments it prints Google Benchmark's table; with
 // --markdown=FILE it also writes the medians as a Markdown report and, with
@@ -9,15 +10,17 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cache_evict.h"
 #include "dispatch/converters.h"
-#include "kernels/kernels.h"
 #include "frames.h"
+#include "kernels/kernels.h"
 #include "repack/chroma_primitives.h"
 #include "rgb/standard_table.h"
 #include "rgb/tile_block.h"
@@ -29,15 +32,29 @@
 #include <libyuv/planar_functions.h>
 #endif
 
+#if defined(QUILLON_HAVE_GSTREAMER)
+#include "gst_peer.h"
+#endif
+
 namespace {
+
+using qbench::Span;
 
 struct Size {
     const char* name;
     int width, height;
+    bool cold;  // measured with cold caches as well as warm
 };
 
-constexpr Size kSizes[] = {
-    {"1280x720", 1280, 720}, {"1920x1080", 1920, 1080}, {"3840x2160", 3840, 2160}};
+constexpr Size kSizes[] = {{"1280x720", 1280, 720, false},
+                           {"1920x1080", 1920, 1080, true},
+                           {"3840x2160", 3840, 2160, true}};
+
+// Cold calls each pay for an eviction of their buffers that is not timed, so
+// they get less timed work per repetition to keep the whole run short; the
+// medians barely move, since every cold call starts from the same state.
+constexpr double kColdFrameMinTime = 0.05;
+constexpr double kColdRowMinTime = 0.02;
 
 struct Level {
     const char* name;
@@ -51,18 +68,39 @@ constexpr Level kLevels[] = {
     {"AVX2", quillon::kLevelSse2 | quillon::kLevelAvx2, quillon::kLevelAvx2},
     {"NEON", quillon::kLevelNeon, quillon::kLevelNeon}};
 
+// The levels measured: all this machine has, and cold only the vector ones,
+// since the scalar kernels are there to be right rather than fast and cold
+// they would only add minutes to the run.
+std::vector<Level> levels(bool cold) {
+    std::vector<Level> out;
+    for (const Level& level : kLevels) {
+        if (level.needs != 0 && (quillon::availableLevels() & level.needs) == 0) continue;
+        if (cold && level.needs == 0) continue;
+        out.push_back(level);
+    }
+    return out;
+}
+
 // One measured line of the report, filled in as the medians arrive.
 struct Line {
     std::string route, size;
+    bool cold = false;
     double pixels = 0, bytesMoved = 0;
     std::map<std::string, double> levelTime;  // level name -> median seconds
     double memcpyTime = 0;
     double peerTime = 0;
     std::string peer;
+    double gstTime = 0;
 };
 
 std::map<std::string, Line>& lines() {
     static std::map<std::string, Line> all;
+    return all;
+}
+
+// What the check of GStreamer's reading of the tiles found, per size.
+std::map<std::string, std::string>& gstChecks() {
+    static std::map<std::string, std::string> all;
     return all;
 }
 
@@ -72,48 +110,75 @@ std::vector<std::unique_ptr<qbench::Frame>>& frames() {
     return all;
 }
 
-std::string key(const std::string& route, const std::string& size) { return route + "/" + size; }
-
-template <typename Fn>
-void registerLoop(const std::string& name, Fn fn) {
-    benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& state) {
-        for (auto _ : state) {
-            fn();
-            benchmark::ClobberMemory();
-        }
-    });
+// Warm names are route/size/who, cold ones route/size/cold/who.
+std::string key(const std::string& route, const std::string& size, bool cold) {
+    return route + "/" + size + (cold ? "/cold" : "");
 }
+
+// Warm, the call runs back to back and its buffers stay in whichever cache
+// holds them. Cold, every line of its buffers is written back and evicted
+// before each call, as after a decoder's DMA, and only the call is timed.
+template <typename Fn>
+void registerCall(const std::string& name, bool cold, std::vector<Span> buffers, Fn fn,
+                  double minTime = 0) {
+    benchmark::internal::Benchmark* b;
+    if (cold) {
+        b = benchmark::RegisterBenchmark(name.c_str(), [fn, buffers](benchmark::State& state) {
+            for (auto _ : state) {
+                qbench::evictFromCaches(buffers.data(), buffers.size());
+                const auto start = std::chrono::steady_clock::now();
+                fn();
+                benchmark::ClobberMemory();
+                const auto stop = std::chrono::steady_clock::now();
+                state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+            }
+        });
+        b->UseManualTime();
+    } else {
+        b = benchmark::RegisterBenchmark(name.c_str(), [fn](benchmark::State& state) {
+            for (auto _ : state) {
+                fn();
+                benchmark::ClobberMemory();
+            }
+        });
+    }
+    if (minTime > 0) b->MinTime(minTime);
+}
+
+using Bytes = std::shared_ptr<std::vector<uint8_t>>;
 
 // A block copy of the bytes a case moves, read and written halved.
-void registerMemcpy(const std::string& k, size_t bytes) {
-    auto from = std::make_shared<std::vector<uint8_t>>(bytes, 1);
-    auto to = std::make_shared<std::vector<uint8_t>>(bytes, 0);
-    registerLoop(k + "/memcpy", [from, to] { memcpy(to->data(), from->data(), from->size()); });
+void registerMemcpy(const std::string& k, bool cold, Bytes from, Bytes to, double minTime) {
+    registerCall(k + "/memcpy", cold, {{from->data(), from->size()}, {to->data(), to->size()}},
+                 [from, to] { memcpy(to->data(), from->data(), from->size()); }, minTime);
 }
 
-// Runs `run(kernels)` at every level this machine has.
+// Runs `run(kernels)` at every level measured.
 template <typename Run>
-void registerLevels(const std::string& k, Run run) {
-    for (const Level& level : kLevels) {
-        if (level.needs != 0 && (quillon::availableLevels() & level.needs) == 0) continue;
+void registerLevels(const std::string& k, bool cold, const std::vector<Span>& buffers, Run run,
+                    double minTime) {
+    for (const Level& level : levels(cold)) {
         const quillon::Kernels kernels = quillon::chooseKernels(level.allowed);
-        registerLoop(k + "/" + level.name, [run, kernels] { run(kernels); });
+        registerCall(k + "/" + level.name, cold, buffers, [run, kernels] { run(kernels); },
+                     minTime);
     }
 }
 
-Line& newLine(const std::string& name, const std::string& size, double pixels, double moved) {
-    Line& line = lines()[key(name, size)];
+Line& newLine(const std::string& name, const std::string& size, bool cold, double pixels,
+              double moved) {
+    Line& line = lines()[key(name, size, cold)];
     line.route = name;
     line.size = size;
+    line.cold = cold;
     line.pixels = pixels;
     line.bytesMoved = moved;
-    registerMemcpy(key(name, size), size_t(moved));
     return line;
 }
 
-// The exported row and tile functions, on rows that fit in the first cache
-// level, beside libyuv's plane functions run on a single row.
-void registerKernels() {
+// The exported row and tile functions on one row (one tile), beside libyuv's
+// plane functions run on a single row. Warm, the row stays in the first cache
+// level; cold, it comes from memory on every call.
+void registerKernels(bool cold) {
     static std::vector<uint8_t> in = [] {
         std::vector<uint8_t> v(3 * 4096);
         for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(i * 131 + 7);
@@ -122,97 +187,91 @@ void registerKernels() {
     static std::vector<uint8_t> out(4 * 4096);
     const uint8_t* src = in.data();
     uint8_t* dst = out.data();
-    unsigned char* table = const_cast<unsigned char*>(qbench::clampTable()) + 277;
-    for (const int n : {64, 1920}) {
+    unsigned char* table = qbench::clampTable();
+    const double minTime = cold ? kColdRowMinTime : 0;
+    const auto line = [&](const char* name, const std::string& size, double pixels,
+                          double moved) -> Line& {
+        Line& l = newLine(name, size, cold, pixels, moved);
+        const size_t bytes = size_t(moved);
+        registerMemcpy(key(name, size, cold), cold, std::make_shared<std::vector<uint8_t>>(bytes, 1),
+                       std::make_shared<std::vector<uint8_t>>(bytes, 0), minTime);
+        return l;
+    };
+    for (const int n : {64, 1920, 3840}) {
         const std::string bytes = std::to_string(n) + " bytes";
         const std::string pixels = std::to_string(n) + " pixels";
-        Line& split = newLine("deinterleave", bytes, n / 2, n);
-        registerLevels(key(split.route, bytes), [=](const quillon::Kernels& k) {
-            quillon::deinterleaveWith(k, src, dst, dst + 4096, n);
-        });
-        Line& merge = newLine("interleaveByLine", bytes, n, 2 * n);
-        registerLevels(key(merge.route, bytes), [=](const quillon::Kernels& k) {
-            quillon::interleaveByLineWith(k, src, src + 4096, dst, n);
-        });
-        Line& halves = newLine("interleave", bytes, n / 2, n);
-        registerLevels(key(halves.route, bytes), [=](const quillon::Kernels& k) {
-            quillon::interleaveWith(k, src, dst, n, YUV420P);
-        });
-        Line& row = newLine("nv12TileComputeRGB", pixels, n, 2 * n);
-        registerLevels(key(row.route, pixels), [=](const quillon::Kernels& k) {
-            // What the exported routine does: look at the table, convert.
-            quillon::forClipTable(k, table).cbCrToRgb565Block(src, 0, src + 4096, 0, dst, 0,
-                                                              size_t(n), 1, table);
-        });
+        const size_t h = size_t(n) / 2;
+        const std::vector<Span> splitSpans = {{src, size_t(n)}, {dst, h}, {dst + 4096, h}};
+        const std::vector<Span> mergeSpans = {
+            {src, size_t(n)}, {src + 4096, size_t(n)}, {dst, 2 * size_t(n)}};
+        const std::vector<Span> halvesSpans = {{src, size_t(n)}, {dst, size_t(n)}};
+
+        Line& split = line("deinterleave", bytes, n / 2, n);
+        registerLevels(key(split.route, bytes, cold), cold, splitSpans,
+                       [=](const quillon::Kernels& k) {
+                           quillon::deinterleaveWith(k, src, dst, dst + 4096, n);
+                       },
+                       minTime);
+        Line& merge = line("interleaveByLine", bytes, n, 2 * n);
+        registerLevels(key(merge.route, bytes, cold), cold, mergeSpans,
+                       [=](const quillon::Kernels& k) {
+                           quillon::interleaveByLineWith(k, src, src + 4096, dst, n);
+                       },
+                       minTime);
+        Line& halves = line("interleave", bytes, n / 2, n);
+        registerLevels(key(halves.route, bytes, cold), cold, halvesSpans,
+                       [=](const quillon::Kernels& k) {
+                           quillon::interleaveWith(k, src, dst, n, YUV420P);
+                       },
+                       minTime);
+        Line& row = line("nv12TileComputeRGB", pixels, n, 2 * n);
+        registerLevels(key(row.route, pixels, cold), cold, mergeSpans,
+                       [=](const quillon::Kernels& k) {
+                           // What the exported routine does: look at the table, convert.
+                           quillon::forClipTable(k, table).cbCrToRgb565Block(
+                               src, 0, src + 4096, 0, dst, 0, size_t(n), 1, table);
+                       },
+                       minTime);
 #if defined(QUILLON_HAVE_LIBYUV)
         split.peer = "SplitUVPlane";
-        registerLoop(key(split.route, bytes) + "/libyuv", [=] {
+        registerCall(key(split.route, bytes, cold) + "/libyuv", cold, splitSpans, [=] {
             libyuv::SplitUVPlane(src, n, dst, n / 2, dst + 4096, n / 2, n / 2, 1);
-        });
+        }, minTime);
         merge.peer = "MergeUVPlane";
-        registerLoop(key(merge.route, bytes) + "/libyuv",
-                     [=] { libyuv::MergeUVPlane(src, n, src + 4096, n, dst, 2 * n, n, 1); });
+        registerCall(key(merge.route, bytes, cold) + "/libyuv", cold, mergeSpans, [=] {
+            libyuv::MergeUVPlane(src, n, src + 4096, n, dst, 2 * n, n, 1);
+        }, minTime);
         halves.peer = "MergeUVPlane";
-        registerLoop(key(halves.route, bytes) + "/libyuv", [=] {
+        registerCall(key(halves.route, bytes, cold) + "/libyuv", cold, halvesSpans, [=] {
             libyuv::MergeUVPlane(src, n / 2, src + n / 2, n / 2, dst, n, n / 2, 1);
-        });
+        }, minTime);
         row.peer = "NV12ToRGB565";
-        registerLoop(key(row.route, pixels) + "/libyuv",
-                     [=] { libyuv::NV12ToRGB565(src, n, src + 4096, n, dst, 2 * n, n, 1); });
+        registerCall(key(row.route, pixels, cold) + "/libyuv", cold, mergeSpans, [=] {
+            libyuv::NV12ToRGB565(src, n, src + 4096, n, dst, 2 * n, n, 1);
+        }, minTime);
 #endif
     }
     // One whole tile: 2048 luma bytes and 1024 chroma bytes to 4096.
-    Line& tile = newLine("nv12TileTraverseBlock", "64x32", 64 * 32, (2048 + 1024 + 4096) / 2.0);
-    registerLevels(key(tile.route, "64x32"), [=](const quillon::Kernels& k) {
-        uint8_t* at = dst;
-        quillon::traverseTileBlock(quillon::forClipTable(k, table), &at, src, src + 4096, 64, 32,
-                                   128, table);
-    });
+    Line& tile = line("nv12TileTraverseBlock", "64x32", 64 * 32, (2048 + 1024 + 4096) / 2.0);
+    registerLevels(key(tile.route, "64x32", cold), cold,
+                   {{src, 2048}, {src + 4096, 1024}, {dst, 4096}},
+                   [=](const quillon::Kernels& k) {
+                       uint8_t* at = dst;
+                       quillon::traverseTileBlock(quillon::forClipTable(k, table), &at, src,
+                                                  src + 4096, 64, 32, 128, table);
+                   },
+                   minTime);
 }
 
-void registerRoute(const qbench::Route& route, const Size& size) {
-    frames().push_back(
-        std::make_unique<qbench::Frame>(qbench::makeFrame(route, size.width, size.height)));
-    qbench::Frame* f = frames().back().get();
-    const std::string k = key(route.name, size.name);
-    Line& line = lines()[k];
-    line.route = route.name;
-    line.size = size.name;
-    line.pixels = double(size.width) * size.height;
-    line.bytesMoved = (f->bytesRead + f->bytesWritten) / 2.0;
-    unsigned char* table = qbench::tableFor(route);
-
-    for (const Level& level : kLevels) {
-        if (level.needs != 0 && (quillon::availableLevels() & level.needs) == 0) continue;
-        const quillon::Kernels kernels = quillon::chooseKernels(level.allowed);
-        benchmark::RegisterBenchmark((k + "/" + level.name).c_str(),
-                                     [f, kernels, table](benchmark::State& state) {
-                                         for (auto _ : state) {
-                                             quillon::convertWith(kernels, f->src, f->dst, table);
-                                             benchmark::ClobberMemory();
-                                         }
-                                     });
-    }
-
-    // A block copy of the bytes the route moves, read and written halved.
-    const size_t bytes = size_t(line.bytesMoved);
-    auto from = std::make_shared<std::vector<uint8_t>>(bytes, 1);
-    auto to = std::make_shared<std::vector<uint8_t>>(bytes, 0);
-    benchmark::RegisterBenchmark((k + "/memcpy").c_str(), [from, to](benchmark::State& state) {
-        for (auto _ : state) {
-            memcpy(to->data(), from->data(), from->size());
-            benchmark::ClobberMemory();
-        }
-    });
-
+// libyuv's closest function for a route, or nothing.
+std::function<void()> libyuvPeer(const qbench::Route& route, qbench::Frame* f, int w, int h,
+                                 std::string& name) {
 #if defined(QUILLON_HAVE_LIBYUV)
-    std::function<void()> peer;
-    const int w = size.width, h = size.height;
     if ((route.from == YUV420P || route.from == YVU420P) && route.to == SP) {
         // The same merge; for Cr-first planes libyuv is handed them swapped.
-        line.peer = "I420ToNV12";
+        name = "I420ToNV12";
         const bool swapped = route.from == YVU420P;
-        peer = [f, w, h, swapped] {
+        return [f, w, h, swapped] {
             const uint8_t* y = f->source.data();
             const uint8_t* first = y + size_t(w) * h;
             const uint8_t* second = first + size_t(w / 2) * (h / 2);
@@ -223,8 +282,8 @@ void registerRoute(const qbench::Route& route, const Size& size) {
     }
     if (route.from == SP128M && (route.to == YUV420P || route.to == YVU420P)) {
         // The padded layout is semi-planar Cb first: NV12 with its stride.
-        line.peer = "NV12ToI420";
-        peer = [f, w, h] {
+        name = "NV12ToI420";
+        return [f, w, h] {
             const int s = (w + 127) / 128 * 128;
             const uint8_t* y = f->source.data();
             const uint8_t* uv = y + size_t(s) * ((h + 31) / 32 * 32);
@@ -236,8 +295,8 @@ void registerRoute(const qbench::Route& route, const Size& size) {
     }
     if (route.from == YT) {
         // Cr-first pairs: NV21, with the aligned chroma plane and rows.
-        line.peer = "NV21ToI420";
-        peer = [f, w, h] {
+        name = "NV21ToI420";
+        return [f, w, h] {
             const uint8_t* y = f->source.data();
             const uint8_t* vu = y + (size_t(w) * h + 4095) / 4096 * 4096;
             uint8_t* dy = f->destination.data();
@@ -249,21 +308,83 @@ void registerRoute(const qbench::Route& route, const Size& size) {
     }
     if (route.to == RGB565) {
         // The nearest libyuv has: linear NV12 to RGB565 of the same size.
-        line.peer = "NV12ToRGB565";
-        peer = [f, w, h] {
+        name = "NV12ToRGB565";
+        return [f, w, h] {
             const uint8_t* y = f->source.data();
             libyuv::NV12ToRGB565(y, w, y + size_t(w) * h, w, f->destination.data(), 2 * w, w, h);
         };
     }
-    if (peer) {
-        benchmark::RegisterBenchmark((k + "/libyuv").c_str(), [peer](benchmark::State& state) {
-            for (auto _ : state) {
-                peer();
-                benchmark::ClobberMemory();
-            }
-        });
+#else
+    (void)route, (void)f, (void)w, (void)h, (void)name;
+#endif
+    return nullptr;
+}
+
+#if defined(QUILLON_HAVE_GSTREAMER)
+// Whether GStreamer reads the tiles where the library does: both de-tile the
+// same picture to semi-planar, once, outside any timing.
+std::string compareDetiling(qbench::Frame& f, qbench::GstConversion& gst, int w, int h) {
+    quillon::convertWith(quillon::chooseKernels(quillon::kAllLevels), f.src, f.dst,
+                         qbench::clampTable());
+    gst.run();
+    const auto differs = [&](int plane, const uint8_t* ours, int rows) {
+        for (int y = 0; y < rows; ++y) {
+            if (memcmp(ours + size_t(y) * w, gst.row(plane, y), size_t(w)) != 0) return true;
+        }
+        return false;
+    };
+    const uint8_t* luma = f.destination.data();
+    const bool lumaDiffers = differs(0, luma, h);
+    const bool chromaDiffers = differs(1, luma + size_t(w) * h, h / 2);
+    std::string verdict = lumaDiffers ? "luma differs" : "luma equal";
+    verdict += chromaDiffers ? ", chroma differs" : ", chroma equal";
+    return verdict;
+}
+#endif
+
+void registerRoute(const qbench::Route& route, const Size& size) {
+    frames().push_back(
+        std::make_unique<qbench::Frame>(qbench::makeFrame(route, size.width, size.height)));
+    qbench::Frame* f = frames().back().get();
+    const double moved = (f->bytesRead + f->bytesWritten) / 2.0;
+    unsigned char* table = qbench::tableFor(route);
+    const Bytes from = std::make_shared<std::vector<uint8_t>>(size_t(moved), 1);
+    const Bytes to = std::make_shared<std::vector<uint8_t>>(size_t(moved), 0);
+    const std::vector<Span> buffers = {{f->source.data(), f->source.size()},
+                                       {f->destination.data(), f->destination.size()}};
+    std::string peerName;
+    const std::function<void()> peer = libyuvPeer(route, f, size.width, size.height, peerName);
+
+#if defined(QUILLON_HAVE_GSTREAMER)
+    // It takes no table, so only the standard one is compared.
+    std::shared_ptr<qbench::GstConversion> gst;
+    if (!route.randomTable) gst = qbench::GstConversion::make(*f, route.to);
+    if (gst && route.to == SP) {
+        gstChecks()[size.name] = compareDetiling(*f, *gst, size.width, size.height);
+        fprintf(stderr, "GStreamer and quillon de-tiling %s: %s\n", size.name,
+                gstChecks()[size.name].c_str());
     }
 #endif
+
+    for (const bool cold : {false, true}) {
+        if (cold && !size.cold) continue;
+        const double minTime = cold ? kColdFrameMinTime : 0;
+        const std::string k = key(route.name, size.name, cold);
+        Line& line = newLine(route.name, size.name, cold, double(size.width) * size.height, moved);
+        registerLevels(k, cold, buffers,
+                       [f, table](const quillon::Kernels& kernels) {
+                           quillon::convertWith(kernels, f->src, f->dst, table);
+                       },
+                       minTime);
+        registerMemcpy(k, cold, from, to, minTime);
+        if (peer) {
+            line.peer = peerName;
+            registerCall(k + "/libyuv", cold, buffers, peer, minTime);
+        }
+#if defined(QUILLON_HAVE_GSTREAMER)
+        if (gst) registerCall(k + "/gstreamer", cold, gst->buffers(), [gst] { gst->run(); }, minTime);
+#endif
+    }
 }
 
 // Keeps the medians of repeated runs while the console shows everything.
@@ -283,6 +404,8 @@ public:
                 it->second.memcpyTime = seconds;
             } else if (who == "libyuv") {
                 it->second.peerTime = seconds;
+            } else if (who == "gstreamer") {
+                it->second.gstTime = seconds;
             } else {
                 it->second.levelTime[who] = seconds;
             }
@@ -307,43 +430,37 @@ std::string machine() {
     return model;
 }
 
-void writeMarkdown(const char* path) {
-    FILE* out = fopen(path, "w");
-    if (!out) {
-        fprintf(stderr, "cannot write %s\n", path);
-        return;
+double bestTime(const Line& line) {
+    double best = 0;
+    for (const auto& [name, t] : line.levelTime) {
+        if (t > 0 && (best == 0 || t < best)) best = t;
     }
-    fprintf(out, "# Benchmarks\n\n");
-    fprintf(out,
-            "Measured on %s (%s), compiled with %s. Medians of repeated runs, warm "
-            "caches; every time is given as a multiple of a memcpy of the route's bytes "
-            "moved ((bytes read + bytes written) / 2), timed in the same run. Lower is "
-            "faster; the machine is shared and noisy, so compare figures within one run. "
-                 "For the row primitives a pixel is a chroma pair; they run on one row that "
-                 "stays in cache, as does the memcpy they are compared with.\n\n",
-            machine().c_str(), benchmark::CPUInfo::Get().num_cpus == 1 ? "1 core" : "several cores",
-            __VERSION__);
-    fprintf(out, "![Each route's time as a multiple of memcpy](bench/benchmarks.png)\n\n");
-    std::vector<std::string> levels;
-    for (const Level& level : kLevels) {
-        if (level.needs == 0 || (quillon::availableLevels() & level.needs)) {
-            levels.push_back(level.name);
-        }
-    }
+    return best;
+}
+
+const Line* findLine(const std::string& route, const std::string& size, bool cold) {
+    auto it = lines().find(key(route, size, cold));
+    return it == lines().end() ? nullptr : &it->second;
+}
+
+void writeTable(FILE* out, bool cold) {
+    std::vector<std::string> names;
+    for (const Level& level : levels(cold)) names.push_back(level.name);
+    bool anyGst = false;
+    for (const auto& [k, line] : lines()) anyGst |= line.cold == cold && line.gstTime > 0;
     fprintf(out, "| Route | Size | Best Mpixel/s |");
-    for (const auto& l : levels) fprintf(out, " %s × memcpy |", l.c_str());
-    fprintf(out, " libyuv × memcpy | libyuv function |\n|---|---|---|");
-    for (size_t i = 0; i < levels.size(); ++i) fprintf(out, "---|");
-    fprintf(out, "---|---|\n");
+    for (const auto& l : names) fprintf(out, " %s × memcpy |", l.c_str());
+    fprintf(out, " libyuv × memcpy | libyuv function |%s\n|---|---|---|",
+            anyGst ? " GStreamer × memcpy |" : "");
+    for (size_t i = 0; i < names.size(); ++i) fprintf(out, "---|");
+    fprintf(out, "---|---|%s\n", anyGst ? "---|" : "");
     for (const auto& [k, line] : lines()) {
-        double best = 0;
-        for (const auto& [name, t] : line.levelTime) {
-            if (t > 0 && (best == 0 || t < best)) best = t;
-        }
+        if (line.cold != cold) continue;
+        const double best = bestTime(line);
         if (best == 0) continue;  // filtered out of this run
         fprintf(out, "| %s | %s | %.0f |", line.route.c_str(), line.size.c_str(),
                 line.pixels / best / 1e6);
-        for (const auto& l : levels) {
+        for (const auto& l : names) {
             auto it = line.levelTime.find(l);
             if (it == line.levelTime.end() || line.memcpyTime == 0) {
                 fprintf(out, " |");
@@ -352,27 +469,210 @@ void writeMarkdown(const char* path) {
             }
         }
         if (line.peerTime > 0 && line.memcpyTime > 0) {
-            fprintf(out, " %.2f | %s |\n", line.peerTime / line.memcpyTime, line.peer.c_str());
+            fprintf(out, " %.2f | %s |", line.peerTime / line.memcpyTime, line.peer.c_str());
         } else {
-            fprintf(out, " | |\n");
+            fprintf(out, " | |");
+        }
+        if (anyGst) {
+            if (line.gstTime > 0 && line.memcpyTime > 0) {
+                fprintf(out, " %.2f |", line.gstTime / line.memcpyTime);
+            } else {
+                fprintf(out, " |");
+            }
+        }
+        fprintf(out, "\n");
+    }
+}
+
+// The three columns every goal is judged in.
+struct Column {
+    const char* size;
+    bool cold;
+    const char* rowBytes;  // the row primitives' counterpart of the frame size
+};
+constexpr Column kColumns[] = {{"1920x1080", false, "1920"},
+                               {"1920x1080", true, "1920"},
+                               {"3840x2160", true, "3840"}};
+
+// A ratio beside its bound; 0 when it was not measured.
+std::string verdict(double ratio, double bound) {
+    if (ratio <= 0) return "";
+    char text[48];
+    snprintf(text, sizeof text, ratio <= bound ? "%.2f ✓" : "**%.2f** ✗", ratio);
+    return text;
+}
+
+void goalRow(FILE* out, const std::string& what, const std::string& bound,
+             const std::vector<std::string>& cells) {
+    fprintf(out, "| %s | %s |", what.c_str(), bound.c_str());
+    for (const auto& c : cells) fprintf(out, " %s |", c.c_str());
+    fprintf(out, "\n");
+}
+
+void writeGoals(FILE* out) {
+    fprintf(out,
+            "Each figure is the best level's median against the peer's median in the same "
+            "run and the same cache state; ✓ within the bound, ✗ over it. The row "
+            "primitives' full-width rows are 1920 bytes in the 1920x1080 columns and 3840 "
+            "bytes in the 3840x2160 one.\n\n");
+    fprintf(out, "| Measure | Bound |");
+    for (const Column& c : kColumns) fprintf(out, " %s %s |", c.size, c.cold ? "cold" : "warm");
+    fprintf(out, "\n|---|---|---|---|---|\n");
+
+    const auto toMemcpy = [](const Line* l) {
+        return l && l->memcpyTime > 0 ? bestTime(*l) / l->memcpyTime : 0.0;
+    };
+    const auto toPeer = [](const Line* l) {
+        return l && l->peerTime > 0 ? bestTime(*l) / l->peerTime : 0.0;
+    };
+    const auto each = [&](const std::function<std::string(const Column&)>& cell) {
+        std::vector<std::string> cells;
+        for (const Column& c : kColumns) cells.push_back(cell(c));
+        return cells;
+    };
+
+    for (const char* r : {"NV12Tile_to_SP", "NV12Tile_to_YUV420P", "NV12Tile_to_YVU420P"}) {
+        goalRow(out, std::string(r) + " × memcpy", "≤ 1.10", each([&](const Column& c) {
+                    return verdict(toMemcpy(findLine(r, c.size, c.cold)), 1.10);
+                }));
+    }
+    for (const char* r : {"YUV420P_to_SP", "YVU420P_to_SP", "YUV420P_to_SP128M", "YVU420P_to_SP128M",
+                          "SP128M_to_YUV420P", "SP128M_to_YVU420P", "YT_to_YUV420P"}) {
+        goalRow(out, std::string(r) + " × memcpy", "≤ 1.00", each([&](const Column& c) {
+                    return verdict(toMemcpy(findLine(r, c.size, c.cold)), 1.00);
+                }));
+        const Line* any = findLine(r, "1920x1080", false);
+        if (any && !any->peer.empty()) {
+            goalRow(out, std::string(r) + " × libyuv " + any->peer, "≤ 1.00",
+                    each([&](const Column& c) {
+                        return verdict(toPeer(findLine(r, c.size, c.cold)), 1.00);
+                    }));
         }
     }
+    for (const char* r : {"NV12Tile_to_RGB565", "SP128M_to_RGB565"}) {
+        // Met when either bound holds: the kernel is fast or memory is the limit.
+        goalRow(out, std::string(r) + " × libyuv NV12ToRGB565 / × memcpy", "≤ 0.35 or ≤ 1.05",
+                each([&](const Column& c) -> std::string {
+                    const Line* l = findLine(r, c.size, c.cold);
+                    const double p = toPeer(l), m = toMemcpy(l);
+                    if (p <= 0 || m <= 0) return "";
+                    char text[64];
+                    const bool met = p <= 0.35 || m <= 1.05;
+                    snprintf(text, sizeof text, met ? "%.2f / %.2f ✓" : "**%.2f / %.2f** ✗", p,
+                             m);
+                    return text;
+                }));
+    }
+    goalRow(out, "NV12Tile_to_RGB565 × SP128M_to_RGB565", "≤ 1.10", each([&](const Column& c) {
+                const Line* tiled = findLine("NV12Tile_to_RGB565", c.size, c.cold);
+                const Line* linear = findLine("SP128M_to_RGB565", c.size, c.cold);
+                if (!tiled || !linear || bestTime(*linear) <= 0) return std::string();
+                return verdict(bestTime(*tiled) / bestTime(*linear), 1.10);
+            }));
+    for (const char* r : {"NV12Tile_to_RGB565_random_table", "SP128M_to_RGB565_random_table"}) {
+        goalRow(out, std::string(r) + " × libyuv NV12ToRGB565", "≤ 2.00",
+                each([&](const Column& c) {
+                    return verdict(toPeer(findLine(r, c.size, c.cold)), 2.00);
+                }));
+    }
+    struct RowGoal {
+        const char* route;
+        const char* peer;
+        const char* unit;
+    };
+    for (const RowGoal& g : {RowGoal{"deinterleave", "SplitUVPlane", "bytes"},
+                             RowGoal{"interleaveByLine", "MergeUVPlane", "bytes"},
+                             RowGoal{"interleave", "MergeUVPlane", "bytes"},
+                             RowGoal{"nv12TileComputeRGB", "NV12ToRGB565", "pixels"}}) {
+        goalRow(out, std::string(g.route) + ", 64 " + g.unit + ", × libyuv " + g.peer, "≤ 1.00",
+                each([&](const Column& c) {
+                    if (strcmp(c.size, "1920x1080") != 0) return std::string();
+                    return verdict(toPeer(findLine(g.route, std::string("64 ") + g.unit, c.cold)),
+                                   1.00);
+                }));
+        goalRow(out, std::string(g.route) + ", full row, × libyuv " + g.peer, "≤ 1.00",
+                each([&](const Column& c) {
+                    return verdict(toPeer(findLine(g.route,
+                                                   std::string(c.rowBytes) + " " + g.unit,
+                                                   c.cold)),
+                                   1.00);
+                }));
+    }
+}
+
+void writeMarkdown(const char* path) {
+    FILE* out = fopen(path, "w");
+    if (!out) {
+        fprintf(stderr, "cannot write %s\n", path);
+        return;
+    }
+    fprintf(out, "# Benchmarks\n\n");
+    fprintf(out,
+            "Measured on %s (%s), compiled with %s. Medians of repeated runs; every time is "
+            "given as a multiple of a memcpy of the route's bytes moved ((bytes read + bytes "
+            "written) / 2), timed in the same run and the same cache state. Lower is faster; "
+            "the machine is shared and noisy, so compare figures within one run.\n\n",
+            machine().c_str(), benchmark::CPUInfo::Get().num_cpus == 1 ? "1 core" : "several cores",
+            __VERSION__);
+    fprintf(out,
+            "- **Warm**: the call runs back to back, so whatever of its buffers fits in the "
+            "caches stays there.\n"
+            "- **Cold**: before each call every cache line of its source and destination is "
+            "written back and evicted (%s, then a fence), as when a decoder has just written "
+            "the frame by DMA, and that one call alone is timed. memcpy, libyuv and GStreamer "
+            "are measured the same way. Only the vector levels are measured cold.\n"
+            "- Row primitives run on a single row (a pixel is a chroma pair for the chroma "
+            "ones): warm it stays in the first cache level, cold it comes from memory on every "
+            "call.\n"
+            "- libyuv is given the linear layout nearest to the route's source, and "
+            "GStreamer's GstVideoConverter (one thread, no dithering) a copy of the tiled "
+            "source laid out as its NV12_64Z32, writing its own layout of the destination.\n\n",
+#if defined(__x86_64__)
+            "clflushopt or clflush"
+#elif defined(__aarch64__)
+            "DC CIVAC"
+#else
+            "no eviction on this processor, so cold is warm here"
+#endif
+    );
+    for (const auto& [size, check] : gstChecks()) {
+        fprintf(out,
+                "GStreamer and quillon de-tiling the same %s picture to semi-planar: %s.\n\n",
+                size.c_str(), check.c_str());
+    }
+    fprintf(out, "![Each route's time as a multiple of memcpy, warm and cold](bench/benchmarks.png)\n\n");
+    fprintf(out, "## Goals\n\n");
+    writeGoals(out);
+    fprintf(out, "\n## Warm caches\n\n");
+    writeTable(out, false);
+    fprintf(out, "\n## Cold caches\n\n");
+    writeTable(out, true);
     fclose(out);
 }
 
-// Per route at one size: best level and libyuv, as multiples of memcpy.
-void writeChartData(const char* path, const char* size) {
+// Per route at each size with cold figures, one block per size: quillon's best
+// level, libyuv and GStreamer, warm and cold, as multiples of memcpy (0 where
+// not measured).
+void writeChartData(const char* path) {
     FILE* out = fopen(path, "w");
     if (!out) return;
-    fprintf(out, "# route quillon libyuv\n");
-    for (const auto& [k, line] : lines()) {
-        if (line.size != size || line.memcpyTime == 0) continue;
-        double best = 0;
-        for (const auto& [name, t] : line.levelTime) {
-            if (t > 0 && (best == 0 || t < best)) best = t;
+    const auto ratio = [](const Line* l, double t) {
+        return l && l->memcpyTime > 0 && t > 0 ? t / l->memcpyTime : 0.0;
+    };
+    for (const Size& size : kSizes) {
+        if (!size.cold) continue;
+        fprintf(out, "# %s: route quillon-warm quillon-cold libyuv-warm libyuv-cold "
+                     "gstreamer-warm gstreamer-cold\n", size.name);
+        for (const qbench::Route& route : qbench::routes()) {
+            const Line* warm = findLine(route.name, size.name, false);
+            const Line* cold = findLine(route.name, size.name, true);
+            if (!warm || !cold || bestTime(*warm) <= 0) continue;
+            fprintf(out, "%s %.3f %.3f %.3f %.3f %.3f %.3f\n", route.name,
+                    ratio(warm, bestTime(*warm)), ratio(cold, bestTime(*cold)),
+                    ratio(warm, warm->peerTime), ratio(cold, cold->peerTime),
+                    ratio(warm, warm->gstTime), ratio(cold, cold->gstTime));
         }
-        fprintf(out, "%s %.3f %.3f\n", line.route.c_str(), best / line.memcpyTime,
-                line.peerTime > 0 ? line.peerTime / line.memcpyTime : 0.0);
+        fprintf(out, "\n\n");
     }
     fclose(out);
 }
@@ -394,14 +694,18 @@ int main(int argc, char** argv) {
     }
     int restCount = static_cast<int>(rest.size());
     benchmark::Initialize(&restCount, rest.data());
+    if (!qbench::evictionWorks()) {
+        fprintf(stderr, "no cache eviction on this processor: cold figures are warm ones\n");
+    }
     for (const Size& size : kSizes) {
         for (const qbench::Route& route : qbench::routes()) registerRoute(route, size);
     }
-    registerKernels();
+    registerKernels(false);
+    registerKernels(true);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
     if (markdown) writeMarkdown(markdown);
-    if (chart) writeChartData(chart, "1920x1080");
+    if (chart) writeChartData(chart);
     return 0;
 }

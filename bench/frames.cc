@@ -90,22 +90,19 @@ Frame makeFrame(const Route& route, int width, int height) {
     return f;
 }
 
-const unsigned char* clampTable() {
-    static const std::vector<unsigned char> kTable = [] {
-        std::vector<unsigned char> t(812);
-        for (int i = -277; i <= 534; ++i) t[i + 277] = i < 0 ? 0 : i > 255 ? 255 : i;
-        return t;
-    }();
-    return kTable.data();
+unsigned char* clampTable() {
+    static unsigned char table[kQuillonClipTableEntries];
+    static unsigned char* const entry0 = quillonFillClipTable(table);
+    return entry0;
 }
 
-const unsigned char* randomTable() {
-    static const std::vector<uint8_t> kTable = noise(812);
-    return kTable.data();
+unsigned char* randomTable() {
+    static std::vector<uint8_t> table = noise(kQuillonClipTableEntries);
+    return table.data() - kQuillonClipTableLowest;
 }
 
 unsigned char* tableFor(const Route& route) {
-    return const_cast<unsigned char*>(route.randomTable ? randomTable() : clampTable()) + 277;
+    return route.randomTable ? randomTable() : clampTable();
 }
 
 }  // namespace qbench

@@ -35,12 +35,12 @@ struct Frame {
 
 Frame makeFrame(const Route& route, int width, int height);
 
-// The standard clamp table: entry i holds i clamped to 0..255 for i in
-// -277..534; clampTable() + 277 is entry 0.
-const unsigned char* clampTable();
-// A table of random entries, which every kernel has to look up.
-const unsigned char* randomTable();
-// The table a route runs with, as the pointer to entry 0.
+// The tables as the RGB565 routes take them: the pointer to entry 0, readable
+// from -277 to 534. The standard clamp table, which the kernels may compute
+// rather than look up, and one of random entries, which they have to look up.
+unsigned char* clampTable();
+unsigned char* randomTable();
+// The table a route runs with.
 unsigned char* tableFor(const Route& route);
 
 }  // namespace qbench

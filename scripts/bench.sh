@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh libbenchmark-dev libyuv-dev gnuplot-nox libpng-dev pkg-config libgtest-dev
+scripts/install-deps.sh libbenchmark-dev libyuv-dev libgstreamer-plugins-base1.0-dev gnuplot-nox \
+  libpng-dev pkg-config libgtest-dev
 cmake --preset release >/dev/null
 cmake --build --preset release --target quillon_bench
 data=$(mktemp)
