@@ -31,7 +31,7 @@ Kernels chooseKernels(unsigned allowedLevels) {
     k.copyRowStream = copyRow_scalar;
     k.splitPairsRowStream = splitPairsRow_scalar;
     k.mergePairsRowStream = mergePairsRow_scalar;
-    k.copyTileStream = copyTile_scalar;
+    k.copyTileLines = copyTileLines_scalar;
     k.splitTileStream = splitTile_scalar;
     k.finishStreams = finishStreams_scalar;
 #if defined(__aarch64__)
@@ -44,7 +44,7 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.copyRowStream = copyRowStream_neon;
         k.splitPairsRowStream = splitPairsRowStream_neon;
         k.mergePairsRowStream = mergePairsRowStream_neon;
-        k.copyTileStream = copyTileStream_neon;
+        k.copyTileLines = copyTileLines_neon;
         k.splitTileStream = splitTileStream_neon;
         k.cbCrToRgb565Block = cbCrToRgb565Block_neon;
         k.crCbToBgr565Block = crCbToBgr565Block_neon;
@@ -61,8 +61,9 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.copyRowStream = copyRow_sse2;
         k.splitPairsRowStream = splitPairsRow_sse2;
         k.mergePairsRowStream = mergePairsRow_sse2;
-        k.copyTileStream = copyTile_sse2;
+        k.copyTileLines = copyTileLines_sse2;
         k.splitTileStream = splitTile_sse2;
+        k.finishStreams = finishStreams_sse2;
         k.cbCrToRgb565Block = cbCrToRgb565Block_sse2;
         k.crCbToBgr565Block = crCbToBgr565Block_sse2;
         k.cbCrToRgb565BlockClamp = cbCrToRgb565BlockClamp_sse2;
@@ -77,9 +78,7 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.copyRowStream = copyRowStream_avx2;
         k.splitPairsRowStream = splitPairsRowStream_avx2;
         k.mergePairsRowStream = mergePairsRowStream_avx2;
-        k.copyTileStream = copyTileStream_avx2;
         k.splitTileStream = splitTileStream_avx2;
-        k.finishStreams = finishStreams_avx2;
         k.cbCrToRgb565Block = cbCrToRgb565Block_avx2;
         k.crCbToBgr565Block = crCbToBgr565Block_avx2;
         k.cbCrToRgb565BlockClamp = cbCrToRgb565BlockClamp_avx2;

@@ -34,7 +34,7 @@ struct Kernels {
     CopyRowFn copyRowStream;
     SplitPairsRowFn splitPairsRowStream;
     MergePairsRowFn mergePairsRowStream;
-    CopyTileFn copyTileStream;
+    CopyTileLinesFn copyTileLines;
     SplitTileFn splitTileStream;
     FinishStreamsFn finishStreams;
     // RGB565 rows through any table, looking every component up.
@@ -61,14 +61,13 @@ Kernels chooseKernels(unsigned allowedLevels);
 // reused; 3840 x 2160 (12 MiB) is above.
 constexpr int64_t kStreamingBytes = int64_t{8} << 20;
 
-// `k` with its streaming kernels in place of the ordinary ones, so that a
-// converter hands it down unchanged.
+// `k` with its streaming kernels in place of the ordinary ones that share
+// their form, so that a converter hands it down unchanged.
 inline Kernels streaming(const Kernels& k) {
     Kernels s = k;
     s.copyRow = k.copyRowStream;
     s.splitPairsRow = k.splitPairsRowStream;
     s.mergePairsRow = k.mergePairsRowStream;
-    s.copyTile = k.copyTileStream;
     s.splitTile = k.splitTileStream;
     return s;
 }

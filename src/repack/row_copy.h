@@ -23,7 +23,7 @@ void copyRowStream_avx2(const uint8_t* src, uint8_t* dst, int n);
 // non-temporal stores are ordered like any other.
 using FinishStreamsFn = void (*)();
 void finishStreams_scalar();
-void finishStreams_avx2();
+void finishStreams_sse2();
 
 }  // namespace quillon
 

@@ -72,8 +72,6 @@ void copyRowStream_avx2(const uint8_t* src, uint8_t* dst, int n) {
     copyRow_avx2(from, to, static_cast<int>(src + n - from));
 }
 
-void finishStreams_avx2() { _mm_sfence(); }
-
 }  // namespace quillon
 
 #endif  // __x86_64__

@@ -34,13 +34,27 @@ void copyTile_avx2(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int s
 void splitTile_avx2(const uint8_t* tile, int bytes, int rows, uint8_t* first, uint8_t* second,
                     int stride);
 
-// The same with non-temporal stores where the rows allow.
-void copyTileStream_neon(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int stride);
-void splitTileStream_neon(const uint8_t* tile, int bytes, int rows, uint8_t* first,
-                          uint8_t* second, int stride);
-void copyTileStream_avx2(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int stride);
-void splitTileStream_avx2(const uint8_t* tile, int bytes, int rows, uint8_t* first,
-                          uint8_t* second, int stride);
+// Writes whole cache lines, for streaming stores, which pay off only for
+// whole lines. For each of `rows` rows, with lead = (dst + i * stride) mod 64,
+// the line that starts lead bytes before row i's place gets the last lead
+// bytes of row i of `left` and then the first 64 - lead bytes of row i of
+// `tile`: 64 bytes from dst + i * stride - lead. `left` is the tile to the
+// left in the plane; with lead 0 it is not read, and the line is the row.
+using CopyTileLinesFn = void (*)(const uint8_t* left, const uint8_t* tile, int rows, uint8_t* dst,
+                                 int stride);
+
+void copyTileLines_scalar(const uint8_t* left, const uint8_t* tile, int rows, uint8_t* dst,
+                          int stride);
+void copyTileLines_neon(const uint8_t* left, const uint8_t* tile, int rows, uint8_t* dst,
+                        int stride);
+void copyTileLines_sse2(const uint8_t* left, const uint8_t* tile, int rows, uint8_t* dst,
+                        int stride);
+
+// splitTile with non-temporal stores where the rows allow.
+void splitTileStream_neon(const uint8_t* tile, int bytes, int rows, uint8_t* first, uint8_t* second,
+                          int stride);
+void splitTileStream_avx2(const uint8_t* tile, int bytes, int rows, uint8_t* first, uint8_t* second,
+                          int stride);
 
 }  // namespace quillon
 

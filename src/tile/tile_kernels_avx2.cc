@@ -57,27 +57,9 @@ void splitTile_avx2(const uint8_t* tile, int bytes, int rows, uint8_t* first, ui
 
 namespace {
 
-bool onLines(uintptr_t bits) { return (bits & 63) == 0; }
 bool aligned32(uintptr_t bits) { return (bits & 31) == 0; }
 
 }  // namespace
-
-void copyTileStream_avx2(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int stride) {
-    // Streaming stores pay off only for whole cache lines: a tile row that
-    // straddles two lines leaves each half-written until a neighbouring tile,
-    // many rows later, fills the rest, and a half-written line goes out as a
-    // slow partial write. Only planes whose tile rows are lines stream.
-    if (bytes != kTileRowBytes || !onLines(reinterpret_cast<uintptr_t>(dst) | stride)) {
-        copyTile_avx2(tile, bytes, rows, dst, stride);
-        return;
-    }
-    for (int i = 0; i < rows; ++i, tile += kTileRowBytes, dst += stride) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tile));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tile + 32));
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst), a);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + 32), b);
-    }
-}
 
 void splitTileStream_avx2(const uint8_t* tile, int bytes, int rows, uint8_t* first, uint8_t* second,
                           int stride) {

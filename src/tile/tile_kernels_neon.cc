@@ -47,20 +47,39 @@ void splitTile_neon(const uint8_t* tile, int bytes, int rows, uint8_t* first, ui
     }
 }
 
-void copyTileStream_neon(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int stride) {
-    if (bytes != kTileRowBytes) {
-        copyTile_neon(tile, bytes, rows, dst, stride);
-        return;
-    }
-    for (int i = 0; i < rows; ++i, tile += kTileRowBytes, dst += stride) {
-        const uint8x16x4_t v = vld1q_u8_x4(tile);
-        storeNonTemporal(dst, v.val[0], v.val[1]);
-        storeNonTemporal(dst + 32, v.val[2], v.val[3]);
+void copyTileLines_neon(const uint8_t* left, const uint8_t* tile, int rows, uint8_t* dst,
+                        int stride) {
+    for (int i = 0; i < rows; ++i, left += kTileRowBytes, tile += kTileRowBytes) {
+        uint8_t* const row = dst + static_cast<intptr_t>(i) * stride;
+        const int lead = static_cast<int>(reinterpret_cast<uintptr_t>(row) & 63);
+        if (lead == 0) {
+            const uint8x16x4_t v = vld1q_u8_x4(tile);
+            storeNonTemporal(row, v.val[0], v.val[1]);
+            storeNonTemporal(row + 32, v.val[2], v.val[3]);
+            continue;
+        }
+        uint8_t* const line = row - lead;
+        if (lead % 16 != 0) {
+            // A line that 16-byte pieces do not fit: the same bytes, stored
+            // the ordinary way.
+            copyRow_neon(left + 64 - lead, line, lead);
+            copyRow_neon(tile, row, 64 - lead);
+            continue;
+        }
+        // Four 16-byte pieces, each from one tile: the first lead / 16 from
+        // the end of left's row, the rest from the start of this tile's.
+        const int fromLeft = lead / 16;
+        uint8x16_t piece[4];
+        for (int j = 0; j < 4; ++j) {
+            piece[j] = vld1q_u8(j < fromLeft ? left + 64 - lead + 16 * j : tile + 16 * j - lead);
+        }
+        storeNonTemporal(line, piece[0], piece[1]);
+        storeNonTemporal(line + 32, piece[2], piece[3]);
     }
 }
 
-void splitTileStream_neon(const uint8_t* tile, int bytes, int rows, uint8_t* first,
-                          uint8_t* second, int stride) {
+void splitTileStream_neon(const uint8_t* tile, int bytes, int rows, uint8_t* first, uint8_t* second,
+                          int stride) {
     if (bytes != kTileRowBytes) {
         splitTile_neon(tile, bytes, rows, first, second, stride);
         return;

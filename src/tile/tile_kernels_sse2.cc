@@ -40,6 +40,30 @@ void splitTile_sse2(const uint8_t* tile, int bytes, int rows, uint8_t* first, ui
     }
 }
 
+void copyTileLines_sse2(const uint8_t* left, const uint8_t* tile, int rows, uint8_t* dst,
+                        int stride) {
+    for (int i = 0; i < rows; ++i, left += kTileRowBytes, tile += kTileRowBytes) {
+        uint8_t* const row = dst + i * stride;
+        const int lead = static_cast<int>(reinterpret_cast<uintptr_t>(row) & 63);
+        uint8_t* const line = row - lead;
+        if (lead % 16 != 0) {
+            // A line that 16-byte pieces do not fit: the same bytes, stored
+            // the ordinary way.
+            copyRow_sse2(left + 64 - lead, line, lead);
+            copyRow_sse2(tile, row, 64 - lead);
+            continue;
+        }
+        // Four 16-byte pieces, each from one tile: the first lead / 16 from
+        // the end of left's row, the rest from the start of this tile's.
+        const int fromLeft = lead / 16;
+        for (int j = 0; j < 4; ++j) {
+            const uint8_t* from = j < fromLeft ? left + 64 - lead + 16 * j : tile + 16 * j - lead;
+            _mm_stream_si128(reinterpret_cast<__m128i*>(line + 16 * j),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+        }
+    }
+}
+
 }  // namespace quillon
 
 #endif  // __x86_64__

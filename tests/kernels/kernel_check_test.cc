@@ -82,8 +82,8 @@ protected:
 // random counts give at every alignment.
 TEST_P(KernelCheck, CopyRow) {
     const uint32_t seed = 101;
-    for (const auto& [name, simd] : {std::pair{"ordinary", simd_.copyRow},
-                                     std::pair{"streaming", simd_.copyRowStream}}) {
+    for (const auto& [name, simd] :
+         {std::pair{"ordinary", simd_.copyRow}, std::pair{"streaming", simd_.copyRowStream}}) {
         for (const Shape& s : shapes(seed)) {
             const std::vector<uint8_t> src =
                 qtest::randomBytes(s.srcOffset + s.count, seed + s.count);
@@ -244,45 +244,48 @@ TEST_P(KernelCheck, Tiles) {
     }
 }
 
-// The streaming tile kernels stream only whole rows on cache lines: check
-// them on line-aligned planes and strides as well as off them.
+// The streaming tile kernels take their fast path only on cache lines and
+// strides that suit them: check them on and off lines, at every place in a
+// line that a row can start.
 TEST_P(KernelCheck, TileStreams) {
-    const std::vector<uint8_t> tile = qtest::randomBytes(2048, 405);
-    for (const int bytes : {64, 63, 2}) {
-        for (const int rows : {1, 17, 32}) {
-            for (const int stride : {64, 128, 1920, 96, 66}) {
-                for (const int misalign : {0, 16, 32}) {
-                    const std::string at = std::string(GetParam().name) + ", bytes " +
-                                           std::to_string(bytes) + ", rows " +
-                                           std::to_string(rows) + ", stride " +
-                                           std::to_string(stride) + ", " +
-                                           std::to_string(misalign) + " off a line";
-                    // Outputs start `misalign` bytes after a line, with a
-                    // line of guard bytes before them and after.
-                    const auto run = [&](const quillon::CopyTileFn copy,
-                                         const quillon::SplitTileFn split, bool splitting) {
-                        const int span = (rows - 1) * stride + bytes;
-                        const int half = (rows - 1) * stride / 2 + bytes / 2;
-                        const int apart = (half + 63) / 64 * 64;
-                        std::vector<uint8_t> area(64 + 2 * apart + span + 128, kGuard);
-                        const uintptr_t p = reinterpret_cast<uintptr_t>(area.data());
-                        uint8_t* out = area.data() + (64 - p % 64) % 64 + 64 + misalign;
-                        if (splitting) {
-                            // The second plane a line-aligned distance after
-                            // the first.
-                            split(tile.data(), bytes, rows, out, out + apart, stride);
-                        } else {
-                            copy(tile.data(), bytes, rows, out, stride);
-                        }
-                        simd_.finishStreams();
-                        return std::vector<uint8_t>(out - 64, out + 2 * apart + span + 64);
-                    };
-                    ASSERT_EQ(run(simd_.copyTileStream, nullptr, false),
-                              run(scalar_.copyTile, nullptr, false))
-                        << "copy, " << at;
-                    ASSERT_EQ(run(nullptr, simd_.splitTileStream, true),
-                              run(nullptr, scalar_.splitTile, true))
-                        << "split, " << at;
+    const std::vector<uint8_t> tiles = qtest::randomBytes(2 * 2048, 405);
+    const uint8_t* left = tiles.data();
+    const uint8_t* tile = tiles.data() + 2048;
+    for (const int rows : {1, 17, 32}) {
+        for (const int stride : {64, 128, 1920, 96, 80, 66}) {
+            for (const int misalign : {0, 1, 15, 16, 32, 48, 63}) {
+                const std::string at = std::string(GetParam().name) + ", rows " +
+                                       std::to_string(rows) + ", stride " + std::to_string(stride) +
+                                       ", " + std::to_string(misalign) + " bytes into a line";
+                // Outputs start `misalign` bytes into a line, with two lines
+                // of guard bytes before them and after.
+                const int half = (rows - 1) * stride / 2 + 32;
+                const int apart = (half + 63) / 64 * 64;
+                const int span = (rows - 1) * stride + 64 + 2 * apart;
+                const auto run = [&](const auto& write) {
+                    std::vector<uint8_t> area(64 + 128 + span + 128, kGuard);
+                    const uintptr_t p = reinterpret_cast<uintptr_t>(area.data());
+                    uint8_t* out = area.data() + (64 - p % 64) % 64 + 128 + misalign;
+                    write(out);
+                    simd_.finishStreams();
+                    return std::vector<uint8_t>(out - 128, out + span + 128);
+                };
+                ASSERT_EQ(
+                    run([&](uint8_t* out) { simd_.copyTileLines(left, tile, rows, out, stride); }),
+                    run([&](uint8_t* out) {
+                        scalar_.copyTileLines(left, tile, rows, out, stride);
+                    }))
+                    << "lines, " << at;
+                // The second plane a line-aligned distance after the first.
+                for (const int bytes : {64, 62}) {
+                    ASSERT_EQ(run([&](uint8_t* out) {
+                                  simd_.splitTileStream(tile, bytes, rows, out, out + apart,
+                                                        stride);
+                              }),
+                              run([&](uint8_t* out) {
+                                  scalar_.splitTile(tile, bytes, rows, out, out + apart, stride);
+                              }))
+                        << "split, bytes " << bytes << ", " << at;
                 }
             }
         }
