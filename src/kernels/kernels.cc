@@ -89,4 +89,24 @@ Kernels chooseKernels(unsigned allowedLevels) {
     return k;
 }
 
+namespace {
+
+Kernels chooseAtLoad() {
+#if defined(__x86_64__)
+    // The compiler's runtime gathers the processor features in a constructor
+    // of its own; asking it again here makes sure of them whatever order the
+    // loader runs constructors in. It gathers them only once.
+    __builtin_cpu_init();
+#endif
+    return chooseKernels(kAllLevels);
+}
+
+// Written by the loader before any exported function can run, and only read
+// afterwards, so calls on any number of threads see the same table.
+const Kernels kLoaded = chooseAtLoad();
+
+}  // namespace
+
+const Kernels& loadedKernels() { return kLoaded; }
+
 }  // namespace quillon

@@ -54,6 +54,12 @@ unsigned availableLevels();
 // keeps no state, so every exported call asks once and passes the table down.
 Kernels chooseKernels(unsigned allowedLevels);
 
+// chooseKernels(kAllLevels), chosen once while the library is loaded, before
+// any call can run, and only read afterwards. For the row primitives, whose
+// rows can be short enough that filling the whole table would cost more than
+// the row.
+const Kernels& loadedKernels();
+
 // From this many bytes written by one call, a frame is taken not to stay in
 // the caches and the converters write it through the streaming kernels. A
 // 1920 x 1080 frame (3 MiB) stays below, as it does in the caches of a
