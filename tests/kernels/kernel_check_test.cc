@@ -344,6 +344,47 @@ TEST_P(KernelCheck, RouteFrames) {
     }
 }
 
+// Frames too large to stay in the caches go out through the streaming
+// kernels; de-tiled planes in whole lines when their rows start on 16-byte
+// boundaries, as from any allocator, and the ordinary way otherwise.
+TEST_P(KernelCheck, LargeFrames) {
+    for (const FrameSize& f : {FrameSize{3840, 2160}, FrameSize{3000, 2002}}) {
+        const size_t w = roundUp(f.width, 128), h = roundUp(f.height, 32);
+        const std::vector<uint8_t> source = qtest::randomBytes(4 * w * h + 16384 + 64, 7);
+        const size_t size = 4 * w * h + 128;
+        for (const auto& route : kRoutes) {
+            if (route[1] == RGB565) continue;
+            const bool tiled = route[0] == NV12Tile;
+            for (const int misalign : {16, 3}) {
+                if (!tiled && misalign != 16) continue;
+                std::vector<uint8_t> want(size, kGuard), got(size, kGuard);
+                const auto into = [misalign](std::vector<uint8_t>& v) {
+                    const uintptr_t p = reinterpret_cast<uintptr_t>(v.data());
+                    return v.data() + (64 - p % 64) % 64 + misalign;
+                };
+                const ColorConvertParams src =
+                    qtest::record(route[0], tiled ? w : f.width, tiled ? h : f.height, f.width,
+                                  f.height, const_cast<uint8_t*>(source.data()) + 16);
+                ColorConvertParams dst =
+                    qtest::record(route[1], f.width, f.height, f.width, f.height, into(want), 64);
+                const std::string at = std::string(GetParam().name) + " " +
+                                       std::to_string(f.width) + "x" + std::to_string(f.height) +
+                                       " from format " + std::to_string(route[0]) + " to " +
+                                       std::to_string(route[1]) + ", " + std::to_string(misalign) +
+                                       " bytes into a line";
+                ASSERT_EQ(quillon::convertWith(scalar_, src, dst, nullptr), 0) << at;
+                dst.buffer = into(got);
+                ASSERT_EQ(quillon::convertWith(simd_, src, dst, nullptr), 0) << at;
+                // From the line before the frame, guards included.
+                const auto frame = [&](std::vector<uint8_t>& v) {
+                    return std::vector<uint8_t>(into(v) - misalign, into(v) + size - 128);
+                };
+                ASSERT_EQ(frame(got), frame(want)) << at;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, KernelCheck,
                          testing::Values(Level{quillon::kLevelSse2, "SSE2"},
                                          Level{quillon::kLevelAvx2, "AVX2"},
