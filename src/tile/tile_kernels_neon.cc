@@ -55,34 +55,53 @@ void splitTile_neon(const uint8_t* tile, int bytes, int rows, uint8_t* first, ui
     }
 }
 
+namespace {
+
+// Rows whose lines start `16 * FromLeft` bytes before them: each line is a
+// 64-byte window into left's row followed by the tile's, at 16-byte steps.
+template <int FromLeft>
+void streamShiftedRows(const uint8_t* left, const uint8_t* tile, int rows, uint8_t* line,
+                       int stride) {
+    for (int i = 0; i < rows; ++i, left += kTileRowBytes, tile += kTileRowBytes, line += stride) {
+        const uint8x16x4_t l = vld1q_u8_x4(left);
+        const uint8x16x4_t t = vld1q_u8_x4(tile);
+        const uint8x16_t all[8] = {l.val[0], l.val[1], l.val[2], l.val[3],
+                                   t.val[0], t.val[1], t.val[2], t.val[3]};
+        storeNonTemporal(line, all[4 - FromLeft], all[5 - FromLeft]);
+        storeNonTemporal(line + 32, all[6 - FromLeft], all[7 - FromLeft]);
+    }
+}
+
+}  // namespace
+
 void copyTileLines_neon(const uint8_t* left, const uint8_t* tile, int rows, uint8_t* dst,
                         int stride) {
+    const int lead = static_cast<int>(reinterpret_cast<uintptr_t>(dst) & 63);
+    if (stride % 64 == 0 && lead % 16 == 0) {
+        // Every row starts at the same place in its line: one shape for all.
+        uint8_t* const line = dst - lead;
+        switch (lead / 16) {
+            case 0:
+                streamShiftedRows<0>(left, tile, rows, line, stride);
+                return;
+            case 1:
+                streamShiftedRows<1>(left, tile, rows, line, stride);
+                return;
+            case 2:
+                streamShiftedRows<2>(left, tile, rows, line, stride);
+                return;
+            default:
+                streamShiftedRows<3>(left, tile, rows, line, stride);
+                return;
+        }
+    }
+    // Rows at different places in their lines: the same bytes, stored the
+    // ordinary way.
     for (int i = 0; i < rows; ++i, left += kTileRowBytes, tile += kTileRowBytes) {
         uint8_t* const row = dst + static_cast<intptr_t>(i) * stride;
-        const int lead = static_cast<int>(reinterpret_cast<uintptr_t>(row) & 63);
-        if (lead == 0) {
-            const uint8x16x4_t v = vld1q_u8_x4(tile);
-            storeNonTemporal(row, v.val[0], v.val[1]);
-            storeNonTemporal(row + 32, v.val[2], v.val[3]);
-            continue;
-        }
-        uint8_t* const line = row - lead;
-        if (lead % 16 != 0) {
-            // A line that 16-byte pieces do not fit: the same bytes, stored
-            // the ordinary way.
-            copyRow_neon(left + 64 - lead, line, lead);
-            copyRow_neon(tile, row, 64 - lead);
-            continue;
-        }
-        // Four 16-byte pieces, each from one tile: the first lead / 16 from
-        // the end of left's row, the rest from the start of this tile's.
-        const int fromLeft = lead / 16;
-        uint8x16_t piece[4];
-        for (int j = 0; j < 4; ++j) {
-            piece[j] = vld1q_u8(j < fromLeft ? left + 64 - lead + 16 * j : tile + 16 * j - lead);
-        }
-        storeNonTemporal(line, piece[0], piece[1]);
-        storeNonTemporal(line + 32, piece[2], piece[3]);
+        const int at = static_cast<int>(reinterpret_cast<uintptr_t>(row) & 63);
+        copyRow_neon(left + 64 - at, row - at, at);
+        copyRow_neon(tile, row, 64 - at);
     }
 }
 

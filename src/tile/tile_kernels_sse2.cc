@@ -45,27 +45,53 @@ void splitTile_sse2(const uint8_t* tile, int bytes, int rows, uint8_t* first, ui
     }
 }
 
-void copyTileLines_sse2(const uint8_t* left, const uint8_t* tile, int rows, uint8_t* dst,
-                        int stride) {
-    for (int i = 0; i < rows; ++i, left += kTileRowBytes, tile += kTileRowBytes) {
-        uint8_t* const row = dst + i * stride;
-        const int lead = static_cast<int>(reinterpret_cast<uintptr_t>(row) & 63);
-        uint8_t* const line = row - lead;
-        if (lead % 16 != 0) {
-            // A line that 16-byte pieces do not fit: the same bytes, stored
-            // the ordinary way.
-            copyRow_sse2(left + 64 - lead, line, lead);
-            copyRow_sse2(tile, row, 64 - lead);
-            continue;
-        }
-        // Four 16-byte pieces, each from one tile: the first lead / 16 from
-        // the end of left's row, the rest from the start of this tile's.
-        const int fromLeft = lead / 16;
+namespace {
+
+// Rows whose lines start `16 * FromLeft` bytes before them: each line is a
+// 64-byte window into left's row followed by the tile's, at 16-byte steps.
+template <int FromLeft>
+void streamShiftedRows(const uint8_t* left, const uint8_t* tile, int rows, uint8_t* line,
+                       int stride) {
+    for (int i = 0; i < rows; ++i, left += kTileRowBytes, tile += kTileRowBytes, line += stride) {
         for (int j = 0; j < 4; ++j) {
-            const uint8_t* from = j < fromLeft ? left + 64 - lead + 16 * j : tile + 16 * j - lead;
+            const uint8_t* from =
+                j < FromLeft ? left + 64 - 16 * FromLeft + 16 * j : tile + 16 * (j - FromLeft);
             _mm_stream_si128(reinterpret_cast<__m128i*>(line + 16 * j),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
         }
+    }
+}
+
+}  // namespace
+
+void copyTileLines_sse2(const uint8_t* left, const uint8_t* tile, int rows, uint8_t* dst,
+                        int stride) {
+    const int lead = static_cast<int>(reinterpret_cast<uintptr_t>(dst) & 63);
+    if (stride % 64 == 0 && lead % 16 == 0) {
+        // Every row starts at the same place in its line: one shape for all.
+        uint8_t* const line = dst - lead;
+        switch (lead / 16) {
+            case 0:
+                streamShiftedRows<0>(left, tile, rows, line, stride);
+                return;
+            case 1:
+                streamShiftedRows<1>(left, tile, rows, line, stride);
+                return;
+            case 2:
+                streamShiftedRows<2>(left, tile, rows, line, stride);
+                return;
+            default:
+                streamShiftedRows<3>(left, tile, rows, line, stride);
+                return;
+        }
+    }
+    // Rows at different places in their lines: the same bytes, stored the
+    // ordinary way.
+    for (int i = 0; i < rows; ++i, left += kTileRowBytes, tile += kTileRowBytes) {
+        uint8_t* const row = dst + i * stride;
+        const int at = static_cast<int>(reinterpret_cast<uintptr_t>(row) & 63);
+        copyRow_sse2(left + 64 - at, row - at, at);
+        copyRow_sse2(tile, row, 64 - at);
     }
 }
 

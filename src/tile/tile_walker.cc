@@ -45,7 +45,9 @@ struct Walk {
         if (column == 0 && lead != 0) {
             k.copyTile(tile, kTileWidth - lead, row.rows, linear + offset, width);
         } else {
-            k.copyTileLines(row.left, tile, row.rows, linear + offset, width);
+            // Here the first column's lines start with its rows, so no left
+            // neighbour is read and the tile itself stands in for one.
+            k.copyTileLines(column == 0 ? tile : row.left, tile, row.rows, linear + offset, width);
         }
         if (column == width / kTileWidth - 1 && lead != 0) {
             k.copyTile(tile + kTileWidth - lead, lead, row.rows,
