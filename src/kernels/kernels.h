@@ -5,8 +5,8 @@
 
 #include "repack/chroma_rows.h"
 #include "repack/row_copy.h"
-#include "rgb/rgb565_rows.h"
 #include "tile/tile_kernels.h"
+#include "rgb/rgb565_rows.h"
 
 namespace quillon {
 
@@ -29,8 +29,10 @@ struct Kernels {
     // The same moves with non-temporal stores, for frames that do not stay in
     // the caches: a store then neither reads the destination line in first
     // nor pushes the source out. A level without them keeps the ordinary
-    // kernels here. A converter that used them calls finishStreams before it
-    // returns, so that its stores are ordered before the caller's.
+    // kernels here. De-tiled planes stream through copyTileLines, which
+    // writes whole lines across neighbouring tiles. A converter that used
+    // them calls finishStreams before it returns, so that its stores are
+    // ordered before the caller's.
     CopyRowFn copyRowStream;
     SplitPairsRowFn splitPairsRowStream;
     MergePairsRowFn mergePairsRowStream;
