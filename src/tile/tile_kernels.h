@@ -11,8 +11,10 @@ constexpr int kTileRowBytes = 64;
 
 // How far past a tile row's place in the plane the vector tile kernels ask
 // for the destination lines to come in: two tile columns, where the walk
-// arrives four tiles later. A prefetch is a hint that never faults, so near
-// the plane's end it may name lines past it.
+// arrives four tiles later. They ask for the line that holds the last byte
+// there; the columns in between asked for the others, so one request a row
+// covers a row that straddles two lines. A prefetch is a hint that never
+// faults, so near the plane's end it may name lines past it.
 constexpr int kPrefetchAhead = 2 * kTileRowBytes;
 
 // Copies `rows` rows of `bytes` bytes (1..64) of a tile to dst, rows `stride`

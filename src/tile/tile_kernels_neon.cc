@@ -23,7 +23,6 @@ void copyTile_neon(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int s
         // The lines of this row two tile columns on, which the walk reaches
         // a few tiles later: asking for them now overlaps their reads from
         // memory, which an ordinary store waits for, with this copy.
-        __builtin_prefetch(row + kPrefetchAhead, 1);
         __builtin_prefetch(row + kPrefetchAhead + kTileRowBytes - 1, 1);
         // One whole tile row: four 16-byte lanes in, four out.
         const uint8x16x4_t v = vld1q_u8_x4(tile + kTileRowBytes * i);
@@ -42,8 +41,8 @@ void splitTile_neon(const uint8_t* tile, int bytes, int rows, uint8_t* first, ui
     }
     for (int i = 0; i < rows; ++i) {
         const int d = i * stride / 2;
-        __builtin_prefetch(first + d + kPrefetchAhead / 2, 1);
-        __builtin_prefetch(second + d + kPrefetchAhead / 2, 1);
+        __builtin_prefetch(first + d + kPrefetchAhead / 2 + kTileRowBytes / 2 - 1, 1);
+        __builtin_prefetch(second + d + kPrefetchAhead / 2 + kTileRowBytes / 2 - 1, 1);
         // The 32 pairs of a tile row: val[0] of each half holds first bytes,
         // val[1] second bytes.
         const uint8x16x2_t lo = vld2q_u8(tile + kTileRowBytes * i);

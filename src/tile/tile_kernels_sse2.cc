@@ -19,7 +19,6 @@ void copyTile_sse2(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int s
     }
     for (int i = 0; i < rows; ++i, tile += kTileRowBytes, dst += stride) {
         // The lines of this row two tile columns on, as in copyTile_avx2.
-        __builtin_prefetch(dst + kPrefetchAhead, 1);
         __builtin_prefetch(dst + kPrefetchAhead + kTileRowBytes - 1, 1);
         // One whole tile row in four 16-byte lanes.
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile));
@@ -39,8 +38,8 @@ void splitTile_sse2(const uint8_t* tile, int bytes, int rows, uint8_t* first, ui
     // row keeps one split rule for every width.
     for (int i = 0; i < rows; ++i) {
         const int d = i * stride / 2;
-        __builtin_prefetch(first + d + kPrefetchAhead / 2, 1);
-        __builtin_prefetch(second + d + kPrefetchAhead / 2, 1);
+        __builtin_prefetch(first + d + kPrefetchAhead / 2 + kTileRowBytes / 2 - 1, 1);
+        __builtin_prefetch(second + d + kPrefetchAhead / 2 + kTileRowBytes / 2 - 1, 1);
         splitPairsRow_sse2(tile + kTileRowBytes * i, first + d, second + d, bytes / 2);
     }
 }
