@@ -39,24 +39,19 @@ int splitGroups(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs) 
     return pairs & ~31;
 }
 
-__m256i widen(const uint8_t* p) {
-    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-}
-
 template <bool Stream>
 int mergeGroups(const uint8_t* first, const uint8_t* second, uint8_t* dst, int pairs) {
     for (const uint8_t* end = first + (pairs & ~31); first != end;
          first += 32, second += 32, dst += 64) {
-        // 16 bytes of each input widened to 16-bit lanes, in order: a pair
-        // is a first byte in the low half of its lane and a second byte
-        // shifted into the high half. Widening on load measured faster than
-        // unpacking whole registers and permuting their halves into order.
-        const __m256i a0 = widen(first);
-        const __m256i a1 = widen(first + 16);
-        const __m256i b0 = widen(second);
-        const __m256i b1 = widen(second + 16);
-        const __m256i low = _mm256_or_si256(a0, _mm256_slli_epi16(b0, 8));
-        const __m256i high = _mm256_or_si256(a1, _mm256_slli_epi16(b1, 8));
+        // The unpacks interleave within each 128-bit half: lo holds pairs
+        // 0-7 and 16-23, hi pairs 8-15 and 24-31; the lane permutes restore
+        // the order.
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second));
+        const __m256i lo = _mm256_unpacklo_epi8(a, b);
+        const __m256i hi = _mm256_unpackhi_epi8(a, b);
+        const __m256i low = _mm256_permute2x128_si256(lo, hi, 0x20);
+        const __m256i high = _mm256_permute2x128_si256(lo, hi, 0x31);
         if (Stream) {
             _mm256_stream_si256(reinterpret_cast<__m256i*>(dst), low);
             _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + 32), high);
