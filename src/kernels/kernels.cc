@@ -35,6 +35,12 @@ Kernels chooseKernels(unsigned allowedLevels) {
     k.crCbToBgr565BlockClampStream = crCbToBgr565Block_scalar;
     k.copyTile = copyTile_scalar;
     k.splitTile = splitTile_scalar;
+    k.copyRowStream = copyRow_scalar;
+    k.splitPairsRowStream = splitPairsRow_scalar;
+    k.mergePairsRowStream = mergePairsRow_scalar;
+    k.copyTileLines = copyTileLines_scalar;
+    k.splitTileStream = splitTile_scalar;
+    k.finishStreams = finishStreams_scalar;
 #if defined(__aarch64__)
     if (levels & kLevelNeon) {
         k.copyRow = copyRow_neon;
@@ -42,6 +48,11 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.mergePairsRow = mergePairsRow_neon;
         k.copyTile = copyTile_neon;
         k.splitTile = splitTile_neon;
+        k.copyRowStream = copyRowStream_neon;
+        k.splitPairsRowStream = splitPairsRowStream_neon;
+        k.mergePairsRowStream = mergePairsRowStream_neon;
+        k.copyTileLines = copyTileLines_neon;
+        k.splitTileStream = splitTileStream_neon;
         k.cbCrToRgb565Block = cbCrToRgb565Block_neon;
         k.crCbToBgr565Block = crCbToBgr565Block_neon;
         k.cbCrToRgb565BlockClamp = cbCrToRgb565BlockClamp_neon;
@@ -56,6 +67,12 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.mergePairsRow = mergePairsRow_sse2;
         k.copyTile = copyTile_sse2;
         k.splitTile = splitTile_sse2;
+        k.copyRowStream = copyRow_sse2;
+        k.splitPairsRowStream = splitPairsRow_sse2;
+        k.mergePairsRowStream = mergePairsRow_sse2;
+        k.copyTileLines = copyTileLines_sse2;
+        k.splitTileStream = splitTile_sse2;
+        k.finishStreams = finishStreams_sse2;
         k.cbCrToRgb565Block = cbCrToRgb565Block_sse2;
         k.crCbToBgr565Block = crCbToBgr565Block_sse2;
         k.cbCrToRgb565BlockClamp = cbCrToRgb565BlockClamp_sse2;
@@ -69,6 +86,10 @@ Kernels chooseKernels(unsigned allowedLevels) {
         k.mergePairsRow = mergePairsRow_avx2;
         k.copyTile = copyTile_avx2;
         k.splitTile = splitTile_avx2;
+        k.copyRowStream = copyRowStream_avx2;
+        k.splitPairsRowStream = splitPairsRowStream_avx2;
+        k.mergePairsRowStream = mergePairsRowStream_avx2;
+        k.splitTileStream = splitTileStream_avx2;
         k.cbCrToRgb565Block = cbCrToRgb565Block_avx2;
         k.crCbToBgr565Block = crCbToBgr565Block_avx2;
         k.cbCrToRgb565BlockClamp = cbCrToRgb565BlockClamp_avx2;
@@ -88,5 +109,25 @@ Kernels chooseKernels(unsigned allowedLevels) {
     (void)levels;
     return k;
 }
+
+namespace {
+
+Kernels chooseAtLoad() {
+#if defined(__x86_64__)
+    // The compiler's runtime gathers the processor features in a constructor
+    // of its own; asking it again here makes sure of them whatever order the
+    // loader runs constructors in. It gathers them only once.
+    __builtin_cpu_init();
+#endif
+    return chooseKernels(kAllLevels);
+}
+
+// Written by the loader before any exported function can run, and only read
+// afterwards, so calls on any number of threads see the same table.
+const Kernels kLoaded = chooseAtLoad();
+
+}  // namespace
+
+const Kernels& loadedKernels() { return kLoaded; }
 
 }  // namespace quillon

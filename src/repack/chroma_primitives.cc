@@ -35,16 +35,13 @@ int deinterleaveWith(const Kernels& k, const uint8_t* src, uint8_t* first, uint8
 }  // namespace quillon
 
 int interleave(unsigned char* src, unsigned char* dst, int n, int format, int /*ignored*/) {
-    return quillon::interleaveWith(quillon::chooseKernels(quillon::kAllLevels), src, dst, n,
-                                   format);
+    return quillon::interleaveWith(quillon::loadedKernels(), src, dst, n, format);
 }
 
 int interleaveByLine(unsigned char* first, unsigned char* second, unsigned char* dst, int n) {
-    return quillon::interleaveByLineWith(quillon::chooseKernels(quillon::kAllLevels), first, second,
-                                         dst, n);
+    return quillon::interleaveByLineWith(quillon::loadedKernels(), first, second, dst, n);
 }
 
 int deinterleave(unsigned char* src, unsigned char* first, unsigned char* second, int n) {
-    return quillon::deinterleaveWith(quillon::chooseKernels(quillon::kAllLevels), src, first,
-                                     second, n);
+    return quillon::deinterleaveWith(quillon::loadedKernels(), src, first, second, n);
 }

@@ -10,16 +10,14 @@ namespace quillon {
 
 // Splits `pairs` two-byte pairs: byte 2i goes to first[i], byte 2i + 1 to
 // second[i]. No range overlaps another.
-using SplitPairsRowFn = void (*)(const uint8_t* src, uint8_t* first, uint8_t* second,
-                                 int pairs);
+using SplitPairsRowFn = void (*)(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs);
 
 // Builds `pairs` two-byte pairs: dst[2i] = first[i], dst[2i + 1] = second[i].
 using MergePairsRowFn = void (*)(const uint8_t* first, const uint8_t* second, uint8_t* dst,
                                  int pairs);
 
 void splitPairsRow_scalar(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs);
-void mergePairsRow_scalar(const uint8_t* first, const uint8_t* second, uint8_t* dst,
-                          int pairs);
+void mergePairsRow_scalar(const uint8_t* first, const uint8_t* second, uint8_t* dst, int pairs);
 
 void splitPairsRow_neon(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs);
 void mergePairsRow_neon(const uint8_t* first, const uint8_t* second, uint8_t* dst, int pairs);
@@ -27,6 +25,12 @@ void splitPairsRow_sse2(const uint8_t* src, uint8_t* first, uint8_t* second, int
 void mergePairsRow_sse2(const uint8_t* first, const uint8_t* second, uint8_t* dst, int pairs);
 void splitPairsRow_avx2(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs);
 void mergePairsRow_avx2(const uint8_t* first, const uint8_t* second, uint8_t* dst, int pairs);
+
+// The same with non-temporal stores where the row is long enough.
+void splitPairsRowStream_neon(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs);
+void mergePairsRowStream_neon(const uint8_t* first, const uint8_t* second, uint8_t* dst, int pairs);
+void splitPairsRowStream_avx2(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs);
+void mergePairsRowStream_avx2(const uint8_t* first, const uint8_t* second, uint8_t* dst, int pairs);
 
 }  // namespace quillon
 

@@ -3,6 +3,7 @@
 #include <arm_neon.h>
 
 #include "repack/chroma_rows.h"
+#include "repack/nontemporal_neon.h"
 
 namespace quillon {
 
@@ -57,6 +58,32 @@ void mergePairsRow_neon(const uint8_t* first, const uint8_t* second, uint8_t* ds
         i += 8;
     }
     mergePairsRow_scalar(first + i, second + i, dst + 2 * i, pairs - i);
+}
+
+void splitPairsRowStream_neon(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs) {
+    for (const uint8_t* end = src + 2 * static_cast<ptrdiff_t>(pairs & ~31); src != end;
+         src += 64, first += 32, second += 32) {
+        // val[0] of each half holds 16 first bytes, val[1] 16 second bytes.
+        const uint8x16x2_t lo = vld2q_u8(src);
+        const uint8x16x2_t hi = vld2q_u8(src + 32);
+        storeNonTemporal(first, lo.val[0], hi.val[0]);
+        storeNonTemporal(second, lo.val[1], hi.val[1]);
+    }
+    splitPairsRow_neon(src, first, second, pairs & 31);
+}
+
+void mergePairsRowStream_neon(const uint8_t* first, const uint8_t* second, uint8_t* dst,
+                              int pairs) {
+    for (const uint8_t* end = first + (pairs & ~31); first != end;
+         first += 32, second += 32, dst += 64) {
+        // The interleaving store has no non-temporal form, so the zips pair
+        // lane j of a first and a second register in registers first.
+        const uint8x16x2_t a = vld1q_u8_x2(first);
+        const uint8x16x2_t b = vld1q_u8_x2(second);
+        storeNonTemporal(dst, vzip1q_u8(a.val[0], b.val[0]), vzip2q_u8(a.val[0], b.val[0]));
+        storeNonTemporal(dst + 32, vzip1q_u8(a.val[1], b.val[1]), vzip2q_u8(a.val[1], b.val[1]));
+    }
+    mergePairsRow_neon(first, second, dst, pairs & 31);
 }
 
 }  // namespace quillon

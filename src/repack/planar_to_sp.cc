@@ -22,9 +22,13 @@ int convertPtoSPWith(const Kernels& k, const ColorConvertParams& src,
     // Every plane is tightly packed: the luma is one run, and the two chroma
     // planes of `pairs` bytes each are the halves of one run of lumaBytes / 2
     // bytes (lumaBytes / 2 / 2 == lumaBytes / 4 for any size).
-    k.copyRow(src.buffer, dst.buffer, static_cast<int>(lumaBytes));
-    return interleaveWith(k, src.buffer + lumaBytes, dst.buffer + chromaOffset,
-                          static_cast<int>(lumaBytes / 2), src.format);
+    const bool stream = lumaBytes + 2 * pairs >= kStreamingBytes;
+    const Kernels use = stream ? streaming(k) : k;
+    use.copyRow(src.buffer, dst.buffer, static_cast<int>(lumaBytes));
+    const int status = interleaveWith(use, src.buffer + lumaBytes, dst.buffer + chromaOffset,
+                                      static_cast<int>(lumaBytes / 2), src.format);
+    if (stream) k.finishStreams();
+    return status;
 }
 
 }  // namespace quillon

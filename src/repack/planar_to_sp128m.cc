@@ -39,12 +39,14 @@ int convertPtoSP128MWith(const Kernels& k, const ColorConvertParams& src,
     // The whole frame outside the picture is zero, so that every byte the
     // layout holds is set and a consumer that reads whole rows or pads sees
     // no stale memory.
+    const bool stream = out.stride * (out.lumaRows + out.chromaPlaneRows) >= kStreamingBytes;
+    const Kernels use = stream ? streaming(k) : k;
     uint8_t* luma = dst.buffer;
     if (out.stride == W) {
-        copyPlane(k, src.buffer, w, luma, out.stride, W, H);
+        copyPlane(use, src.buffer, w, luma, out.stride, W, H);
     } else {
         for (int64_t r = 0; r < H; ++r) {
-            k.copyRow(src.buffer + r * w, luma + r * out.stride, static_cast<int>(W));
+            use.copyRow(src.buffer + r * w, luma + r * out.stride, static_cast<int>(W));
             zeroBytes(luma + r * out.stride + W, out.stride - W);
         }
     }
@@ -54,7 +56,7 @@ int convertPtoSP128MWith(const Kernels& k, const ColorConvertParams& src,
     const int pairs = static_cast<int>(out.pairs);
     for (int64_t r = 0; r < out.chromaRows; ++r) {
         uint8_t* row = chroma + r * out.stride;
-        interleaveByLineWith(k, src.buffer + in.cbPlane + r * in.chromaStride,
+        interleaveByLineWith(use, src.buffer + in.cbPlane + r * in.chromaStride,
                              src.buffer + in.crPlane + r * in.chromaStride, row, pairs);
         // From the end of the pairs, so that with an odd width the byte of
         // the last column, which has no pair of its own, is zero too.
@@ -62,6 +64,7 @@ int convertPtoSP128MWith(const Kernels& k, const ColorConvertParams& src,
     }
     zeroBytes(chroma + out.chromaRows * out.stride,
               (out.chromaPlaneRows - out.chromaRows) * out.stride);
+    if (stream) k.finishStreams();
     return kDone;
 }
 

@@ -3,6 +3,7 @@
 #include <arm_neon.h>
 
 #include "repack/copy_small.h"
+#include "repack/nontemporal_neon.h"
 #include "repack/row_copy.h"
 
 namespace quillon {
@@ -28,6 +29,16 @@ void copyRow_neon(const uint8_t* src, uint8_t* dst, int n) {
         // the same values: cheaper than a byte loop and never past n.
         vst1q_u8(dstLast16, vld1q_u8(last16));
     }
+}
+
+void copyRowStream_neon(const uint8_t* src, uint8_t* dst, int n) {
+    const uint8_t* const end = src + (n & ~63);
+    for (; src != end; src += 64, dst += 64) {
+        const uint8x16x4_t v = vld1q_u8_x4(src);
+        storeNonTemporal(dst, v.val[0], v.val[1]);
+        storeNonTemporal(dst + 32, v.val[2], v.val[3]);
+    }
+    copyRow_neon(src, dst, n & 63);
 }
 
 }  // namespace quillon

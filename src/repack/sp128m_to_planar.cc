@@ -27,16 +27,19 @@ int convertSP128MtoPWith(const Kernels& k, const ColorConvertParams& src,
         return kRefused;
     }
 
-    copyPlane(k, src.buffer, in.stride, dst.buffer, w, W, H);
+    const bool stream = W * H + 2 * in.chromaRows * in.pairs >= kStreamingBytes;
+    const Kernels use = stream ? streaming(k) : k;
+    copyPlane(use, src.buffer, in.stride, dst.buffer, w, W, H);
 
     // A pair's first byte is Cb and its second Cr, for either planar order.
     const uint8_t* chroma = src.buffer + in.lumaRows * in.stride;
     const int width = static_cast<int>(W);
     for (int64_t r = 0; r < in.chromaRows; ++r) {
         const int64_t at = r * out.chromaStride;
-        deinterleaveWith(k, chroma + r * in.stride, dst.buffer + out.cbPlane + at,
+        deinterleaveWith(use, chroma + r * in.stride, dst.buffer + out.cbPlane + at,
                          dst.buffer + out.crPlane + at, width);
     }
+    if (stream) k.finishStreams();
     return kDone;
 }
 

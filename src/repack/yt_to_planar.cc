@@ -37,16 +37,19 @@ int convertYTtoPWith(const Kernels& k, const ColorConvertParams& src,
         return kRefused;
     }
 
-    copyPlane(k, src.buffer, w, dst.buffer, W, W, H);
+    const bool stream = lumaBytes + 2 * chromaRows * pairs >= kStreamingBytes;
+    const Kernels use = stream ? streaming(k) : k;
+    copyPlane(use, src.buffer, w, dst.buffer, W, W, H);
 
     // YT stores each pair Cr first, so the first bytes go to the Cr plane.
     const uint8_t* chroma = src.buffer + srcChroma;
     const int width = static_cast<int>(W);
     for (int64_t r = 0; r < chromaRows; ++r) {
         const int64_t at = r * pairs;
-        deinterleaveWith(k, chroma + r * srcChromaStride, dst.buffer + crPlane + at,
+        deinterleaveWith(use, chroma + r * srcChromaStride, dst.buffer + crPlane + at,
                          dst.buffer + cbPlane + at, width);
     }
+    if (stream) k.finishStreams();
     return kDone;
 }
 

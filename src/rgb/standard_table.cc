@@ -48,7 +48,7 @@ bool isStandardClampTable(const uint8_t* t) {
 
 Kernels forClipTable(Kernels k, const uint8_t* clipTable, size_t outputBytes) {
     if (isStandardClampTable(clipTable)) {
-        const bool stream = outputBytes > kStreamingBytes;
+        const bool stream = outputBytes > kRgb565StreamingBytes;
         k.cbCrToRgb565Block = stream ? k.cbCrToRgb565BlockClampStream : k.cbCrToRgb565BlockClamp;
         k.crCbToBgr565Block = stream ? k.crCbToBgr565BlockClampStream : k.crCbToBgr565BlockClamp;
     }

@@ -40,9 +40,12 @@ int convertTiledToLinear(const Kernels& k, const ColorConvertParams& src,
 
     const int width = static_cast<int>(W);
     const int rows = static_cast<int>(H);
-    putInPlace(k, width, rows, rows, src.buffer, dst.buffer, kScanCopy);
-    putInPlace(k, width, static_cast<int>(storedChromaRows), static_cast<int>(chromaRows),
-               src.buffer + tiledChroma, dst.buffer + linearChroma, mode);
+    const bool stream = W * (H + chromaRows) >= kStreamingBytes;
+    const Kernels use = stream ? streaming(k) : k;
+    putInPlace(use, width, rows, rows, src.buffer, dst.buffer, kScanCopy, stream);
+    putInPlace(use, width, static_cast<int>(storedChromaRows), static_cast<int>(chromaRows),
+               src.buffer + tiledChroma, dst.buffer + linearChroma, mode, stream);
+    if (stream) k.finishStreams();
     return kDone;
 }
 

@@ -19,4 +19,14 @@ void splitTile_scalar(const uint8_t* tile, int bytes, int rows, uint8_t* first, 
     }
 }
 
+void copyTileLines_scalar(const uint8_t* left, const uint8_t* tile, int rows, uint8_t* dst,
+                          int stride) {
+    for (int i = 0; i < rows; ++i) {
+        uint8_t* const row = dst + i * stride;
+        const int lead = static_cast<int>(reinterpret_cast<uintptr_t>(row) & 63);
+        for (int j = 0; j < lead; ++j) row[j - lead] = left[kTileRowBytes * i + 64 - lead + j];
+        for (int j = 0; j < 64 - lead; ++j) row[j] = tile[kTileRowBytes * i + j];
+    }
+}
+
 }  // namespace quillon

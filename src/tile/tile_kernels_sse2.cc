@@ -18,6 +18,8 @@ void copyTile_sse2(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int s
         return;
     }
     for (int i = 0; i < rows; ++i, tile += kTileRowBytes, dst += stride) {
+        // The lines of this row two tile columns on, as in copyTile_avx2.
+        __builtin_prefetch(dst + kPrefetchAhead + kTileRowBytes - 1, 1);
         // One whole tile row in four 16-byte lanes.
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile + 16));
@@ -36,7 +38,59 @@ void splitTile_sse2(const uint8_t* tile, int bytes, int rows, uint8_t* first, ui
     // row keeps one split rule for every width.
     for (int i = 0; i < rows; ++i) {
         const int d = i * stride / 2;
+        __builtin_prefetch(first + d + kPrefetchAhead / 2 + kTileRowBytes / 2 - 1, 1);
+        __builtin_prefetch(second + d + kPrefetchAhead / 2 + kTileRowBytes / 2 - 1, 1);
         splitPairsRow_sse2(tile + kTileRowBytes * i, first + d, second + d, bytes / 2);
+    }
+}
+
+namespace {
+
+// Rows whose lines start `16 * FromLeft` bytes before them: each line is a
+// 64-byte window into left's row followed by the tile's, at 16-byte steps.
+template <int FromLeft>
+void streamShiftedRows(const uint8_t* left, const uint8_t* tile, int rows, uint8_t* line,
+                       int stride) {
+    for (int i = 0; i < rows; ++i, left += kTileRowBytes, tile += kTileRowBytes, line += stride) {
+        for (int j = 0; j < 4; ++j) {
+            const uint8_t* from =
+                j < FromLeft ? left + 64 - 16 * FromLeft + 16 * j : tile + 16 * (j - FromLeft);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(line + 16 * j),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+        }
+    }
+}
+
+}  // namespace
+
+void copyTileLines_sse2(const uint8_t* left, const uint8_t* tile, int rows, uint8_t* dst,
+                        int stride) {
+    const int lead = static_cast<int>(reinterpret_cast<uintptr_t>(dst) & 63);
+    if (stride % 64 == 0 && lead % 16 == 0) {
+        // Every row starts at the same place in its line: one shape for all.
+        uint8_t* const line = dst - lead;
+        switch (lead / 16) {
+            case 0:
+                streamShiftedRows<0>(left, tile, rows, line, stride);
+                return;
+            case 1:
+                streamShiftedRows<1>(left, tile, rows, line, stride);
+                return;
+            case 2:
+                streamShiftedRows<2>(left, tile, rows, line, stride);
+                return;
+            default:
+                streamShiftedRows<3>(left, tile, rows, line, stride);
+                return;
+        }
+    }
+    // Rows at different places in their lines: the same bytes, stored the
+    // ordinary way.
+    for (int i = 0; i < rows; ++i, left += kTileRowBytes, tile += kTileRowBytes) {
+        uint8_t* const row = dst + i * stride;
+        const int at = static_cast<int>(reinterpret_cast<uintptr_t>(row) & 63);
+        copyRow_sse2(left + 64 - at, row - at, at);
+        copyRow_sse2(tile, row, 64 - at);
     }
 }
 

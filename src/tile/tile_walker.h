@@ -18,9 +18,9 @@ namespace quillon {
 
 // How scan() writes a tile's rows.
 enum TileScanMode : int {
-    kScanCopy = 0,          // bytes as they are (luma, or semi-planar chroma)
-    kScanSplit = 6,         // pairs split: first bytes to the first plane
-    kScanSplitSwapped = 10, // pairs split: first bytes to the second plane
+    kScanCopy = 0,           // bytes as they are (luma, or semi-planar chroma)
+    kScanSplit = 6,          // pairs split: first bytes to the first plane
+    kScanSplitSwapped = 10,  // pairs split: first bytes to the second plane
 };
 
 // Bytes of a plane of `rows` rows of `width` bytes stored in macro-tiles.
@@ -37,9 +37,11 @@ void scan(const Kernels& k, const uint8_t* tile, int bytesPerRow, int rows, uint
 // Copies the first `rows` rows of a tiled plane of `width` bytes per row into
 // a linear plane of stride `width`, reading the tiles once in stored order.
 // `storedRows` (at least `rows`) is the height the plane was tiled with: it
-// decides which tile row, if any, is the unpaired last one.
+// decides which tile row, if any, is the unpaired last one. With `stream`
+// the plane goes out through the streaming kernels of `k`, in whole cache
+// lines where its rows allow; the caller finishes the streams.
 void putInPlace(const Kernels& k, int width, int storedRows, int rows, const uint8_t* tiled,
-                uint8_t* linear, int mode);
+                uint8_t* linear, int mode, bool stream = false);
 
 }  // namespace quillon
 

@@ -78,43 +78,62 @@ protected:
     Kernels simd_{};
 };
 
+// The row kernels are checked in both their ordinary and their streaming
+// form; the streaming ones take a different path only on long rows, which the
+// random counts give at every alignment.
 TEST_P(KernelCheck, CopyRow) {
     const uint32_t seed = 101;
-    for (const Shape& s : shapes(seed)) {
-        const std::vector<uint8_t> src = qtest::randomBytes(s.srcOffset + s.count, seed + s.count);
-        Guarded want(s.count, s.dstOffset), got(s.count, s.dstOffset);
-        scalar_.copyRow(src.data() + s.srcOffset, want.at(), s.count);
-        simd_.copyRow(src.data() + s.srcOffset, got.at(), s.count);
-        ASSERT_EQ(got.bytes, want.bytes) << where(seed, s);
+    for (const auto& [name, simd] :
+         {std::pair{"ordinary", simd_.copyRow}, std::pair{"streaming", simd_.copyRowStream}}) {
+        for (const Shape& s : shapes(seed)) {
+            const std::vector<uint8_t> src =
+                qtest::randomBytes(s.srcOffset + s.count, seed + s.count);
+            Guarded want(s.count, s.dstOffset), got(s.count, s.dstOffset);
+            scalar_.copyRow(src.data() + s.srcOffset, want.at(), s.count);
+            simd(src.data() + s.srcOffset, got.at(), s.count);
+            simd_.finishStreams();
+            ASSERT_EQ(got.bytes, want.bytes) << name << ", " << where(seed, s);
+        }
     }
 }
 
 TEST_P(KernelCheck, SplitPairsRow) {
     const uint32_t seed = 202;
-    for (const Shape& s : shapes(seed)) {
-        const std::vector<uint8_t> src =
-            qtest::randomBytes(s.srcOffset + 2 * s.count, seed + s.count);
-        Guarded wantFirst(s.count, s.dstOffset), wantSecond(s.count, 15 - s.dstOffset);
-        Guarded gotFirst(s.count, s.dstOffset), gotSecond(s.count, 15 - s.dstOffset);
-        scalar_.splitPairsRow(src.data() + s.srcOffset, wantFirst.at(), wantSecond.at(), s.count);
-        simd_.splitPairsRow(src.data() + s.srcOffset, gotFirst.at(), gotSecond.at(), s.count);
-        ASSERT_EQ(gotFirst.bytes, wantFirst.bytes) << where(seed, s);
-        ASSERT_EQ(gotSecond.bytes, wantSecond.bytes) << where(seed, s);
+    for (const auto& [name, simd] : {std::pair{"ordinary", simd_.splitPairsRow},
+                                     std::pair{"streaming", simd_.splitPairsRowStream}}) {
+        for (const Shape& s : shapes(seed)) {
+            const std::vector<uint8_t> src =
+                qtest::randomBytes(s.srcOffset + 2 * s.count, seed + s.count);
+            // The second output at the first's alignment too, where both
+            // can stream.
+            const int secondOffset = s.count % 2 == 0 ? s.dstOffset : 15 - s.dstOffset;
+            Guarded wantFirst(s.count, s.dstOffset), wantSecond(s.count, secondOffset);
+            Guarded gotFirst(s.count, s.dstOffset), gotSecond(s.count, secondOffset);
+            scalar_.splitPairsRow(src.data() + s.srcOffset, wantFirst.at(), wantSecond.at(),
+                                  s.count);
+            simd(src.data() + s.srcOffset, gotFirst.at(), gotSecond.at(), s.count);
+            simd_.finishStreams();
+            ASSERT_EQ(gotFirst.bytes, wantFirst.bytes) << name << ", " << where(seed, s);
+            ASSERT_EQ(gotSecond.bytes, wantSecond.bytes) << name << ", " << where(seed, s);
+        }
     }
 }
 
 TEST_P(KernelCheck, MergePairsRow) {
     const uint32_t seed = 303;
-    for (const Shape& s : shapes(seed)) {
-        const std::vector<uint8_t> first =
-            qtest::randomBytes(s.srcOffset + s.count, seed + s.count);
-        const std::vector<uint8_t> second = qtest::randomBytes(16 + s.count, seed - s.count);
-        Guarded want(2 * s.count, s.dstOffset), got(2 * s.count, s.dstOffset);
-        scalar_.mergePairsRow(first.data() + s.srcOffset, second.data() + 15 - s.srcOffset,
-                              want.at(), s.count);
-        simd_.mergePairsRow(first.data() + s.srcOffset, second.data() + 15 - s.srcOffset, got.at(),
-                            s.count);
-        ASSERT_EQ(got.bytes, want.bytes) << where(seed, s);
+    for (const auto& [name, simd] : {std::pair{"ordinary", simd_.mergePairsRow},
+                                     std::pair{"streaming", simd_.mergePairsRowStream}}) {
+        for (const Shape& s : shapes(seed)) {
+            const std::vector<uint8_t> first =
+                qtest::randomBytes(s.srcOffset + s.count, seed + s.count);
+            const std::vector<uint8_t> second = qtest::randomBytes(16 + s.count, seed - s.count);
+            Guarded want(2 * s.count, s.dstOffset), got(2 * s.count, s.dstOffset);
+            scalar_.mergePairsRow(first.data() + s.srcOffset, second.data() + 15 - s.srcOffset,
+                                  want.at(), s.count);
+            simd(first.data() + s.srcOffset, second.data() + 15 - s.srcOffset, got.at(), s.count);
+            simd_.finishStreams();
+            ASSERT_EQ(got.bytes, want.bytes) << name << ", " << where(seed, s);
+        }
     }
 }
 
@@ -307,6 +326,54 @@ TEST_P(KernelCheck, Tiles) {
     }
 }
 
+// The streaming tile kernels take their fast path only on cache lines and
+// strides that suit them: check them on and off lines, at every place in a
+// line that a row can start.
+TEST_P(KernelCheck, TileStreams) {
+    const std::vector<uint8_t> tiles = qtest::randomBytes(2 * 2048, 405);
+    const uint8_t* left = tiles.data();
+    const uint8_t* tile = tiles.data() + 2048;
+    for (const int rows : {1, 17, 32}) {
+        for (const int stride : {64, 128, 1920, 96, 80, 66}) {
+            for (const int misalign : {0, 1, 15, 16, 32, 48, 63}) {
+                const std::string at = std::string(GetParam().name) + ", rows " +
+                                       std::to_string(rows) + ", stride " + std::to_string(stride) +
+                                       ", " + std::to_string(misalign) + " bytes into a line";
+                // Outputs start `misalign` bytes into a line, with two lines
+                // of guard bytes before them and after.
+                const int half = (rows - 1) * stride / 2 + 32;
+                const int apart = (half + 63) / 64 * 64;
+                const int span = (rows - 1) * stride + 64 + 2 * apart;
+                const auto run = [&](const auto& write) {
+                    std::vector<uint8_t> area(64 + 128 + span + 128, kGuard);
+                    const uintptr_t p = reinterpret_cast<uintptr_t>(area.data());
+                    uint8_t* out = area.data() + (64 - p % 64) % 64 + 128 + misalign;
+                    write(out);
+                    simd_.finishStreams();
+                    return std::vector<uint8_t>(out - 128, out + span + 128);
+                };
+                ASSERT_EQ(
+                    run([&](uint8_t* out) { simd_.copyTileLines(left, tile, rows, out, stride); }),
+                    run([&](uint8_t* out) {
+                        scalar_.copyTileLines(left, tile, rows, out, stride);
+                    }))
+                    << "lines, " << at;
+                // The second plane a line-aligned distance after the first.
+                for (const int bytes : {64, 62}) {
+                    ASSERT_EQ(run([&](uint8_t* out) {
+                                  simd_.splitTileStream(tile, bytes, rows, out, out + apart,
+                                                        stride);
+                              }),
+                              run([&](uint8_t* out) {
+                                  scalar_.splitTile(tile, bytes, rows, out, out + apart, stride);
+                              }))
+                        << "split, bytes " << bytes << ", " << at;
+                }
+            }
+        }
+    }
+}
+
 // Whole frames on every route of convert, converted with scalar kernels only
 // and with the level, from and to buffers shifted off any alignment. Buffers
 // are generous: the layouts' own extents are checked elsewhere.
@@ -354,6 +421,47 @@ TEST_P(KernelCheck, RouteFrames) {
                 dst.buffer = got.data() + 3;
                 ASSERT_EQ(quillon::convertWith(simd_, src, dst, table), 0) << at;
                 ASSERT_EQ(got, want) << at;
+            }
+        }
+    }
+}
+
+// Frames too large to stay in the caches go out through the streaming
+// kernels; de-tiled planes in whole lines when their rows start on 16-byte
+// boundaries, as from any allocator, and the ordinary way otherwise.
+TEST_P(KernelCheck, LargeFrames) {
+    for (const FrameSize& f : {FrameSize{3840, 2160}, FrameSize{3000, 2002}}) {
+        const size_t w = roundUp(f.width, 128), h = roundUp(f.height, 32);
+        const std::vector<uint8_t> source = qtest::randomBytes(4 * w * h + 16384 + 64, 7);
+        const size_t size = 4 * w * h + 128;
+        for (const auto& route : kRoutes) {
+            if (route[1] == RGB565) continue;
+            const bool tiled = route[0] == NV12Tile;
+            for (const int misalign : {16, 3}) {
+                if (!tiled && misalign != 16) continue;
+                std::vector<uint8_t> want(size, kGuard), got(size, kGuard);
+                const auto into = [misalign](std::vector<uint8_t>& v) {
+                    const uintptr_t p = reinterpret_cast<uintptr_t>(v.data());
+                    return v.data() + (64 - p % 64) % 64 + misalign;
+                };
+                const ColorConvertParams src =
+                    qtest::record(route[0], tiled ? w : f.width, tiled ? h : f.height, f.width,
+                                  f.height, const_cast<uint8_t*>(source.data()) + 16);
+                ColorConvertParams dst =
+                    qtest::record(route[1], f.width, f.height, f.width, f.height, into(want), 64);
+                const std::string at = std::string(GetParam().name) + " " +
+                                       std::to_string(f.width) + "x" + std::to_string(f.height) +
+                                       " from format " + std::to_string(route[0]) + " to " +
+                                       std::to_string(route[1]) + ", " + std::to_string(misalign) +
+                                       " bytes into a line";
+                ASSERT_EQ(quillon::convertWith(scalar_, src, dst, nullptr), 0) << at;
+                dst.buffer = into(got);
+                ASSERT_EQ(quillon::convertWith(simd_, src, dst, nullptr), 0) << at;
+                // From the line before the frame, guards included.
+                const auto frame = [&](std::vector<uint8_t>& v) {
+                    return std::vector<uint8_t>(into(v) - misalign, into(v) + size - 128);
+                };
+                ASSERT_EQ(frame(got), frame(want)) << at;
             }
         }
     }

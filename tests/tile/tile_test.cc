@@ -207,6 +207,42 @@ INSTANTIATE_TEST_SUITE_P(
         return planeName(std::get<0>(info.param), std::get<1>(info.param));
     });
 
+// Streamed, each line of a copied plane is written at once, the first and
+// last columns' partial lines apart; where a row starts in its line decides
+// which bytes those are. The streamed plane must be the same.
+TEST(StreamedPlane, MatchesTheLinearPlane) {
+    for (const unsigned levels : {quillon::kScalarOnly, quillon::kAllLevels}) {
+        const quillon::Kernels k = quillon::chooseKernels(levels);
+        for (const PlaneCase& c :
+             {PlaneCase{64, 32, 32}, PlaneCase{128, 64, 64}, PlaneCase{192, 97, 97},
+              PlaneCase{384, 160, 150}, PlaneCase{130, 70, 70}}) {
+            for (const int mode : {kScanCopy, kScanSplit}) {
+                for (const int misalign : {0, 16, 48, 8}) {
+                    const std::vector<uint8_t> plane = qtest::randomBytes(
+                        static_cast<size_t>(c.width) * c.storedRows, c.width + misalign);
+                    const std::vector<uint8_t> tiled =
+                        qtest::tilePlane(plane.data(), c.width, c.storedRows, 0x5A);
+                    const size_t size = static_cast<size_t>(c.width) * c.rows;
+                    // Two lines of untouched bytes on each side.
+                    std::vector<uint8_t> area(size + 4 * 64 + 64, kUntouched);
+                    const uintptr_t p = reinterpret_cast<uintptr_t>(area.data());
+                    uint8_t* linear = area.data() + (64 - p % 64) % 64 + 128 + misalign;
+                    quillon::putInPlace(k, c.width, c.storedRows, c.rows, tiled.data(), linear,
+                                        mode, true);
+                    k.finishStreams();
+                    std::vector<uint8_t> want(area.size(), kUntouched);
+                    const std::vector<uint8_t> expected =
+                        expectedPlane(plane, c.width, c.rows, mode, size);
+                    std::copy(expected.begin(), expected.end(),
+                              want.begin() + (linear - area.data()));
+                    EXPECT_EQ(area, want) << planeName(c, mode) << ", " << misalign
+                                          << " bytes into a line, levels " << levels;
+                }
+            }
+        }
+    }
+}
+
 TEST(TiledPlaneBytes, CountsWholeStoredTiles) {
     EXPECT_EQ(quillon::tiledPlaneBytes(0, 0), 0);
     EXPECT_EQ(quillon::tiledPlaneBytes(64, 32), 4096);    // columns stored in pairs
