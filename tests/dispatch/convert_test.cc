@@ -125,8 +125,8 @@ TEST(Routing, EveryPairOfCodes) {
     // the tiled RGB565 route asks.
     constexpr size_t kDstSize = 128 * 48;
     GuardedBuffer source(8192 + 64 * 2, 0x44);
-    std::vector<uint8_t> clamp(812);
-    for (int i = 0; i < 812; ++i) clamp[i] = static_cast<uint8_t>(std::clamp(i - 277, 0, 255));
+    unsigned char clamp[kQuillonClipTableEntries];
+    unsigned char* const clip = quillonFillClipTable(clamp);
     for (int from = 0; from <= 8; ++from) {
         for (int to = 0; to <= 8; ++to) {
             SCOPED_TRACE("from " + std::to_string(from) + " to " + std::to_string(to));
@@ -134,7 +134,7 @@ TEST(Routing, EveryPairOfCodes) {
             const ColorConvertParams s = record(from, 2, 2, 2, 2, source.data());
             const ColorConvertParams d = record(to, 4, 2, 2, 2, dst.data(), 1);
             const int want = expectedStatus(from, to);
-            ASSERT_EQ(convert(s, d, clamp.data() + 277), want);
+            ASSERT_EQ(convert(s, d, clip), want);
             if (want != 0) {
                 EXPECT_EQ(dst.bytes(), std::vector<uint8_t>(kDstSize, kUntouched));
             } else {

@@ -97,9 +97,9 @@ Picture decodePng(const std::string& name) {
 }
 
 std::vector<uint8_t> clampTable() {
-    std::vector<uint8_t> t(812);
-    for (int i = 0; i < 812; ++i) t[i] = static_cast<uint8_t>(std::min(255, std::max(0, i - 277)));
-    return t;
+    unsigned char t[kQuillonClipTableEntries];
+    quillonFillClipTable(t);
+    return std::vector<uint8_t>(t, t + sizeof t);
 }
 
 // Frame f of a file of `frames` equal frames.
