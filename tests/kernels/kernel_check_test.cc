@@ -74,6 +74,29 @@ protected:
                std::to_string(s.srcOffset) + ", destination offset " + std::to_string(s.dstOffset);
     }
 
+    // Each RGB565 kernel of the level beside the scalar one it must match:
+    // the lookup kernels through a random table, the others through the
+    // standard one they may compute instead of reading.
+    struct Rgb565Kernel {
+        const char* name;
+        quillon::Rgb565BlockFn scalar, simd;
+        const std::vector<uint8_t>* table;
+    };
+    std::vector<Rgb565Kernel> rgb565Kernels(const std::vector<uint8_t>& standard,
+                                            const std::vector<uint8_t>& random) const {
+        return {
+            {"tiled lookup", scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565Block, &random},
+            {"SP128M lookup", scalar_.crCbToBgr565Block, simd_.crCbToBgr565Block, &random},
+            {"tiled standard", scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565BlockClamp, &standard},
+            {"SP128M standard", scalar_.crCbToBgr565Block, simd_.crCbToBgr565BlockClamp,
+             &standard},
+            {"tiled streaming", scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565BlockClampStream,
+             &standard},
+            {"SP128M streaming", scalar_.crCbToBgr565Block, simd_.crCbToBgr565BlockClampStream,
+             &standard},
+        };
+    }
+
     Kernels scalar_{};
     Kernels simd_{};
 };
@@ -143,22 +166,8 @@ TEST_P(KernelCheck, Rgb565Rows) {
     const uint32_t seed = 505;
     const std::vector<uint8_t> standard = qtest::clampEntries();
     const std::vector<uint8_t> random = qtest::randomEntries(seed);
-    struct Kernel {
-        const char* name;
-        quillon::Rgb565BlockFn scalar, simd;
-        const std::vector<uint8_t>* table;
-    };
-    const Kernel kernels[] = {
-        {"tiled lookup", scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565Block, &random},
-        {"SP128M lookup", scalar_.crCbToBgr565Block, simd_.crCbToBgr565Block, &random},
-        {"tiled standard", scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565BlockClamp, &standard},
-        {"SP128M standard", scalar_.crCbToBgr565Block, simd_.crCbToBgr565BlockClamp, &standard},
-        {"tiled streaming", scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565BlockClampStream,
-         &standard},
-        {"SP128M streaming", scalar_.crCbToBgr565Block, simd_.crCbToBgr565BlockClampStream,
-         &standard},
-    };
-    for (const Kernel& kernel : kernels) {
+    const std::vector<Rgb565Kernel> kernels = rgb565Kernels(standard, random);
+    for (const Rgb565Kernel& kernel : kernels) {
         const uint8_t* table = kernel.table->data() - qtest::kTableLow;
         for (const Shape& s : shapes(seed)) {
             const size_t n = s.count;
@@ -182,21 +191,7 @@ TEST_P(KernelCheck, Rgb565Blocks) {
     const uint32_t seed = 707;
     const std::vector<uint8_t> standard = qtest::clampEntries();
     const std::vector<uint8_t> random = qtest::randomEntries(seed);
-    struct Kernel {
-        const char* name;
-        quillon::Rgb565BlockFn scalar, simd;
-        const std::vector<uint8_t>* table;
-    };
-    const Kernel kernels[] = {
-        {"tiled lookup", scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565Block, &random},
-        {"SP128M lookup", scalar_.crCbToBgr565Block, simd_.crCbToBgr565Block, &random},
-        {"tiled standard", scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565BlockClamp, &standard},
-        {"SP128M standard", scalar_.crCbToBgr565Block, simd_.crCbToBgr565BlockClamp, &standard},
-        {"tiled streaming", scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565BlockClampStream,
-         &standard},
-        {"SP128M streaming", scalar_.crCbToBgr565Block, simd_.crCbToBgr565BlockClampStream,
-         &standard},
-    };
+    const std::vector<Rgb565Kernel> kernels = rgb565Kernels(standard, random);
     struct Block {
         int count, rows, lumaStride, pairsStride, dstStride, dstOffset;
     };
@@ -205,7 +200,7 @@ TEST_P(KernelCheck, Rgb565Blocks) {
         {64, 32, 64, 64, 192, 32}, {128, 4, 128, 128, 320, 0},  {1920, 3, 1920, 1920, 3840, 0},
         {96, 2, 100, 100, 200, 6}, {200, 7, 256, 256, 448, 64}, {33, 1, 40, 40, 66, 0},
     };
-    for (const Kernel& kernel : kernels) {
+    for (const Rgb565Kernel& kernel : kernels) {
         const uint8_t* table = kernel.table->data() - qtest::kTableLow;
         for (const Block& b : blocks) {
             const std::vector<uint8_t> luma =
