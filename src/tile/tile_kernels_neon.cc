@@ -6,6 +6,7 @@
 #include "repack/nontemporal_neon.h"
 #include "repack/row_copy.h"
 #include "tile/tile_kernels.h"
+#include "tile/tile_lines.h"
 
 namespace quillon {
 
@@ -56,52 +57,32 @@ void splitTile_neon(const uint8_t* tile, int bytes, int rows, uint8_t* first, ui
 
 namespace {
 
-// Rows whose lines start `16 * FromLeft` bytes before them: each line is a
-// 64-byte window into left's row followed by the tile's, at 16-byte steps.
-template <int FromLeft>
-void streamShiftedRows(const uint8_t* left, const uint8_t* tile, int rows, uint8_t* line,
-                       int stride) {
-    for (int i = 0; i < rows; ++i, left += kTileRowBytes, tile += kTileRowBytes, line += stride) {
-        const uint8x16x4_t l = vld1q_u8_x4(left);
-        const uint8x16x4_t t = vld1q_u8_x4(tile);
-        const uint8x16_t all[8] = {l.val[0], l.val[1], l.val[2], l.val[3],
-                                   t.val[0], t.val[1], t.val[2], t.val[3]};
-        storeNonTemporal(line, all[4 - FromLeft], all[5 - FromLeft]);
-        storeNonTemporal(line + 32, all[6 - FromLeft], all[7 - FromLeft]);
+// copyTileLines at this level.
+struct NeonLines {
+    // Rows whose lines start `16 * FromLeft` bytes before them: each line is a
+    // 64-byte window into left's row followed by the tile's, at 16-byte steps.
+    template <int FromLeft>
+    static void streamShiftedRows(const uint8_t* left, const uint8_t* tile, int rows, uint8_t* line,
+                                  int stride) {
+        for (int i = 0; i < rows;
+             ++i, left += kTileRowBytes, tile += kTileRowBytes, line += stride) {
+            const uint8x16x4_t l = vld1q_u8_x4(left);
+            const uint8x16x4_t t = vld1q_u8_x4(tile);
+            const uint8x16_t all[8] = {l.val[0], l.val[1], l.val[2], l.val[3],
+                                       t.val[0], t.val[1], t.val[2], t.val[3]};
+            storeNonTemporal(line, all[4 - FromLeft], all[5 - FromLeft]);
+            storeNonTemporal(line + 32, all[6 - FromLeft], all[7 - FromLeft]);
+        }
     }
-}
+
+    static void copyRow(const uint8_t* src, uint8_t* dst, int n) { copyRow_neon(src, dst, n); }
+};
 
 }  // namespace
 
 void copyTileLines_neon(const uint8_t* left, const uint8_t* tile, int rows, uint8_t* dst,
                         int stride) {
-    const int lead = static_cast<int>(reinterpret_cast<uintptr_t>(dst) & 63);
-    if (stride % 64 == 0 && lead % 16 == 0) {
-        // Every row starts at the same place in its line: one shape for all.
-        uint8_t* const line = dst - lead;
-        switch (lead / 16) {
-            case 0:
-                streamShiftedRows<0>(left, tile, rows, line, stride);
-                return;
-            case 1:
-                streamShiftedRows<1>(left, tile, rows, line, stride);
-                return;
-            case 2:
-                streamShiftedRows<2>(left, tile, rows, line, stride);
-                return;
-            default:
-                streamShiftedRows<3>(left, tile, rows, line, stride);
-                return;
-        }
-    }
-    // Rows at different places in their lines: the same bytes, stored the
-    // ordinary way.
-    for (int i = 0; i < rows; ++i, left += kTileRowBytes, tile += kTileRowBytes) {
-        uint8_t* const row = dst + static_cast<intptr_t>(i) * stride;
-        const int at = static_cast<int>(reinterpret_cast<uintptr_t>(row) & 63);
-        copyRow_neon(left + 64 - at, row - at, at);
-        copyRow_neon(tile, row, 64 - at);
-    }
+    copyTileLinesWith<NeonLines>(left, tile, rows, dst, stride);
 }
 
 void splitTileStream_neon(const uint8_t* tile, int bytes, int rows, uint8_t* first, uint8_t* second,

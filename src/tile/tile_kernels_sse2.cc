@@ -5,6 +5,7 @@
 #include "repack/chroma_rows.h"
 #include "repack/row_copy.h"
 #include "tile/tile_kernels.h"
+#include "tile/tile_lines.h"
 
 namespace quillon {
 
@@ -46,52 +47,32 @@ void splitTile_sse2(const uint8_t* tile, int bytes, int rows, uint8_t* first, ui
 
 namespace {
 
-// Rows whose lines start `16 * FromLeft` bytes before them: each line is a
-// 64-byte window into left's row followed by the tile's, at 16-byte steps.
-template <int FromLeft>
-void streamShiftedRows(const uint8_t* left, const uint8_t* tile, int rows, uint8_t* line,
-                       int stride) {
-    for (int i = 0; i < rows; ++i, left += kTileRowBytes, tile += kTileRowBytes, line += stride) {
-        for (int j = 0; j < 4; ++j) {
-            const uint8_t* from =
-                j < FromLeft ? left + 64 - 16 * FromLeft + 16 * j : tile + 16 * (j - FromLeft);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(line + 16 * j),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+// copyTileLines at this level.
+struct Sse2Lines {
+    // Rows whose lines start `16 * FromLeft` bytes before them: each line is a
+    // 64-byte window into left's row followed by the tile's, at 16-byte steps.
+    template <int FromLeft>
+    static void streamShiftedRows(const uint8_t* left, const uint8_t* tile, int rows, uint8_t* line,
+                                  int stride) {
+        for (int i = 0; i < rows;
+             ++i, left += kTileRowBytes, tile += kTileRowBytes, line += stride) {
+            for (int j = 0; j < 4; ++j) {
+                const uint8_t* from =
+                    j < FromLeft ? left + 64 - 16 * FromLeft + 16 * j : tile + 16 * (j - FromLeft);
+                _mm_stream_si128(reinterpret_cast<__m128i*>(line + 16 * j),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+            }
         }
     }
-}
+
+    static void copyRow(const uint8_t* src, uint8_t* dst, int n) { copyRow_sse2(src, dst, n); }
+};
 
 }  // namespace
 
 void copyTileLines_sse2(const uint8_t* left, const uint8_t* tile, int rows, uint8_t* dst,
                         int stride) {
-    const int lead = static_cast<int>(reinterpret_cast<uintptr_t>(dst) & 63);
-    if (stride % 64 == 0 && lead % 16 == 0) {
-        // Every row starts at the same place in its line: one shape for all.
-        uint8_t* const line = dst - lead;
-        switch (lead / 16) {
-            case 0:
-                streamShiftedRows<0>(left, tile, rows, line, stride);
-                return;
-            case 1:
-                streamShiftedRows<1>(left, tile, rows, line, stride);
-                return;
-            case 2:
-                streamShiftedRows<2>(left, tile, rows, line, stride);
-                return;
-            default:
-                streamShiftedRows<3>(left, tile, rows, line, stride);
-                return;
-        }
-    }
-    // Rows at different places in their lines: the same bytes, stored the
-    // ordinary way.
-    for (int i = 0; i < rows; ++i, left += kTileRowBytes, tile += kTileRowBytes) {
-        uint8_t* const row = dst + i * stride;
-        const int at = static_cast<int>(reinterpret_cast<uintptr_t>(row) & 63);
-        copyRow_sse2(left + 64 - at, row - at, at);
-        copyRow_sse2(tile, row, 64 - at);
-    }
+    copyTileLinesWith<Sse2Lines>(left, tile, rows, dst, stride);
 }
 
 }  // namespace quillon
