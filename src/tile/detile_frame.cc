@@ -24,15 +24,16 @@ int convertTiledToLinear(const Kernels& k, const ColorConvertParams& src,
     const int64_t storedChromaRows = (H + 1) / 2;
     const int64_t tiledChroma = roundUp(w * h, kTiledPlaneAlignment);
     const int64_t linearChroma = roundUp(W * H, alignment);
+    const int64_t lumaTiles = tiledPlaneBytes(W, H);
     if (!withinLimit(tiledChroma + tiledPlaneBytes(W, storedChromaRows)) ||
-        !withinLimit(tiledPlaneBytes(W, H)) || !withinLimit(linearChroma + W * chromaRows)) {
+        !withinLimit(lumaTiles) || !withinLimit(linearChroma + W * chromaRows)) {
         return kRefused;
     }
     // A chroma plane that starts inside the luma tiles describes no tiled
     // frame: typically the picture's height was given where the buffer's,
     // rounded up to whole tile rows, was meant. Copying would succeed and
     // quietly give wrong chroma, so the request is refused instead.
-    if (tiledChroma < tiledPlaneBytes(W, H)) return kRefused;
+    if (tiledChroma < lumaTiles) return kRefused;
 
     int mode = kScanCopy;
     if (dst.format == YUV420P) mode = kScanSplit;
