@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "quillon.h"
+#include "support/records.h"
 #include "tile_picture.h"
 
 namespace {
@@ -123,22 +124,10 @@ Bytes eachFrame(const Bytes& file, const std::function<Bytes(const Bytes&)>& f) 
 Bytes library(ColorConvertFormat from, Bytes in, int bufferWidth, int bufferHeight, ColorConvertFormat to,
               size_t outBytes) {
     static std::vector<uint8_t> table = clampTable();
-    ColorConvertParams s{};
-    s.width = bufferWidth;
-    s.height = bufferHeight;
-    s.cropWidth = kWidth;
-    s.cropHeight = kHeight;
-    s.format = from;
-    s.buffer = in.data();
-    ColorConvertParams d{};
-    d.width = kWidth;
-    d.height = kHeight;
-    d.cropWidth = kWidth;
-    d.cropHeight = kHeight;
-    d.format = to;
-    d.planeAlignment = 1;
     Bytes out(outBytes, 0);
-    d.buffer = out.data();
+    const ColorConvertParams s =
+        qtest::record(from, bufferWidth, bufferHeight, kWidth, kHeight, in.data(), 0);
+    const ColorConvertParams d = qtest::record(to, kWidth, kHeight, kWidth, kHeight, out.data());
     EXPECT_EQ(convert(s, d, table.data() + 277), 0);
     return out;
 }
@@ -264,21 +253,10 @@ TEST_F(ToolTest, EveryServedPairMatchesTheLibrary) {
         const size_t inBytes = source.size() / kFrames, outBytes = converted.size() / kFrames;
         for (int f = 0; f < kFrames; ++f) {
             Bytes expected(outBytes + 8192, 0);
-            ColorConvertParams s{};
-            s.width = c.bufferWidth;
-            s.height = c.bufferHeight;
-            s.cropWidth = kWidth;
-            s.cropHeight = kHeight;
-            s.format = c.src;
-            s.buffer = source.data() + f * inBytes;
-            ColorConvertParams d{};
-            d.width = kWidth;
-            d.height = kHeight;
-            d.cropWidth = kWidth;
-            d.cropHeight = kHeight;
-            d.format = c.dst;
-            d.buffer = expected.data();
-            d.planeAlignment = c.alignment;
+            const ColorConvertParams s = qtest::record(c.src, c.bufferWidth, c.bufferHeight, kWidth,
+                                                       kHeight, source.data() + f * inBytes, 0);
+            const ColorConvertParams d = qtest::record(c.dst, kWidth, kHeight, kWidth, kHeight,
+                                                       expected.data(), c.alignment);
             ASSERT_EQ(convert(s, d, table.data() + 277), 0);
             EXPECT_TRUE(std::equal(converted.begin() + f * outBytes,
                                    converted.begin() + (f + 1) * outBytes, expected.begin()))
