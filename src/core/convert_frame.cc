@@ -128,8 +128,7 @@ int convertFrameBandWith(const Kernels& k, const SourceFrame& src, const DestFra
     const int64_t chromaBytes = 2 * chromaSamplesOf(w) * chromaRowsOf(h);
     // The whole frame's bytes, whatever the band, so that every band takes
     // the same kind of stores.
-    const int64_t frameBytes =
-        dst.format == FrameFormat::kRGB565 ? 2 * w * h : w * h + chromaBytes;
+    const int64_t frameBytes = dst.format == FrameFormat::kRGB565 ? 2 * w * h : w * h + chromaBytes;
     const auto lumaBand = [&](const auto& p) { return band(p, first, rows); };
     const auto chromaBand = [&](const auto& p) { return band(p, chromaFirst, chromaRows); };
 

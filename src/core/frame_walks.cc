@@ -122,7 +122,8 @@ void tilesToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPlane& c
     };
     // An even luma tile row takes the upper half of its chroma tiles.
     const auto chromaAt = [&](int64_t c, int64_t r) {
-        return chroma.data + kTileBytes * tileNumber(c, r / 2, chroma.tilesPerRow, chroma.tileRows) +
+        return chroma.data +
+               kTileBytes * tileNumber(c, r / 2, chroma.tilesPerRow, chroma.tileRows) +
                (r % 2) * (kTileBytes / 2);
     };
     for (int64_t r = firstTileRow; r < endTileRow; ++r) {
