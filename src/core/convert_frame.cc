@@ -1,14 +1,11 @@
 #include "core/convert_frame.h"
 
 #include "core/frame_walks.h"
+#include "frame/tile_layout.h"
 
 namespace quillon {
 
 namespace {
-
-constexpr int64_t kTileWidth = 64;
-constexpr int64_t kTileRows = 32;
-constexpr int64_t kTileBytes = kTileWidth * kTileRows;
 
 bool isLinearYCbCr(FrameFormat f) {
     return f == FrameFormat::kNV12 || f == FrameFormat::kI420 || f == FrameFormat::kYV12;

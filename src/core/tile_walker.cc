@@ -1,13 +1,12 @@
-#include "tile/tile_walker.h"
+#include "core/tile_walker.h"
+
+#include "frame/tile_layout.h"
 
 namespace quillon {
 
 namespace {
 
-constexpr int kTileWidth = 64;
-constexpr int kTileRows = 32;
-constexpr int kTileBytes = kTileWidth * kTileRows;
-constexpr int kBlockBytes = 4 * kTileBytes;  // two columns of a pair of tile rows
+constexpr int64_t kBlockBytes = 4 * kTileBytes;  // two columns of a pair of tile rows
 
 int64_t minInt64(int64_t a, int64_t b) { return a < b ? a : b; }
 
