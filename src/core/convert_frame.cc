@@ -37,6 +37,8 @@ struct Planes {
 template <typename Byte>
 bool linearPlane(const PlaneOf<Byte>& p, int64_t width, int64_t rows, LinearPlane<Byte>* out) {
     if (p.data == nullptr || p.stride < width || p.stride <= 0) return false;
+    // Tested first, so that the extent below cannot overflow.
+    if (!withinLimit(p.stride)) return false;
     if (!withinLimit((rows - 1) * p.stride + width)) return false;
     *out = {p.data, p.stride, width, rows};
     return true;

@@ -396,6 +396,11 @@ const Refusal kRefusals[] = {
      [](SourceFrame&, DestFrame& d, int&, int&, bool&) { d.plane[0].stride = -256; }},
     {"PlanePast2To31",
      [](SourceFrame&, DestFrame& d, int&, int&, bool&) { d.plane[0].stride = int64_t{1} << 25; }},
+    // Far past any int64 product with the rows, if it were formed first.
+    {"HugeStride",
+     [](SourceFrame&, DestFrame& d, int&, int&, bool&) { d.plane[2].stride = int64_t{1} << 62; }},
+    {"TiledPlanePast2To31",
+     [](SourceFrame& s, DestFrame&, int&, int&, bool&) { s.plane[0].tileRows = 1 << 18; }},
     {"OddTilesPerRow",
      [](SourceFrame& s, DestFrame&, int&, int&, bool&) { s.plane[1].tilesPerRow = 3; }},
     {"TooFewTileColumns",
