@@ -17,6 +17,9 @@ constexpr int kPreview = 200;
 // no way is served. Every hop is a library route, except the few that only
 // lay bytes out (see stepFor): nothing but the library ever changes a sample.
 int nextHop(int at, int target) {
+    // nv21 is reached from yuv420p and left for it, by the row primitives.
+    if (at == kNv21) return target == kNv21 ? kNv21 : YUV420P;
+    if (target == kNv21) return at == RGB565 ? 0 : at == YUV420P ? kNv21 : nextHop(at, YUV420P);
     const bool tile = at == NV12Tile, sp128m = at == SP128M, sp = at == SP, yuv = at == YUV420P,
                yt = at == YT, rgb = at == RGB565;
     if (rgb) return target == kPreview ? kPreview : 0;  // the library has no route from RGB
@@ -36,6 +39,25 @@ int nextHop(int at, int target) {
 int targetOf(int to) { return to == kPng ? kPreview : to == kY4m ? YUV420P : to; }
 int sourceOf(int from) { return from == kY4m ? YUV420P : from; }
 
+Step stepFor(int a, int b) {
+    if (b == kPreview) return a == NV12Tile ? Step::Library : a == RGB565 ? Step::Move : Step::RgbRows;
+    if (a == SP && b == RGB565) return Step::RgbRows;
+    if ((a == YUV420P && b == YVU420P) || (a == YVU420P && b == YUV420P)) return Step::SwapChroma;
+    if ((a == SP && b == SP128M) || (a == SP128M && b == SP)) return Step::Move;
+    if (a == SP && b == NV12Tile) return Step::Tile;
+    if (a == YUV420P && (b == YT || b == kNv21)) return Step::PairRowsCrFirst;
+    if (a == kNv21 && b == YUV420P) return Step::SplitPairsCrFirst;
+    return Step::Library;
+}
+
+// The steps that give the chroma of an odd last column and row: every step
+// that only lays bytes out, and the library's RGB565 routes. Its repacking
+// routes halve the size rounding down, and drop that chroma.
+bool takesOddSizes(int a, int b, Step step) {
+    if (step != Step::Library) return true;
+    return (a == NV12Tile && (b == RGB565 || b == kPreview)) || (a == SP128M && b == RGB565);
+}
+
 // The hops from `from` to `to`, `from` first; empty when not served.
 std::vector<int> hops(int from, int to) {
     std::vector<int> out{sourceOf(from)};
@@ -53,9 +75,40 @@ std::vector<int> hops(int from, int to) {
 
 bool served(int from, int to) { return !hops(from, to).empty(); }
 
+bool servedAtOddSizes(int from, int to) {
+    const std::vector<int> way = hops(from, to);
+    if (way.empty() || !takesOddSizes(sourceOf(from)) || (to != kPng && !takesOddSizes(targetOf(to)))) return false;
+    for (size_t i = 1; i < way.size(); ++i) {
+        if (!takesOddSizes(way[i - 1], way[i], stepFor(way[i - 1], way[i]))) return false;
+    }
+    return true;
+}
+
+std::string servedAtOddSizesText() {
+    const int sources[] = {NV12Tile, SP128M, SP, kNv21, YUV420P, YVU420P, YT, RGB565, kY4m};
+    const int targets[] = {NV12Tile, SP128M, SP, kNv21, YUV420P, YVU420P, YT, RGB565, kPng, kY4m};
+    std::vector<std::pair<std::string, std::string>> groups;
+    for (int from : sources) {
+        std::string to;
+        for (int t : targets) {
+            if (servedAtOddSizes(from, t)) to += (to.empty() ? "" : ", ") + std::string(layoutName(t));
+        }
+        if (to.empty()) continue;
+        auto same = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.second == to; });
+        if (same != groups.end()) {
+            same->first += std::string(", ") + layoutName(from);
+        } else {
+            groups.push_back({layoutName(from), to});
+        }
+    }
+    std::string out;
+    for (const auto& g : groups) out += (out.empty() ? "" : "; ") + g.first + " -> " + g.second;
+    return out;
+}
+
 std::string servedText() {
-    const int sources[] = {NV12Tile, SP128M, SP, YUV420P, YVU420P, YT, RGB565, kY4m};
-    const int targets[] = {NV12Tile, SP128M, SP, YUV420P, YVU420P, YT, RGB565, kPng, kY4m};
+    const int sources[] = {NV12Tile, SP128M, SP, kNv21, YUV420P, YVU420P, YT, RGB565, kY4m};
+    const int targets[] = {NV12Tile, SP128M, SP, kNv21, YUV420P, YVU420P, YT, RGB565, kPng, kY4m};
     std::vector<std::pair<std::string, std::string>> groups;  // sources, their targets
     for (int from : sources) {
         std::string to;
@@ -88,10 +141,13 @@ ColorConvertParams paramsOf(const FrameShape& s, uint8_t* buffer) {
 
 void tileFrame(const Layout& sp, const uint8_t* linear, const Layout& tiles, int64_t tilesPerRow,
                Size picture, uint8_t* tiled) {
-    const int64_t rows[2] = {picture.height, picture.height / 2};
-    const int64_t width = picture.width;
-    const int64_t columns = (width + 63) / 64;
+    // Chroma has a row for every two luma rows and a pair for every two
+    // columns, the last ones of an odd size included.
+    const int64_t rows[2] = {picture.height, (picture.height + 1) / 2};
+    const int64_t widths[2] = {picture.width, (picture.width + 1) & ~int64_t{1}};
     for (int p = 0; p < 2; ++p) {
+        const int64_t width = widths[p];
+        const int64_t columns = (width + 63) / 64;
         const Plane& from = sp.planes[p];
         const Plane& to = tiles.planes[p];
         // Which tile rows are stored as pairs follows from the plane's count
@@ -126,29 +182,25 @@ FrameConverter::FrameConverter(const FrameShape& inFile, int to, int64_t alignOu
                                                 (i + 1 < way.size() && way[i + 1] == SP128M));
         return s;
     };
-    auto stepFor = [](int a, int b) {
-        if (b == kPreview) return a == NV12Tile ? Step::Library : a == RGB565 ? Step::Move : Step::RgbRows;
-        if (a == SP && b == RGB565) return Step::RgbRows;
-        if ((a == YUV420P && b == YVU420P) || (a == YVU420P && b == YUV420P)) return Step::SwapChroma;
-        if ((a == SP && b == SP128M) || (a == SP128M && b == SP)) return Step::Move;
-        if (a == SP && b == NV12Tile) return Step::Tile;
-        if (a == YUV420P && b == YT) return Step::YtRows;
-        return Step::Library;
-    };
-    auto stage = [](Step step, const FrameShape& shape) {
-        Stage s{step, shape, layoutOf(shape), {}};
-        s.bytes.assign(static_cast<size_t>(s.layout.frameBytes), 0);
-        return s;
-    };
+    auto stage = [](Step step, const FrameShape& shape) { return Stage{step, shape, layoutOf(shape), {}}; };
     src_ = stage(Step::Move, shapeAt(0));
     for (size_t i = 1; i < way.size(); ++i) chain_.push_back(stage(stepFor(way[i - 1], way[i]), shapeAt(i)));
     outFile_ = to == kPng ? shapeOf(RGB565, pic, 1) : shapeOf(targetOf(to), pic, to == kY4m ? 1 : alignOut);
     outLayout_ = layoutOf(outFile_);
-    out_.assign(static_cast<size_t>(outLayout_.frameBytes), 0);
+    // Only the stages that are not the input or the output itself need
+    // bytes of their own; a 4K frame is 12 MB, and every thread has a chain.
+    // Bytes a step leaves alone (padding, the rest of a tile) stay zero, so
+    // they are zeroed once here.
+    const bool lastIsOutput = !chain_.empty() && sameLayout(chain_.back().layout, outLayout_);
+    if (!sameLayout(inLayout_, src_.layout)) src_.bytes.assign(static_cast<size_t>(src_.layout.frameBytes), 0);
+    for (size_t i = 0; i < chain_.size(); ++i) {
+        if (i + 1 == chain_.size() && lastIsOutput) break;
+        chain_[i].bytes.assign(static_cast<size_t>(chain_[i].layout.frameBytes), 0);
+    }
+    lastIsOutput_ = lastIsOutput;
 }
 
-void FrameConverter::runStep(const Stage& from, const uint8_t* in, Stage& to) {
-    uint8_t* out = to.bytes.data();
+void FrameConverter::runStep(const Stage& from, const uint8_t* in, const Stage& to, uint8_t* out) {
     const Layout& a = from.layout;
     const Layout& b = to.layout;
     switch (to.step) {
@@ -188,8 +240,20 @@ void FrameConverter::runStep(const Stage& from, const uint8_t* in, Stage& to) {
         }
         return;
     }
-    case Step::YtRows: {
-        // Luma as it is; chroma pairs Cr first, as the YT layout keeps them.
+    case Step::SplitPairsCrFirst: {
+        const Plane &y = a.planes[0], &c = a.planes[1];
+        const Plane &ty = b.planes[0], &cb = b.planes[1], &cr = b.planes[2];
+        for (int64_t r = 0; r < y.rows; ++r) {
+            memcpy(out + ty.offset + r * ty.stride, in + y.offset + r * y.stride, static_cast<size_t>(y.rowBytes));
+        }
+        for (int64_t r = 0; r < c.rows; ++r) {
+            deinterleave(const_cast<uint8_t*>(in + c.offset + r * c.stride), out + cr.offset + r * cr.stride,
+                         out + cb.offset + r * cb.stride, static_cast<int>(c.rowBytes));
+        }
+        return;
+    }
+    case Step::PairRowsCrFirst: {
+        // Luma as it is; chroma pairs Cr first, as YT and nv21 keep them.
         const Plane &y = a.planes[0], &cb = a.planes[1], &cr = a.planes[2];
         const Plane &ty = b.planes[0], &tc = b.planes[1];
         for (int64_t r = 0; r < y.rows; ++r) {
@@ -205,21 +269,25 @@ void FrameConverter::runStep(const Stage& from, const uint8_t* in, Stage& to) {
     }
 }
 
-const uint8_t* FrameConverter::convertFrame(uint8_t* in) {
+void FrameConverter::convertFrame(const uint8_t* in, uint8_t* out) {
     const uint8_t* at = in;
-    if (!sameLayout(inLayout_, src_.layout)) {
+    if (!src_.bytes.empty()) {
         movePlanes(inLayout_, in, src_.layout, src_.bytes.data());
         at = src_.bytes.data();
     }
+    if (chain_.empty()) {
+        movePlanes(src_.layout, at, outLayout_, out);
+        return;
+    }
     const Stage* last = &src_;
-    for (Stage& next : chain_) {
-        runStep(*last, at, next);
-        at = next.bytes.data();
+    for (size_t i = 0; i < chain_.size(); ++i) {
+        Stage& next = chain_[i];
+        uint8_t* to = i + 1 == chain_.size() && lastIsOutput_ ? out : next.bytes.data();
+        runStep(*last, at, next, to);
+        at = to;
         last = &next;
     }
-    if (sameLayout(last->layout, outLayout_)) return at;
-    movePlanes(last->layout, at, outLayout_, out_.data());
-    return out_.data();
+    if (!lastIsOutput_) movePlanes(last->layout, at, outLayout_, out);
 }
 
 }  // namespace tool
