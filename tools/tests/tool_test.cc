@@ -243,8 +243,9 @@ TEST_F(ToolTest, EveryServedPairMatchesTheLibrary) {
         SCOPED_TRACE(std::string(c.from) + " -> " + c.to + " aligned to " + std::to_string(c.alignment));
         const std::string in = sample(c.from);
         const std::string out = std::string("out.") + c.to;
-        const Result r = tool("-q -s " + kSize + " -f " + c.from + " -t " + c.to + " --align " +
-                              std::to_string(c.alignment) + " " + in + " " + out);
+        const bool aligned = std::string(c.to) == "sp" || std::string(c.to) == "yuv420p" || std::string(c.to) == "yvu420p";
+        const Result r = tool("-q -s " + kSize + " -f " + c.from + " -t " + c.to +
+                              (aligned ? " --align " + std::to_string(c.alignment) : "") + " " + in + " " + out);
         ASSERT_EQ(r.status, 0) << r.errors;
         Bytes source = readFile(in);
         const Bytes converted = readFile(out);
@@ -382,13 +383,16 @@ TEST_F(ToolTest, BadRequestsLeaveNoOutput) {
         {"-s " + kSize + " -f nv12tiles -t png " + tiles + " bad.png", "bad.png", "unknown layout 'nv12tiles'"},
         {"-s " + kSize + " -f nv12tile -t jpeg " + tiles + " bad.jpeg", "bad.jpeg", "unknown layout 'jpeg'"},
         {"-f nv12tile -t png " + tiles + " bad.png", "bad.png", "missing --size"},
-        {"-s 181x66 -f yuv420p -t sp in.yuv bad.sp", "bad.sp", "yuv420p needs an even width and height"},
+        {"-s 181x66 -f yuv420p -t sp in.yuv bad.sp", "bad.sp",
+         "yuv420p -> sp needs an even width and height (the library's repacking routes drop the chroma of an odd "
+         "last row and column); odd sizes are taken by nv12tile -> nv12tile, rgb565, png; sp128m"},
+        {"-s 181x66 -f yt -t png in.yt bad.png", "bad.png", "yt -> png needs an even width and height"},
         {"-s " + kSize + " -f nv12tile -t png one-and-a-half.nv12tile bad.png", "bad.png", half},
         {"-s " + kSize + " -f nv12tile -t png one-and-a-half.nv12tile bad%d.png", "bad1.png", half},
         {"-s " + kSize + " -f nv12tile -t yuv420p - bad.yuv < one-and-a-half.nv12tile", "bad.yuv", half},
         {"-s " + kSize + " -f rgb565 -t sp " + tiles + " bad.sp", "bad.sp",
-         "convert does not serve rgb565 -> sp; it serves nv12tile, sp128m, sp, yuv420p, yvu420p, yt, y4m -> "
-         "nv12tile, sp128m, sp, yuv420p, yvu420p, yt, rgb565, png, y4m; rgb565 -> rgb565, png"},
+         "convert does not serve rgb565 -> sp; it serves nv12tile, sp128m, sp, nv21, yuv420p, yvu420p, yt, y4m -> "
+         "nv12tile, sp128m, sp, nv21, yuv420p, yvu420p, yt, rgb565, png, y4m; rgb565 -> rgb565, png"},
         {"-s " + kSize + " -f nv12tile -t yuv420p --frames 1-1 " + tiles + " bad.yuv", "bad.yuv",
          "input holds 1 frame of"},
         {"-s " + kSize + " -f nv12tile -t yuv420p " + tiles + " missing/bad.yuv", "missing/bad.yuv",
@@ -397,14 +401,14 @@ TEST_F(ToolTest, BadRequestsLeaveNoOutput) {
          "power of two"},
         {"-s " + kSize + " -f nv12tile -t y4m --align 4096 " + tiles + " bad.y4m", "bad.y4m",
          "--align does not apply"},
-        {"-s " + kSize + " -f nv12tile -t png --jobs 0 " + tiles + " bad.png", "bad.png", "--jobs wants 1 to"},
+        {"-s " + kSize + " -f nv12tile -t png --jobs 0 " + tiles + " bad.png", "bad.png", "--jobs wants a number from 1 to 256, not 0"},
         {"-s " + kSize + " -f nv12tile -t png --compression 10 " + tiles + " bad.png", "bad.png",
-         "--compression wants a zlib level"},
+         "--compression wants a number from 0 to 9, not 10"},
         {"-s " + kSize + " -f nv12tile -t y4m --fps 0 " + tiles + " bad.y4m", "bad.y4m", "--fps wants"},
         {"-s " + kSize + " --info y4m", "", "see --info yuv420p"},
         {"-s " + kSize + " --info yuv420p bad.png", "bad.png", "only nv12tile has a picture"},
-        {"-s " + kSize + " --sample png --buffer 192x70 bad.png", "bad.png", "--buffer applies to raw layouts"},
-        {"-s " + kSize + " --sample y4m --buffer 192x70 bad.y4m", "bad.y4m", "--buffer applies to raw layouts"},
+        {"-s " + kSize + " --sample png --buffer 192x70 bad.png", "bad.png", "--buffer does not apply to --sample png"},
+        {"-s " + kSize + " --sample y4m --buffer 192x70 bad.y4m", "bad.y4m", "--buffer does not apply to --sample y4m"},
         {"-s " + kSize + " --sample nv12tile --buffer 256x128 bad.nv12tile", "bad.nv12tile",
          "has a buffer of 256x96"},
     };
@@ -559,13 +563,13 @@ TEST_F(ToolTest, Y4mInputReadsAsYuv420p) {
     const Bad bad[] = {
         {stream("YUV4MPEG2 W180 H66 C444\n", "FRAME\n", kPlanarBytes), "", "C444 is not 8-bit 4:2:0"},
         {stream("YUV4MPEG2 W180 H66 C420p10\n", "FRAME\n", kPlanarBytes), "", "C420p10 is not 8-bit 4:2:0"},
-        {stream("YUV4MPEG2 W181 H66\n", "FRAME\n", kPlanarBytes), "", "need an even width and height"},
+        {stream("YUV4MPEG2 W181 H66\n", "FRAME\n", kPlanarBytes), "", "y4m -> sp needs an even width and height"},
         {stream("YUV4MPEG2 H66\n", "FRAME\n", kPlanarBytes), "", "gives no W and H"},
         {stream("YUV4MPEG2 W180 H66\n", "FRAME\n", kPlanarBytes - 1), "", "ends inside y4m frame 0"},
         {stream("YUV4MPEG2 W180 H66\n", "FRAMES\n", kPlanarBytes), "", "does not start with a FRAME line"},
         {frame, "", "is no YUV4MPEG2 stream"},
         {stream("YUV4MPEG2 W180 H66\n", "FRAME\n", kPlanarBytes), "-s 180x64", "differs from the y4m header's W180 H66"},
-        {stream("YUV4MPEG2 W180 H66\n", "FRAME\n", kPlanarBytes), "--buffer 192x70", "do not apply"},
+        {stream("YUV4MPEG2 W180 H66\n", "FRAME\n", kPlanarBytes), "--buffer 192x70", "--buffer does not apply to --from y4m"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.message);
@@ -591,12 +595,15 @@ TEST_F(ToolTest, SampleInABufferReadsBackWithTheSameFlags) {
         SCOPED_TRACE(std::string(c.layout) + " in " + c.buffer);
         const std::string flags = "-q -s " + kSize + " --buffer " + c.buffer + " ";
         const std::string name = std::string("padded.") + c.layout;
-        Result r = tool(flags + "--frames 2 --align 64 --sample " + c.layout + " " + name);
+        const std::string l = c.layout;
+        const bool aligned = l == "sp" || l == "yuv420p" || l == "yvu420p";
+        const std::string align = aligned ? "--align 64 " : "", inAlign = aligned ? "--in-align 64 " : "";
+        Result r = tool(flags + "--frames 2 " + align + "--sample " + c.layout + " " + name);
         ASSERT_EQ(r.status, 0) << r.errors;
-        ASSERT_EQ(tool(flags + "--align 64 --info " + c.layout + " > info.txt").status, 0);
+        ASSERT_EQ(tool(flags + align + "--info " + c.layout + " > info.txt").status, 0);
         EXPECT_NE(text(readFile("info.txt")).find("frame size: " + std::to_string(readFile(name).size() / 2) + " bytes"),
                   std::string::npos);
-        r = tool(flags + "--in-align 64 -f " + c.layout + " -t png --frames 1-1 " + name + " padded.png");
+        r = tool(flags + inAlign + "-f " + c.layout + " -t png --frames 1-1 " + name + " padded.png");
         ASSERT_EQ(r.status, 0) << r.errors;
         ASSERT_EQ(tool("-q -s " + kSize + " -f " + c.layout + " -t png --frames 1-1 " + sample(c.layout) + " packed.png").status, 0);
         EXPECT_EQ(decodePng("padded.png").rgb, decodePng("packed.png").rgb);
