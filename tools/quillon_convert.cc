@@ -179,6 +179,7 @@ struct Options {
     bool haveFps = false;
     Rate fps;
     bool haveTags = false;
+    std::string tagsText;
     Y4mTags tags;
     std::vector<std::string> files;
     std::vector<std::string> given;  // long names of the options given
@@ -404,6 +405,7 @@ void takeOption(const OptionName& name, const std::string& value, Options& o) {
             throw Failure("--y4m-tags wants tags of a y4m header such as \"C420mpeg2 It A1:1\": " + problem, true);
         }
         o.haveTags = true;
+        o.tagsText = value;
     } else if (option == "--info") {
         o.info = parseLayout(value, option, false);
     } else if (option == "--sample") {
@@ -643,7 +645,8 @@ int convertFiles(const Options& o) {
         size = header;
         if (!o.haveFps) rate = y4m->rate();
         // Tags given on the command line win over the header's, one by one.
-        if (!o.haveTags) tags = y4m->tags();
+        tags = y4m->tags();
+        if (o.haveTags) parseY4mTags(o.tagsText, &tags);
         reader = std::move(y4m);
     }
     refuseOddSizes(o.from, o.to, size, "the picture");

@@ -694,3 +694,245 @@ TEST_F(ToolTest, TilePictureShowsTheStoredOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Options that shape an output are refused wherever they do not apply, with
+// status 2 and no output; a plane alignment of 0 is refused before any
+// layout is worked out from it.
+TEST_F(ToolTest, OptionsThatDoNotApplyAreRefused) {
+    const std::string tiles = sample("nv12tile", 1);
+    const std::string convert = "-s " + kSize + " -f nv12tile " + tiles + " ";
+    struct Case {
+        std::string args, message;
+    };
+    std::vector<Case> cases;
+    for (const char* to : {"i420", "yv12", "nv12", "nv12tile", "sp128m", "yt"}) {
+        cases.push_back({convert + "-t " + to + " --align 0 bad.bin", "--align wants a number from 1 to"});
+    }
+    for (const char* to : {"yt", "sp128m", "nv12tile", "png", "rgb565", "y4m"}) {
+        cases.push_back({convert + "-t " + to + " --align 64 bad.bin", "--align does not apply to --from nv12tile --to " + std::string(to)});
+    }
+    const Case more[] = {
+        {convert + "-t yuv420p --fps 30 bad.bin", "--fps does not apply to --from nv12tile --to yuv420p"},
+        {convert + "-t yuv420p --compression 5 bad.bin", "--compression does not apply"},
+        {convert + "-t sp --y4m-tags It bad.bin", "--y4m-tags does not apply"},
+        {convert + "-t sp --in-align 64 bad.bin", "--in-align does not apply to --from nv12tile"},
+        {"-s " + kSize + " --jobs 2 --sample sp bad.bin", "--jobs does not apply to --sample sp"},
+        {"-s " + kSize + " --frames 2 --info sp", "--frames does not apply to --info sp"},
+        {"-s " + kSize + " --compression 3 --info nv12tile", "--compression does not apply to --info nv12tile"},
+        {"-s " + kSize + " --fps 30 --sample png bad.png", "--fps does not apply to --sample png"},
+        {"-s " + kSize + " --info sp --sample sp bad.bin", "not both"},
+        {"-s " + kSize + " -j 99999999999 -f nv12tile -t sp " + tiles + " bad.bin", "--jobs wants a number from 1 to 256"},
+        {"-s " + kSize + " -j 257 -f nv12tile -t sp " + tiles + " bad.bin", "--jobs wants a number from 1 to 256, not 257"},
+        {"-s " + kSize + " --quiet=yes --info sp", "--quiet takes no value"},
+        {"-s " + kSize + " -qx --info sp", "unknown option -x in -qx"},
+    };
+    cases.insert(cases.end(), std::begin(more), std::end(more));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = tool(c.args);
+        EXPECT_EQ(r.status, 2) << r.errors;
+        EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
+        EXPECT_FALSE(exists("bad.bin") || exists("bad.png"));
+    }
+    const std::string help = text(Bytes([] {
+        const Result r = tool("--help > help.txt");
+        EXPECT_EQ(r.status, 0);
+        return readFile("help.txt");
+    }()));
+    for (const char* row : {"--in-align      INPUT sp, nv21, yuv420p, yvu420p", "--fps           OUTPUT and --sample y4m",
+                            "--jobs          conversions"}) {
+        EXPECT_NE(help.find(row), std::string::npos) << row;
+    }
+}
+
+// Values attached to their options, as getopt reads them, mean what they
+// mean apart, and short flags may be bundled.
+TEST_F(ToolTest, AttachedValuesAreTaken) {
+    const std::string tiles = sample("nv12tile");
+    ASSERT_EQ(tool("-q -s " + kSize + " -f nv12tile -t yuv420p --jobs 2 " + tiles + " apart.yuv").status, 0);
+    for (const std::string& spelt : {"-q -s" + kSize + " -fnv12tile -tyuv420p -j2",
+                                     "--quiet --size=" + kSize + " --from=nv12tile --to=yuv420p --jobs=2",
+                                     "-qs" + kSize + " -f nv12tile -t yuv420p -j 2"}) {
+        SCOPED_TRACE(spelt);
+        const Result r = tool(spelt + " " + tiles + " attached.yuv");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(readFile("attached.yuv"), readFile("apart.yuv"));
+    }
+}
+
+// --info names its picture as every output is named, and says where it went.
+TEST_F(ToolTest, InfoPictureIsNamedAndReported) {
+    for (const char* bad : {"tiles.jpg", "tiles.mp4", "tiles.yuv"}) {
+        SCOPED_TRACE(bad);
+        const Result r = tool("-s 448x160 --info nv12tile " + std::string(bad));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.errors.find("is named as"), std::string::npos) << r.errors;
+        EXPECT_FALSE(exists(bad));
+    }
+    const Result r = tool("-s 448x160 --info nv12tile tiles.png > info.txt");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(r.errors.find("-> tiles.png"), std::string::npos) << r.errors;
+    EXPECT_EQ(decodePng("tiles.png").width, 512);
+}
+
+// No frames in is no frames out, and no error: a y4m header alone, an empty
+// raw file or stream. Frames asked for must still be there.
+TEST_F(ToolTest, NoFramesInGiveNoFramesOut) {
+    writeFile("empty.y4m", Bytes{'Y', 'U', 'V', '4', 'M', 'P', 'E', 'G', '2', ' ', 'W', '8', ' ', 'H', '6', ' ',
+                                 'F', '3', '0', ':', '1', ' ', 'I', 't', '\n'});
+    writeFile("empty.bin", {});
+    Result r = tool("-q -f y4m -t y4m empty.y4m none.y4m");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(text(readFile("none.y4m")), "YUV4MPEG2 W8 H6 F30:1 It A0:0 C420jpeg XYSCSS=420JPEG\n");
+    r = tool("-q -f y4m -t sp empty.y4m none.sp");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(exists("none.sp") && readFile("none.sp").empty());
+    r = tool("-q -f y4m -t png empty.y4m none.png");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_FALSE(exists("none.png") || exists("none-0000.png"));
+    for (const std::string& input : {std::string("empty.bin"), std::string("- < empty.bin")}) {
+        SCOPED_TRACE(input);
+        r = tool("-q -s " + kSize + " -f nv12tile -t yuv420p " + input.substr(0, input.find(' ')) + " none.yuv" +
+                 (input.size() > 9 ? input.substr(1) : ""));
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_TRUE(exists("none.yuv") && readFile("none.yuv").empty());
+    }
+    r = tool("-q -s " + kSize + " -f nv12tile -t yuv420p --frames 1 empty.bin asked.yuv");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.errors.find("input holds 0 frames"), std::string::npos) << r.errors;
+    EXPECT_FALSE(exists("asked.yuv"));
+}
+
+// The whole y4m header: a y4m input's tags pass through unchanged (the tool
+// never resamples), the defaults are progressive JPEG-sited 4:2:0, tags can
+// be given, and FFmpeg reads the field order they say.
+TEST_F(ToolTest, Y4mHeadersKeepTheirTags) {
+    if (!haveFfmpeg()) return;
+    const Bytes frame = frameOf(readFile(sample("yuv420p")), kFrames, 0);
+    auto stream = [&](const std::string& header) {
+        Bytes b(header.begin(), header.end());
+        const std::string line = "FRAME\n";
+        b.insert(b.end(), line.begin(), line.end());
+        b.insert(b.end(), frame.begin(), frame.end());
+        return b;
+    };
+    auto header = [&](const std::string& name) {
+        const std::string t = text(readFile(name));
+        return t.substr(0, t.find('\n') + 1);
+    };
+    auto fieldOrder = [&](const std::string& name) {
+        const Result r = shell("ffprobe -v error -select_streams v -show_entries stream=field_order -of csv=p=0 " +
+                               name + " > order.txt");
+        EXPECT_EQ(r.status, 0) << r.errors;
+        const std::string t = text(readFile("order.txt"));
+        return t.substr(0, t.find('\n'));
+    };
+    writeFile("tagged.y4m", stream("YUV4MPEG2 W180 H66 F30000:1001 It A10:11 C420mpeg2 XYSCSS=420MPEG2 XCOLORRANGE=LIMITED\n"));
+    ASSERT_EQ(tool("-q -f y4m -t y4m tagged.y4m same.y4m").status, 0);
+    EXPECT_EQ(header("same.y4m"), "YUV4MPEG2 W180 H66 F30000:1001 It A10:11 C420mpeg2 XYSCSS=420MPEG2 XCOLORRANGE=LIMITED\n");
+    EXPECT_EQ(fieldOrder("same.y4m"), "tt");
+
+    ASSERT_EQ(tool("-q -s " + kSize + " -f yuv420p -t y4m " + sample("yuv420p") + " plain.y4m").status, 0);
+    EXPECT_EQ(header("plain.y4m"), "YUV4MPEG2 W180 H66 F25:1 Ip A0:0 C420jpeg XYSCSS=420JPEG\n");
+    EXPECT_EQ(fieldOrder("plain.y4m"), "progressive");
+    ASSERT_EQ(tool("-q -s " + kSize + " --sample y4m plain-sample.y4m").status, 0);
+    EXPECT_EQ(header("plain-sample.y4m"), "YUV4MPEG2 W180 H66 F25:1 Ip A0:0 C420jpeg XYSCSS=420JPEG\n");
+
+    Result r = tool("-q -s " + kSize + " -f yuv420p -t y4m --y4m-tags \"C420paldv Ib A1:1\" --fps 50 " + sample("yuv420p") +
+                    " given.y4m");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(header("given.y4m"), "YUV4MPEG2 W180 H66 F50:1 Ib A1:1 C420paldv XYSCSS=420PALDV\n");
+    EXPECT_EQ(fieldOrder("given.y4m"), "bb");
+    r = tool("-q -f y4m -t y4m --y4m-tags Ip tagged.y4m retagged.y4m");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(header("retagged.y4m"), "YUV4MPEG2 W180 H66 F30000:1001 Ip A10:11 C420mpeg2 XYSCSS=420MPEG2 XCOLORRANGE=LIMITED\n");
+
+    for (const char* bad : {"W64", "Ix", "C444", "A1", "F30:1", ""}) {
+        SCOPED_TRACE(bad);
+        r = tool("-q -s " + kSize + " -f yuv420p -t y4m --y4m-tags \"" + std::string(bad) + "\" " + sample("yuv420p") + " bad.y4m");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.errors.find("--y4m-tags wants tags"), std::string::npos) << r.errors;
+        EXPECT_FALSE(exists("bad.y4m"));
+    }
+}
+
+// Odd sizes go wherever every step serves them: the tiled route to RGB565
+// gives the library's bytes, other layouts show the same picture, and odd
+// y4m and planar frames are FFmpeg's (chroma rounded up).
+TEST_F(ToolTest, OddSizesWhereEveryStepServesThem) {
+    const int w = 181, h = 67;
+    const std::string size = "181x67";
+    ASSERT_EQ(tool("-q -s " + size + " --frames 2 --sample nv12tile odd.nv12tile").status, 0);
+    ASSERT_EQ(tool("-q -s " + size + " -f nv12tile -t rgb565 odd.nv12tile odd.rgb565").status, 0);
+    const Bytes tiles = readFile("odd.nv12tile"), rgb = readFile("odd.rgb565");
+    ASSERT_EQ(rgb.size(), 2u * 2 * w * h);
+    std::vector<uint8_t> table = clampTable();
+    for (int f = 0; f < 2; ++f) {
+        Bytes in(tiles.begin() + f * tiles.size() / 2, tiles.begin() + (f + 1) * tiles.size() / 2);
+        Bytes expected(2 * (w + 3) / 4 * 4 * h, 0);
+        const ColorConvertParams s = qtest::record(NV12Tile, 256, 96, w, h, in.data(), 0);
+        const ColorConvertParams d = qtest::record(RGB565, (w + 3) / 4 * 4, h, w, h, expected.data());
+        ASSERT_EQ(convert(s, d, table.data() + 277), 0);
+        EXPECT_TRUE(std::equal(rgb.begin() + f * 2 * w * h, rgb.begin() + (f + 1) * 2 * w * h, expected.begin()))
+            << "frame " << f;
+    }
+    ASSERT_EQ(tool("-q -s " + size + " -f nv12tile -t png --frames 1 odd.nv12tile tiled.png").status, 0);
+    EXPECT_EQ(decodePng("tiled.png").width, w);
+    // The same picture through the steps that only lay bytes out.
+    ASSERT_EQ(tool("-q -s " + size + " --sample sp odd.sp").status, 0);
+    for (const std::string& way : {std::string("-f sp -t png odd.sp"), "-f sp -t nv12tile odd.sp odd-made.nv12tile && " +
+                                   std::string(QUILLON_CONVERT) + " -q -s " + size + " -f nv12tile -t png odd-made.nv12tile",
+                                   "-f sp -t sp128m odd.sp odd.sp128m && " + std::string(QUILLON_CONVERT) + " -q -s " +
+                                   size + " -f sp128m -t png odd.sp128m"}) {
+        SCOPED_TRACE(way);
+        const Result r = tool("-q -s " + size + " " + way + " again.png");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(decodePng("again.png").rgb, decodePng("tiled.png").rgb);
+    }
+    if (!haveFfmpeg()) return;
+    // FFmpeg's odd planar frames and y4m streams, both ways.
+    ASSERT_EQ(tool("-q -s " + size + " --frames 2 --sample yuv420p odd.yuv").status, 0);
+    EXPECT_EQ(readFile("odd.yuv").size(), 2u * (w * h + 2 * 91 * 34));
+    ASSERT_EQ(shell("ffmpeg -nostdin -v error -f rawvideo -pix_fmt yuv420p -s " + size +
+                    " -i odd.yuv -f yuv4mpegpipe -y ff-odd.y4m").status, 0);
+    Result r = tool("-q -f y4m -t yuv420p ff-odd.y4m back.yuv");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(readFile("back.yuv"), readFile("odd.yuv"));
+    ASSERT_EQ(tool("-q -s " + size + " -f yuv420p -t y4m odd.yuv odd.y4m").status, 0);
+    ASSERT_EQ(shell("ffmpeg -nostdin -v error -i odd.y4m -f rawvideo -pix_fmt yuv420p -y ff-back.yuv").status, 0);
+    EXPECT_EQ(readFile("ff-back.yuv"), readFile("odd.yuv"));
+    // Planes swapped and back, and Cr first pairs split and back.
+    ASSERT_EQ(tool("-q -s " + size + " -f yuv420p -t yvu420p odd.yuv odd.yv12").status, 0);
+    ASSERT_EQ(tool("-q -s " + size + " -f yvu420p -t nv21 odd.yv12 odd.nv21").status, 0);
+    ASSERT_EQ(tool("-q -s " + size + " -f nv21 -t y4m odd.nv21 odd-again.y4m").status, 0);
+    EXPECT_EQ(readFile("odd-again.y4m"), readFile("odd.y4m"));
+}
+
+// nv21 is FFmpeg's: semi-planar with Cr first, to and from every layout.
+TEST_F(ToolTest, Nv21IsFfmpegs) {
+    const std::string planar = sample("yuv420p");
+    ASSERT_EQ(tool("-q -s " + kSize + " -f yuv420p -t nv21 " + planar + " out.nv21").status, 0);
+    const Bytes p = readFile(planar), nv21 = readFile("out.nv21");
+    ASSERT_EQ(nv21.size(), p.size());
+    for (int f = 0; f < kFrames; ++f) {
+        const Bytes a = frameOf(p, kFrames, f), b = frameOf(nv21, kFrames, f);
+        EXPECT_TRUE(std::equal(a.begin(), a.begin() + kLuma, b.begin()));
+        for (size_t i = 0; i < kLuma / 4; ++i) {
+            ASSERT_EQ(b[kLuma + 2 * i], a[kLuma + kLuma / 4 + i]) << "Cr first, pair " << i;
+            ASSERT_EQ(b[kLuma + 2 * i + 1], a[kLuma + i]) << "Cb second, pair " << i;
+        }
+    }
+    ASSERT_EQ(tool("-q -s " + kSize + " -f nv21 -t nv12tile out.nv21 back.nv12tile").status, 0);
+    ASSERT_EQ(tool("-q -s " + kSize + " -f nv12tile -t yuv420p back.nv12tile back.yuv").status, 0);
+    EXPECT_EQ(readFile("back.yuv"), p);
+    ASSERT_EQ(tool("-q -s " + kSize + " --sample nv21 sample.nv21").status, 0);
+    EXPECT_EQ(readFile("sample.nv21"), frameOf(nv21, kFrames, 0));
+    if (!haveFfmpeg()) return;
+    ASSERT_EQ(shell("ffmpeg -nostdin -v error -f rawvideo -pix_fmt yuv420p -s " + kSize + " -i " + planar +
+                    " -f rawvideo -pix_fmt nv21 -y ff.nv21").status, 0);
+    EXPECT_EQ(readFile("ff.nv21"), nv21);
+}
+
+}  // namespace
