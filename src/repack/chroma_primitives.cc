@@ -1,6 +1,6 @@
 #include "repack/chroma_primitives.h"
 
-#include "dispatch/geometry.h"
+#include "frame/geometry.h"
 #include "quillon.h"
 
 namespace quillon {

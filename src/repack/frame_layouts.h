@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "dispatch/geometry.h"
+#include "frame/geometry.h"
 #include "kernels/kernels.h"
 #include "quillon.h"
 

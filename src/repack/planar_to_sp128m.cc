@@ -1,7 +1,7 @@
 #include <string.h>
 
 #include "dispatch/converters.h"
-#include "dispatch/geometry.h"
+#include "frame/geometry.h"
 #include "repack/chroma_primitives.h"
 #include "repack/frame_layouts.h"
 

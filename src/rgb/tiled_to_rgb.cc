@@ -1,5 +1,5 @@
 #include "dispatch/converters.h"
-#include "dispatch/geometry.h"
+#include "frame/geometry.h"
 #include "rgb/standard_table.h"
 #include "rgb/tile_block.h"
 

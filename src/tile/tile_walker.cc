@@ -9,49 +9,48 @@ constexpr int kTileRows = 32;
 constexpr int kTileBytes = kTileWidth * kTileRows;
 constexpr int kBlockBytes = 4 * kTileBytes;  // two columns of a pair of tile rows
 
-int minInt(int a, int b) { return a < b ? a : b; }
+int64_t minInt64(int64_t a, int64_t b) { return a < b ? a : b; }
 
-// One tile row of the walk: where its rows go and how many are copied.
+// One tile row of the walk: where its rows go and how many are moved.
 struct TileRow {
-    int linearOffset;               // linear offset of the row's first byte
-    int rows;                       // rows copied; 0 or less when the row holds none
+    int64_t firstRow;               // plane row of the tile row's first row
+    int rows;                       // rows moved; 0 when the row holds none
     const uint8_t* left = nullptr;  // the tile last visited in this row
 };
 
 struct Walk {
     const Kernels& k;
-    int width;
-    int planeRows;
-    uint8_t* linear;
-    int mode;
+    int64_t width;
+    const DetileTarget& to;
     // Set when the plane goes out in whole cache lines: every row then
     // starts `lead` bytes into a line, a multiple of 16.
     bool lines;
     int lead;
 
-    // Scans tile column `column` of `row` from `tile`, clipped to the plane.
-    void visit(const uint8_t* tile, TileRow& row, int column) const {
-        const int bytes = minInt(width - kTileWidth * column, kTileWidth);
+    // Moves tile column `column` of `row` from `tile`, clipped to the plane.
+    void visit(const uint8_t* tile, TileRow& row, int64_t column) const {
+        const int bytes = static_cast<int>(minInt64(width - kTileWidth * column, kTileWidth));
         if (bytes <= 0 || row.rows <= 0) return;
-        const int offset = row.linearOffset + kTileWidth * column;
+        const int64_t offset = row.firstRow * to.stride + kTileWidth * column;
         if (!lines) {
-            scan(k, tile, bytes, row.rows, linear, offset, width, planeRows, mode);
+            scanTile(k, tile, bytes, row.rows, to, offset);
             return;
         }
         // Each tile finishes the line that its left neighbour began, so that
         // every line is written at once. The first column's rows begin
         // inside a line of the row above, and the last column's end inside
         // one of the row below; those partial lines go the ordinary way.
+        uint8_t* const at = to.first + offset;
+        const int stride = static_cast<int>(to.stride);
         if (column == 0 && lead != 0) {
-            k.copyTile(tile, kTileWidth - lead, row.rows, linear + offset, width);
+            k.copyTile(tile, kTileWidth - lead, row.rows, at, stride);
         } else {
             // Here the first column's lines start with its rows, so no left
             // neighbour is read and the tile itself stands in for one.
-            k.copyTileLines(column == 0 ? tile : row.left, tile, row.rows, linear + offset, width);
+            k.copyTileLines(column == 0 ? tile : row.left, tile, row.rows, at, stride);
         }
         if (column == width / kTileWidth - 1 && lead != 0) {
-            k.copyTile(tile + kTileWidth - lead, lead, row.rows,
-                       linear + offset + kTileWidth - lead, width);
+            k.copyTile(tile + kTileWidth - lead, lead, row.rows, at + kTileWidth - lead, stride);
         }
         row.left = tile;
     }
@@ -59,40 +58,49 @@ struct Walk {
 
 }  // namespace
 
-int64_t tiledPlaneBytes(int64_t width, int64_t rows) {
-    const int64_t tileRows = (rows + kTileRows - 1) / kTileRows;
-    const int64_t storedColumns = 2 * ((width + 2 * kTileWidth - 1) / (2 * kTileWidth));
-    return tileRows * storedColumns * kTileBytes;
+int64_t storedTilesPerRow(int64_t width) {
+    return 2 * ((width + 2 * kTileWidth - 1) / (2 * kTileWidth));
 }
 
-void putInPlace(const Kernels& k, int width, int storedRows, int rows, const uint8_t* tiled,
-                uint8_t* linear, int mode, bool stream) {
+int64_t tiledPlaneBytes(int64_t width, int64_t rows) {
+    const int64_t tileRows = (rows + kTileRows - 1) / kTileRows;
+    return tileRows * storedTilesPerRow(width) * kTileBytes;
+}
+
+void detileRows(const Kernels& k, const TiledPlane& src, int64_t width, int64_t firstRow,
+                int64_t rows, const DetileTarget& to, bool stream) {
     if (rows < 1 || width < 1) return;
+    const int64_t endRow = firstRow + rows;
     // Copied rows can go out in whole lines when every row starts at the
-    // same place in a line (the width is a multiple of a line) and the
-    // lines split into 16-byte pieces of whole tile rows.
-    const int lead = static_cast<int>(reinterpret_cast<uintptr_t>(linear) & 63);
-    const bool lines = stream && mode == kScanCopy && width % kTileWidth == 0 && lead % 16 == 0;
-    const Walk walk{k, width, rows, linear, mode, lines, lead};
-    const int blocks = (width + 2 * kTileWidth - 1) / (2 * kTileWidth);
-    const uint8_t* s = tiled;
+    // same place in a line (the stride is a multiple of a line), the rows
+    // end on a tile's edge, and the lines split into 16-byte pieces of whole
+    // tile rows. The tile kernels step rows in an int.
+    const int lead = static_cast<int>(reinterpret_cast<uintptr_t>(to.first) & 63);
+    const bool lines = stream && !to.split && width % kTileWidth == 0 && to.stride % 64 == 0 &&
+                       to.stride * kTileRows < (int64_t{1} << 31) && lead % 16 == 0;
+    const Walk walk{k, width, to, lines, lead};
+    const int64_t blocks = (width + 2 * kTileWidth - 1) / (2 * kTileWidth);
+    const int64_t pairBytes = 2 * src.tilesPerRow * kTileBytes;
+    // The rows of tile row `r` that the call moves: all of them or none,
+    // since the walk starts on a tile row, except at its end.
+    const auto tileRow = [&](int64_t r) {
+        const int64_t first = kTileRows * r;
+        const int64_t n = first < firstRow ? 0 : minInt64(endRow - first, kTileRows);
+        return TileRow{first, static_cast<int>(n > 0 ? n : 0)};
+    };
     // Rows are taken a pair of tile rows (64 plane rows) at a time, reading
     // the source strictly front to back.
-    for (int firstRow = 0; firstRow < rows; firstRow += 2 * kTileRows) {
-        TileRow upper{firstRow * width, minInt(rows - firstRow, kTileRows)};
-        if (storedRows - firstRow <= kTileRows) {
+    for (int64_t pair = firstRow / (2 * kTileRows); 2 * kTileRows * pair < endRow; ++pair) {
+        const uint8_t* s = src.data + pair * pairBytes;
+        TileRow upper = tileRow(2 * pair);
+        if (2 * pair == src.tileRows - 1) {
             // The unpaired last tile row: its tiles follow each other in
             // column order.
-            for (int b = 0; b < blocks; ++b) {
-                walk.visit(s + 2 * kTileBytes * b, upper, 2 * b);
-                walk.visit(s + 2 * kTileBytes * b + kTileBytes, upper, 2 * b + 1);
-            }
-            s += 2 * kTileBytes * blocks;
+            for (int64_t c = 0; c < 2 * blocks; ++c) walk.visit(s + kTileBytes * c, upper, c);
             continue;
         }
-        TileRow lower{(firstRow + kTileRows) * width,
-                      minInt(rows - firstRow - kTileRows, kTileRows)};
-        for (int b = 0; b < blocks; ++b) {
+        TileRow lower = tileRow(2 * pair + 1);
+        for (int64_t b = 0; b < blocks; ++b) {
             // Even blocks start in the upper tile row, odd ones in the lower.
             TileRow& a = b % 2 == 0 ? upper : lower;
             TileRow& z = b % 2 == 0 ? lower : upper;
@@ -102,8 +110,21 @@ void putInPlace(const Kernels& k, int width, int storedRows, int rows, const uin
             walk.visit(block + 2 * kTileBytes, z, 2 * b);
             walk.visit(block + 3 * kTileBytes, z, 2 * b + 1);
         }
-        s += kBlockBytes * blocks;
     }
+}
+
+void putInPlace(const Kernels& k, int width, int storedRows, int rows, const uint8_t* tiled,
+                uint8_t* linear, int mode, bool stream) {
+    if (rows < 1 || width < 1) return;
+    const TiledPlane src{tiled, storedTilesPerRow(width), (storedRows + kTileRows - 1) / kTileRows};
+    const int64_t planeBytes = int64_t{rows} * width / 2;
+    DetileTarget to{linear, nullptr, width, mode != kScanCopy};
+    if (mode == kScanSplit) to.second = linear + planeBytes;
+    if (mode == kScanSplitSwapped) {
+        to.first = linear + planeBytes;
+        to.second = linear;
+    }
+    detileRows(k, src, width, 0, rows, to, stream);
 }
 
 }  // namespace quillon

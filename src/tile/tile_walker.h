@@ -12,9 +12,26 @@
 
 #include <stdint.h>
 
+#include "frame/frame_view.h"
 #include "kernels/kernels.h"
 
 namespace quillon {
+
+// Where the rows of a de-tiled plane go. Copied, byte x of plane row y lands
+// at first + y * stride + x. Split, the plane holds pairs: pair x of row y
+// gives its first byte to first + (y * stride) / 2 + x and its second byte to
+// second + (y * stride) / 2 + x. Split planes of their own stride S take a
+// stride of 2 S; packed planes split from rows of an odd width W take W, and
+// their rows then lie alternately floor and ceil of W / 2 bytes apart.
+// `secondStride`, when not 0, places the second plane's rows by their own
+// stride instead: row y at second + (y * secondStride) / 2.
+struct DetileTarget {
+    uint8_t* first;
+    uint8_t* second;
+    int64_t stride;
+    bool split;
+    int64_t secondStride = 0;
+};
 
 // How scan() writes a tile's rows.
 enum TileScanMode : int {
@@ -26,6 +43,16 @@ enum TileScanMode : int {
 // Bytes of a plane of `rows` rows of `width` bytes stored in macro-tiles.
 int64_t tiledPlaneBytes(int64_t width, int64_t rows);
 
+// Stored tiles per tile row of a plane of `width` bytes per row: its tile
+// columns rounded up to even.
+int64_t storedTilesPerRow(int64_t width);
+
+// Moves `rows` rows of `bytes` bytes of one tile (rows 64 bytes apart) to
+// the target, where the tile's first byte would lie at `offset` (y * stride
+// + x, with y and x even) in the unsplit plane.
+void scanTile(const Kernels& k, const uint8_t* tile, int bytes, int rows, const DetileTarget& to,
+              int64_t offset);
+
 // Copies `rows` rows of `bytesPerRow` bytes of one tile (rows 64 bytes apart)
 // to the linear plane at `offset`, rows `stride` apart. With a split mode the
 // tile holds pairs and `offset` is where the tile would lie unsplit: its two
@@ -33,6 +60,15 @@ int64_t tiledPlaneBytes(int64_t width, int64_t rows);
 // rows (y * stride) / 2 from the plane's start.
 void scan(const Kernels& k, const uint8_t* tile, int bytesPerRow, int rows, uint8_t* linear,
           int offset, int stride, int planeHeight, int mode);
+
+// Moves plane rows firstRow to firstRow + rows - 1 (firstRow a multiple of
+// 32), `width` bytes of each, from the tiles of `src` to the same rows of the
+// target, reading only the tiles that hold them, in stored order. The stored
+// tile counts of `src` must cover those rows and bytes. With `stream` a
+// copied plane goes out through the streaming kernels of `k`, in whole cache
+// lines where its rows allow; the caller finishes the streams.
+void detileRows(const Kernels& k, const TiledPlane& src, int64_t width, int64_t firstRow,
+                int64_t rows, const DetileTarget& to, bool stream);
 
 // Copies the first `rows` rows of a tiled plane of `width` bytes per row into
 // a linear plane of stride `width`, reading the tiles once in stored order.

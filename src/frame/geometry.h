@@ -1,6 +1,6 @@
 // Geometry conventions shared by the converters.
-#ifndef QUILLON_DISPATCH_GEOMETRY_H
-#define QUILLON_DISPATCH_GEOMETRY_H
+#ifndef QUILLON_FRAME_GEOMETRY_H
+#define QUILLON_FRAME_GEOMETRY_H
 
 #include <stdint.h>
 
@@ -41,4 +41,4 @@ inline bool withinLimit(int64_t extent) { return extent >= 0 && extent < kExtent
 
 }  // namespace quillon
 
-#endif  // QUILLON_DISPATCH_GEOMETRY_H
+#endif  // QUILLON_FRAME_GEOMETRY_H

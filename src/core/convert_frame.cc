@@ -1,0 +1,186 @@
+#include "core/convert_frame.h"
+
+#include "core/frame_walks.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr int64_t kTileWidth = 64;
+constexpr int64_t kTileRows = 32;
+constexpr int64_t kTileBytes = kTileWidth * kTileRows;
+
+bool isLinearYCbCr(FrameFormat f) {
+    return f == FrameFormat::kNV12 || f == FrameFormat::kI420 || f == FrameFormat::kYV12;
+}
+
+bool isPlanar(FrameFormat f) { return f == FrameFormat::kI420 || f == FrameFormat::kYV12; }
+
+bool served(FrameFormat from, FrameFormat to) {
+    return (from == FrameFormat::kNV12Tiled || isLinearYCbCr(from)) &&
+           (isLinearYCbCr(to) || to == FrameFormat::kRGB565);
+}
+
+// A frame's planes by what they hold rather than by their place in the
+// layout's order, each with its size, and checked.
+template <typename Byte>
+struct Planes {
+    LinearPlane<Byte> luma{};
+    LinearPlane<Byte> pairs{};  // semi-planar chroma
+    LinearPlane<Byte> cb{};     // planar chroma
+    LinearPlane<Byte> cr{};
+    LinearPlane<Byte> pixels{};  // RGB565
+    TiledPlane tiledLuma{};
+    TiledPlane tiledPairs{};
+};
+
+// A linear plane of `rows` rows of `width` bytes: a pointer, a stride that
+// holds a row, and every byte from the first to the last below 2^31 so that
+// the kernels' int counts and the walks' offsets are exact.
+template <typename Byte>
+bool linearPlane(const PlaneOf<Byte>& p, int64_t width, int64_t rows, LinearPlane<Byte>* out) {
+    if (p.data == nullptr || p.stride < width || p.stride <= 0) return false;
+    if (!withinLimit((rows - 1) * p.stride + width)) return false;
+    *out = {p.data, p.stride, width, rows};
+    return true;
+}
+
+// A tiled plane whose stored tiles hold `rows` rows of `width` bytes, and
+// whose stored bytes stay below 2^31.
+template <typename Byte>
+bool tiledPlane(const PlaneOf<Byte>& p, int64_t width, int64_t rows, TiledPlane* out) {
+    const int64_t across = p.tilesPerRow, down = p.tileRows;
+    if (p.data == nullptr || across <= 0 || across % 2 != 0 || down <= 0) return false;
+    if (across * kTileWidth < width || down * kTileRows < rows) return false;
+    if (!withinLimit(across * down * kTileBytes)) return false;
+    *out = {p.data, across, down};
+    return true;
+}
+
+template <typename Byte>
+bool planesOf(const FrameOf<Byte>& f, Planes<Byte>* out) {
+    const int64_t w = f.width, h = f.height;
+    const int64_t samples = chromaSamplesOf(w), chromaRows = chromaRowsOf(h);
+    switch (f.format) {
+        case FrameFormat::kNV12:
+            return linearPlane(f.plane[0], w, h, &out->luma) &&
+                   linearPlane(f.plane[1], 2 * samples, chromaRows, &out->pairs);
+        case FrameFormat::kI420:
+            return linearPlane(f.plane[0], w, h, &out->luma) &&
+                   linearPlane(f.plane[1], samples, chromaRows, &out->cb) &&
+                   linearPlane(f.plane[2], samples, chromaRows, &out->cr);
+        case FrameFormat::kYV12:
+            return linearPlane(f.plane[0], w, h, &out->luma) &&
+                   linearPlane(f.plane[1], samples, chromaRows, &out->cr) &&
+                   linearPlane(f.plane[2], samples, chromaRows, &out->cb);
+        case FrameFormat::kRGB565:
+            return linearPlane(f.plane[0], 2 * w, h, &out->pixels);
+        case FrameFormat::kNV12Tiled:
+            return tiledPlane(f.plane[0], w, h, &out->tiledLuma) &&
+                   tiledPlane(f.plane[1], 2 * samples, chromaRows, &out->tiledPairs);
+    }
+    return false;
+}
+
+// Rows first to first + rows - 1 of a linear plane.
+template <typename Byte>
+LinearPlane<Byte> band(const LinearPlane<Byte>& p, int64_t first, int64_t rows) {
+    return {p.data + first * p.stride, p.stride, p.width, rows};
+}
+
+}  // namespace
+
+int32_t bandRowsOf(FrameFormat source) {
+    return source == FrameFormat::kNV12Tiled ? int32_t{2 * kTileRows} : 2;
+}
+
+int convertFrame(const SourceFrame& src, const DestFrame& dst, const uint8_t* clipTable) {
+    return convertFrameBandWith(loadedKernels(), src, dst, clipTable, 0, src.height);
+}
+
+int convertFrameBand(const SourceFrame& src, const DestFrame& dst, const uint8_t* clipTable,
+                     int32_t firstRow, int32_t rows) {
+    return convertFrameBandWith(loadedKernels(), src, dst, clipTable, firstRow, rows);
+}
+
+int convertFrameBandWith(const Kernels& k, const SourceFrame& src, const DestFrame& dst,
+                         const uint8_t* clipTable, int32_t firstRow, int32_t rows) {
+    if (!served(src.format, dst.format)) return kRefused;
+    if (src.width < 0 || src.height < 0) return kRefused;
+    if (src.width != dst.width || src.height != dst.height) return kRefused;
+    const int64_t w = src.width, h = src.height;
+    const int64_t first = firstRow, end = int64_t{firstRow} + rows;
+    const int32_t step = bandRowsOf(src.format);
+    if (firstRow < 0 || rows < 0 || end > h) return kRefused;
+    if (firstRow % step != 0 || (rows % step != 0 && end != h)) return kRefused;
+    if (w == 0 || h == 0 || rows == 0) return kDone;
+
+    Planes<const uint8_t> in;
+    Planes<uint8_t> out;
+    if (!planesOf(src, &in) || !planesOf(dst, &out)) return kRefused;
+    if (dst.format == FrameFormat::kRGB565 && clipTable == nullptr) return kRefused;
+
+    // The chroma rows that serve the band's luma rows: the band starts on an
+    // even row, and one that ends with an odd picture takes its last chroma
+    // row too.
+    const int64_t chromaFirst = first / 2;
+    const int64_t chromaRows = (end + 1) / 2 - chromaFirst;
+    const int64_t chromaBytes = 2 * chromaSamplesOf(w) * chromaRowsOf(h);
+    // The whole frame's bytes, whatever the band, so that every band takes
+    // the same kind of stores.
+    const int64_t frameBytes = dst.format == FrameFormat::kRGB565 ? 2 * w * h : w * h + chromaBytes;
+    const auto lumaBand = [&](const auto& p) { return band(p, first, rows); };
+    const auto chromaBand = [&](const auto& p) { return band(p, chromaFirst, chromaRows); };
+
+    if (src.format == FrameFormat::kNV12Tiled) {
+        if (dst.format == FrameFormat::kRGB565) {
+            tilesToRgb565(k, in.tiledLuma, in.tiledPairs, w, first, rows, out.pixels.data,
+                          out.pixels.stride, clipTable);
+            return kDone;
+        }
+        const DetileJob luma{in.tiledLuma, w, first, rows,
+                             DetileTarget{out.luma.data, nullptr, out.luma.stride, false}};
+        DetileTarget chromaTo{out.pairs.data, nullptr, out.pairs.stride, false};
+        if (isPlanar(dst.format)) {
+            // Split targets place rows by twice their stride.
+            chromaTo = DetileTarget{out.cb.data, out.cr.data, 2 * out.cb.stride, true,
+                                    out.cr.stride == out.cb.stride ? 0 : 2 * out.cr.stride};
+        }
+        const DetileJob chroma{in.tiledPairs, 2 * chromaSamplesOf(w), chromaFirst, chromaRows,
+                               chromaTo};
+        detileFrame(k, luma, chroma, frameBytes);
+        return kDone;
+    }
+
+    const SourceRows luma = lumaBand(in.luma);
+    if (dst.format == FrameFormat::kRGB565) {
+        const DestRows pixels = lumaBand(out.pixels);
+        if (src.format == FrameFormat::kNV12) {
+            semiPlanarToRgb565(k, Rgb565Rule::kCbCr, luma, chromaBand(in.pairs), false, pixels,
+                               clipTable, frameBytes);
+        } else {
+            planarToRgb565(k, luma, chromaBand(in.cb), chromaBand(in.cr), pixels, clipTable,
+                           frameBytes);
+        }
+        return kDone;
+    }
+    const DestRows outLuma = lumaBand(out.luma);
+    if (src.format == FrameFormat::kNV12 && dst.format == FrameFormat::kNV12) {
+        const SourceRows planes[] = {luma, chromaBand(in.pairs)};
+        const DestRows to[] = {outLuma, chromaBand(out.pairs)};
+        copyFrame(k, planes, to, 2, frameBytes);
+    } else if (src.format == FrameFormat::kNV12) {
+        semiPlanarToPlanar(k, luma, chromaBand(in.pairs), outLuma, chromaBand(out.cb),
+                           chromaBand(out.cr), frameBytes);
+    } else if (dst.format == FrameFormat::kNV12) {
+        planarToSemiPlanar(k, luma, chromaBand(in.cb), chromaBand(in.cr), outLuma,
+                           chromaBand(out.pairs), frameBytes);
+    } else {
+        const SourceRows planes[] = {luma, chromaBand(in.cb), chromaBand(in.cr)};
+        const DestRows to[] = {outLuma, chromaBand(out.cb), chromaBand(out.cr)};
+        copyFrame(k, planes, to, 3, frameBytes);
+    }
+    return kDone;
+}
+
+}  // namespace quillon

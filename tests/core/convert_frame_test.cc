@@ -1,0 +1,456 @@
+// Frames given as views: every served pair at every kernel level, against
+// frames built from the layout descriptions (the tests' tiler for the tiled
+// planes), with the planes placed as GStreamer places them or with strides
+// of their own, odd sizes carrying their rounded-up chroma, bands, and the
+// requests that must be refused with nothing written.
+#include "core/convert_frame.h"
+
+#include <gtest/gtest.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernels/kernels.h"
+#include "quillon.h"
+#include "rgb/clamp_table.h"
+#include "support/guarded_buffer.h"
+#include "support/tiler.h"
+
+namespace {
+
+using qtest::kUntouched;
+using qtest::roundUp;
+using quillon::DestFrame;
+using quillon::FrameFormat;
+using quillon::SourceFrame;
+
+struct Level {
+    unsigned bit;  // 0: scalar only
+    const char* name;
+};
+
+// A picture: luma, and the chroma a stored 4:2:0 frame of its size holds,
+// a sample of each kind for every 2 x 2 pixels, rounded up.
+struct Picture {
+    int w, h;
+    size_t cw, ch;  // chroma samples per row, chroma rows
+    std::vector<uint8_t> luma, cb, cr;
+    uint8_t y(size_t x, size_t r) const { return luma[r * w + x]; }
+    uint8_t u(size_t x, size_t r) const { return cb[r * cw + x]; }
+    uint8_t v(size_t x, size_t r) const { return cr[r * cw + x]; }
+};
+
+Picture picture(int w, int h, uint32_t seed) {
+    Picture p{w, h, size_t(w + 1) / 2, size_t(h + 1) / 2, {}, {}, {}};
+    p.luma = qtest::randomBytes(size_t(w) * h, seed);
+    p.cb = qtest::randomBytes(p.cw * p.ch, seed + 1);
+    p.cr = qtest::randomBytes(p.cw * p.ch, seed + 2);
+    return p;
+}
+
+// Where a frame's planes lie in one buffer, in the layout's plane order.
+struct Placement {
+    size_t offset[3] = {};
+    int64_t stride[3] = {};
+    int32_t tilesPerRow[2] = {};
+    int32_t tileRows[2] = {};
+    size_t size = 0;
+};
+
+// How a case places its frames: extra bytes at the end of each linear row
+// (luma, first chroma plane, second chroma plane), and for a tiled source
+// the stored size when the decoder's buffer is larger than the picture.
+struct Spacing {
+    int lumaPad = 0, chromaPad = 0, secondPad = 0;
+    int storedWidth = 0, storedHeight = 0;  // 0: the picture's
+};
+
+size_t rowBytes(FrameFormat f, int plane, const Picture& p) {
+    if (f == FrameFormat::kRGB565) return 2 * size_t(p.w);
+    if (plane == 0) return size_t(p.w);
+    return f == FrameFormat::kNV12 ? 2 * p.cw : p.cw;
+}
+
+int planesOf(FrameFormat f) {
+    return f == FrameFormat::kRGB565                            ? 1
+           : f == FrameFormat::kI420 || f == FrameFormat::kYV12 ? 3
+                                                                : 2;
+}
+
+// GStreamer's NV12_64Z32: rows of tiles 128-aligned, the luma plane 32 rows
+// aligned, the chroma tiles right after it, 64 luma rows a chroma tile row.
+Placement tiledPlacement(const Picture& p, const Spacing& s) {
+    const int w = s.storedWidth ? s.storedWidth : p.w;
+    const int h = s.storedHeight ? s.storedHeight : p.h;
+    Placement out;
+    out.tilesPerRow[0] = out.tilesPerRow[1] = int32_t(roundUp(w, 128) / 64);
+    out.tileRows[0] = int32_t(roundUp(h, 32) / 32);
+    out.tileRows[1] = int32_t(roundUp(h, 64) / 64);
+    out.offset[1] = roundUp(w, 128) * roundUp(h, 32);
+    out.size = out.offset[1] + roundUp(w, 128) * roundUp(h, 64) / 2;
+    return out;
+}
+
+Placement linearPlacement(FrameFormat f, const Picture& p, const Spacing& s) {
+    Placement out;
+    const int pads[3] = {s.lumaPad, s.chromaPad, s.secondPad};
+    for (int i = 0; i < planesOf(f); ++i) {
+        const size_t rows = i == 0 ? size_t(p.h) : p.ch;
+        out.offset[i] = out.size;
+        out.stride[i] = int64_t(rowBytes(f, i, p) + pads[i]);
+        out.size += rows * size_t(out.stride[i]);
+    }
+    return out;
+}
+
+Placement placement(FrameFormat f, const Picture& p, const Spacing& s) {
+    return f == FrameFormat::kNV12Tiled ? tiledPlacement(p, s) : linearPlacement(f, p, s);
+}
+
+// The rows of each plane as the layout stores them, row by row.
+std::vector<uint8_t> planeRows(FrameFormat f, int plane, const Picture& p) {
+    if (plane == 0) return p.luma;
+    const bool firstIsCb = f != FrameFormat::kYV12;
+    if (f == FrameFormat::kNV12 || f == FrameFormat::kNV12Tiled) {
+        std::vector<uint8_t> pairs(2 * p.cw * p.ch);
+        for (size_t i = 0; i < p.cw * p.ch; ++i) {
+            pairs[2 * i] = p.cb[i];
+            pairs[2 * i + 1] = p.cr[i];
+        }
+        return pairs;
+    }
+    return (plane == 1) == firstIsCb ? p.cb : p.cr;
+}
+
+// The frame's bytes: every plane in place, everything else `fill`.
+std::vector<uint8_t> frameBytes(FrameFormat f, const Picture& p, const Placement& at,
+                                const Spacing& s, uint8_t fill) {
+    std::vector<uint8_t> out(at.size, fill);
+    if (f == FrameFormat::kNV12Tiled) {
+        const int sw = s.storedWidth ? s.storedWidth : p.w;
+        const int sh = s.storedHeight ? s.storedHeight : p.h;
+        for (int plane = 0; plane < 2; ++plane) {
+            // The picture at the top left of a stored plane of the buffer's
+            // size, laid out in tiles by the tests' tiler.
+            const size_t width = plane == 0 ? size_t(sw) : 2 * size_t((sw + 1) / 2);
+            const size_t rows = plane == 0 ? size_t(sh) : size_t(sh + 1) / 2;
+            const size_t used = plane == 0 ? size_t(p.w) : 2 * p.cw;
+            const size_t usedRows = plane == 0 ? size_t(p.h) : p.ch;
+            const std::vector<uint8_t> rowsIn = planeRows(f, plane, p);
+            std::vector<uint8_t> linear(width * rows, 0x3C);
+            for (size_t r = 0; r < usedRows; ++r) {
+                std::copy_n(rowsIn.begin() + r * used, used, linear.begin() + r * width);
+            }
+            const std::vector<uint8_t> tiles =
+                qtest::tilePlane(linear.data(), int(width), int(rows), 0x5A);
+            std::copy(tiles.begin(), tiles.end(), out.begin() + at.offset[plane]);
+        }
+        return out;
+    }
+    for (int plane = 0; plane < planesOf(f); ++plane) {
+        const size_t n = rowBytes(f, plane, p);
+        const size_t rows = plane == 0 ? size_t(p.h) : p.ch;
+        const std::vector<uint8_t> rowsIn = planeRows(f, plane, p);
+        for (size_t r = 0; r < rows; ++r) {
+            std::copy_n(rowsIn.begin() + r * n, n,
+                        out.begin() + at.offset[plane] + r * at.stride[plane]);
+        }
+    }
+    return out;
+}
+
+// RGB565 rows of the tiled frames' rule, written out from its description.
+std::vector<uint8_t> rgbBytes(const Picture& p, const Placement& at, const qtest::GuardedTable& t) {
+    std::vector<uint8_t> out(at.size, kUntouched);
+    for (int r = 0; r < p.h; ++r) {
+        for (int x = 0; x < p.w; ++x) {
+            qtest::putPixel(out, size_t(r) * at.stride[0] + 2 * size_t(x),
+                            qtest::tiledPixel(p.y(x, r), p.u(x / 2, r / 2), p.v(x / 2, r / 2), t));
+        }
+    }
+    return out;
+}
+
+// "none", or where two frames first differ: whole frames are too long for a
+// failure message.
+std::string firstDifference(const std::vector<uint8_t>& got, const std::vector<uint8_t>& want) {
+    if (got.size() != want.size())
+        return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        if (got[i] != want[i]) {
+            return "byte " + std::to_string(i) + ": " + std::to_string(got[i]) + ", not " +
+                   std::to_string(want[i]);
+        }
+    }
+    return "none";
+}
+
+template <typename Frame, typename Byte>
+Frame view(FrameFormat f, const Picture& p, const Placement& at, Byte* base) {
+    Frame v;
+    v.format = f;
+    v.width = p.w;
+    v.height = p.h;
+    for (int i = 0; i < planesOf(f); ++i) {
+        v.plane[i].data = base + at.offset[i];
+        v.plane[i].stride = at.stride[i];
+        if (i < 2) {
+            v.plane[i].tilesPerRow = at.tilesPerRow[i];
+            v.plane[i].tileRows = at.tileRows[i];
+        }
+    }
+    return v;
+}
+
+const char* nameOf(FrameFormat f) {
+    switch (f) {
+        case FrameFormat::kNV12Tiled:
+            return "NV12Tiled";
+        case FrameFormat::kNV12:
+            return "NV12";
+        case FrameFormat::kI420:
+            return "I420";
+        case FrameFormat::kYV12:
+            return "YV12";
+        case FrameFormat::kRGB565:
+            return "RGB565";
+    }
+    return "?";
+}
+
+constexpr FrameFormat kSources[] = {FrameFormat::kNV12Tiled, FrameFormat::kNV12, FrameFormat::kI420,
+                                    FrameFormat::kYV12};
+constexpr FrameFormat kDestinations[] = {FrameFormat::kNV12, FrameFormat::kI420, FrameFormat::kYV12,
+                                         FrameFormat::kRGB565};
+
+struct FrameCase {
+    const char* name;
+    int w, h;
+    Spacing source, dest;
+};
+
+// Sizes at the edges of tiles, of pairs of tile rows and of vectors, odd
+// ones whose chroma is rounded up, GStreamer's placements where they differ
+// from the library's, and rows padded to strides of their own.
+const FrameCase kCases[] = {
+    {"OneTile", 64, 32, {}, {}},
+    {"OnePixel", 1, 1, {}, {}},
+    {"OddThreeByFive", 3, 5, {}, {}},
+    {"Cif352x288", 352, 288, {}, {}},  // GStreamer's chroma at 110592, the library's at 114688
+    {"Vga640x480", 640, 480, {}, {}},
+    {"Wvga854x480", 854, 480, {}, {}},
+    {"OddUnpairedTileRow", 127, 65, {}, {}},
+    {"OddWithPaddedRows", 131, 97, {5, 3, 11, 0, 0}, {17, 1, 6, 0, 0}},
+    {"PaddedToLines", 256, 96, {64, 64, 64, 0, 0}, {64, 64, 64, 0, 0}},
+    // A decoder's buffer with more tiles than the picture needs: the stored
+    // counts decide where each tile row starts and which one is unpaired.
+    {"StoredLargerThanPicture", 100, 40, {0, 0, 0, 300, 161}, {3, 0, 0, 0, 0}},
+};
+
+class ConvertFrame : public testing::TestWithParam<Level> {
+protected:
+    void SetUp() override {
+        if (GetParam().bit != 0 && (quillon::availableLevels() & GetParam().bit) == 0) {
+            GTEST_SKIP() << GetParam().name << " is not built or not present on this processor";
+        }
+        k_ = quillon::chooseKernels(GetParam().bit);
+    }
+    quillon::Kernels k_{};
+};
+
+// Runs one pair of one case, whole and in bands, and checks the whole
+// destination buffer, padding included, and that the source is unchanged.
+void checkPair(const quillon::Kernels& k, const FrameCase& c, FrameFormat from, FrameFormat to,
+               qtest::GuardedTable& table, const std::string& where) {
+    const Picture p = picture(c.w, c.h, uint32_t(c.w * 7 + c.h));
+    const Placement in = placement(from, p, c.source);
+    const Placement out = placement(to, p, c.dest);
+    const std::vector<uint8_t> source = frameBytes(from, p, in, c.source, 0x99);
+    const std::vector<uint8_t> want = to == FrameFormat::kRGB565
+                                          ? rgbBytes(p, out, table)
+                                          : frameBytes(to, p, out, c.dest, kUntouched);
+    qtest::GuardedBuffer src(source);
+    const SourceFrame sv = view<SourceFrame>(from, p, in, static_cast<const uint8_t*>(src.data()));
+
+    qtest::GuardedBuffer whole(out.size, kUntouched);
+    const DestFrame dv = view<DestFrame>(to, p, out, whole.data());
+    const uint8_t* clip = table.entry0();
+    ASSERT_EQ(quillon::convertFrameBandWith(k, sv, dv, clip, 0, c.h), quillon::kDone) << where;
+    EXPECT_EQ(firstDifference(whole.bytes(), want), "none") << where;
+    EXPECT_TRUE(whole.canariesIntact()) << where;
+    EXPECT_EQ(firstDifference(src.bytes(), source), "none") << where << ", source";
+
+    // Bands of one step and of three, converted last first, as threads may
+    // finish them: the same frame.
+    const int step = quillon::bandRowsOf(from);
+    for (const int rows : {step, 3 * step}) {
+        qtest::GuardedBuffer banded(out.size, kUntouched);
+        const DestFrame bv = view<DestFrame>(to, p, out, banded.data());
+        for (int first = (c.h - 1) / rows * rows; first >= 0; first -= rows) {
+            const int n = std::min(rows, c.h - first);
+            ASSERT_EQ(quillon::convertFrameBandWith(k, sv, bv, clip, first, n), quillon::kDone)
+                << where << ", band at " << first;
+        }
+        EXPECT_EQ(firstDifference(banded.bytes(), want), "none") << where << ", bands of " << rows;
+    }
+}
+
+TEST_P(ConvertFrame, EveryPairGivesTheFrameAsStored) {
+    qtest::GuardedTable table(qtest::randomEntries(5), qtest::GuardedTable::kBefore);
+    for (const FrameCase& c : kCases) {
+        for (const FrameFormat from : kSources) {
+            for (const FrameFormat to : kDestinations) {
+                checkPair(k_, c, from, to, table,
+                          std::string(c.name) + " " + nameOf(from) + " to " + nameOf(to) +
+                              ", level " + GetParam().name);
+            }
+        }
+    }
+}
+
+// Frames past the caches go out through the streaming kernels, strided rows
+// and split chroma included.
+TEST_P(ConvertFrame, StreamedFramesGiveTheSameBytes) {
+    qtest::GuardedTable table(qtest::clampEntries(), qtest::GuardedTable::kAfter);
+    const FrameCase large[] = {
+        {"Large", 4096, 1472, {}, {}},
+        {"LargePadded", 4032, 1474, {64, 32, 16, 0, 0}, {128, 16, 48, 0, 0}},
+    };
+    for (const FrameCase& c : large) {
+        for (const FrameFormat from : {FrameFormat::kNV12Tiled, FrameFormat::kNV12}) {
+            for (const FrameFormat to : {FrameFormat::kNV12, FrameFormat::kI420}) {
+                checkPair(k_, c, from, to, table,
+                          std::string(c.name) + " " + nameOf(from) + " to " + nameOf(to) +
+                              ", level " + GetParam().name);
+            }
+        }
+        checkPair(k_, c, FrameFormat::kI420, FrameFormat::kNV12, table,
+                  std::string(c.name) + " I420 to NV12, level " + GetParam().name);
+    }
+}
+
+TEST(ConvertFrameGeometry, GStreamerPlacesCifChromaRightAfterTheLumaTiles) {
+    const Picture p = picture(352, 288, 1);
+    EXPECT_EQ(tiledPlacement(p, {}).offset[1], 110592u);
+    // The exported routes place it at the luma tiles rounded up to 8192.
+    EXPECT_EQ(roundUp(384 * 288, 8192), 114688u);
+}
+
+// A request changed in one way from one that is served.
+struct Refusal {
+    const char* name;
+    void (*change)(SourceFrame& src, DestFrame& dst, int& first, int& rows, bool& table);
+};
+
+const Refusal kRefusals[] = {
+    {"TiledDestination",
+     [](SourceFrame&, DestFrame& d, int&, int&, bool&) { d.format = FrameFormat::kNV12Tiled; }},
+    {"Rgb565Source",
+     [](SourceFrame& s, DestFrame&, int&, int&, bool&) { s.format = FrameFormat::kRGB565; }},
+    {"UnknownFormat",
+     [](SourceFrame& s, DestFrame&, int&, int&, bool&) { s.format = FrameFormat(9); }},
+    {"SizesDiffer", [](SourceFrame&, DestFrame& d, int&, int&, bool&) { d.width -= 2; }},
+    {"NegativeSize",
+     [](SourceFrame& s, DestFrame& d, int&, int&, bool&) { s.height = d.height = -64; }},
+    {"NullLuma", [](SourceFrame& s, DestFrame&, int&, int&, bool&) { s.plane[0].data = nullptr; }},
+    {"NullDestChroma",
+     [](SourceFrame&, DestFrame& d, int&, int&, bool&) { d.plane[2].data = nullptr; }},
+    {"StrideBelowRow",
+     [](SourceFrame&, DestFrame& d, int&, int&, bool&) { d.plane[1].stride = 62; }},
+    {"NegativeStride",
+     [](SourceFrame&, DestFrame& d, int&, int&, bool&) { d.plane[0].stride = -256; }},
+    {"PlanePast2To31",
+     [](SourceFrame&, DestFrame& d, int&, int&, bool&) { d.plane[0].stride = int64_t{1} << 25; }},
+    {"OddTilesPerRow",
+     [](SourceFrame& s, DestFrame&, int&, int&, bool&) { s.plane[1].tilesPerRow = 3; }},
+    {"TooFewTileColumns",
+     [](SourceFrame& s, DestFrame&, int&, int&, bool&) { s.plane[0].tilesPerRow = 2; }},
+    {"TooFewTileRows",
+     [](SourceFrame& s, DestFrame&, int&, int&, bool&) { s.plane[1].tileRows = 1; }},
+    {"NullTiles", [](SourceFrame& s, DestFrame&, int&, int&, bool&) { s.plane[1].data = nullptr; }},
+    {"BandOffTileRows",
+     [](SourceFrame&, DestFrame&, int& f, int& r, bool&) {
+         f = 32;
+         r = 64;
+     }},
+    {"BandRowsOffTileRows",
+     [](SourceFrame&, DestFrame&, int& f, int& r, bool&) {
+         f = 0;
+         r = 96;
+     }},
+    {"BandPastPicture",
+     [](SourceFrame&, DestFrame&, int& f, int& r, bool&) {
+         f = 64;
+         r = 128;
+     }},
+    {"NegativeBand",
+     [](SourceFrame&, DestFrame&, int& f, int& r, bool&) {
+         f = -64;
+         r = 64;
+     }},
+};
+
+// Each refusal starts from a served 256 x 130 tiled-to-I420 request and must
+// leave the destination as it was.
+TEST(ConvertFrameRefusal, WritesNothing) {
+    const Picture p = picture(256, 130, 3);
+    const Placement in = tiledPlacement(p, {});
+    const Placement out = linearPlacement(FrameFormat::kI420, p, {});
+    const std::vector<uint8_t> source = frameBytes(FrameFormat::kNV12Tiled, p, in, {}, 0);
+    qtest::GuardedTable table(qtest::clampEntries(), qtest::GuardedTable::kAfter);
+    for (const Refusal& r : kRefusals) {
+        for (const bool served : {true, false}) {
+            std::vector<uint8_t> dst(out.size, kUntouched);
+            SourceFrame s = view<SourceFrame>(FrameFormat::kNV12Tiled, p, in, source.data());
+            DestFrame d = view<DestFrame>(FrameFormat::kI420, p, out, dst.data());
+            int first = 0, rows = 130;
+            bool withTable = true;
+            if (!served) r.change(s, d, first, rows, withTable);
+            const int status =
+                quillon::convertFrameBand(s, d, withTable ? table.entry0() : nullptr, first, rows);
+            if (served) {
+                EXPECT_EQ(status, quillon::kDone) << r.name << " in its served form";
+                continue;
+            }
+            EXPECT_EQ(status, quillon::kRefused) << r.name;
+            EXPECT_EQ(firstDifference(dst, std::vector<uint8_t>(out.size, kUntouched)), "none")
+                << r.name;
+        }
+    }
+}
+
+TEST(ConvertFrameRefusal, Rgb565NeedsATable) {
+    const Picture p = picture(64, 64, 4);
+    const Placement in = linearPlacement(FrameFormat::kNV12, p, {});
+    const Placement out = linearPlacement(FrameFormat::kRGB565, p, {});
+    const std::vector<uint8_t> source = frameBytes(FrameFormat::kNV12, p, in, {}, 0);
+    std::vector<uint8_t> dst(out.size, kUntouched);
+    const SourceFrame s = view<SourceFrame>(FrameFormat::kNV12, p, in, source.data());
+    const DestFrame d = view<DestFrame>(FrameFormat::kRGB565, p, out, dst.data());
+    EXPECT_EQ(quillon::convertFrame(s, d, nullptr), quillon::kRefused);
+    EXPECT_EQ(firstDifference(dst, std::vector<uint8_t>(out.size, kUntouched)), "none");
+}
+
+// A picture of no rows or columns converts nothing, whatever its planes.
+TEST(ConvertFrameRefusal, EmptyPicturesAreDone) {
+    SourceFrame s;
+    DestFrame d;
+    s.format = FrameFormat::kNV12Tiled;
+    d.format = FrameFormat::kRGB565;
+    s.width = d.width = 0;
+    s.height = d.height = 64;
+    EXPECT_EQ(quillon::convertFrame(s, d, nullptr), quillon::kDone);
+    EXPECT_EQ(quillon::convertFrameBand(s, d, nullptr, 0, 0), quillon::kDone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, ConvertFrame,
+    testing::Values(Level{quillon::kScalarOnly, "scalar"}, Level{quillon::kLevelSse2, "SSE2"},
+                    Level{quillon::kLevelAvx2, "AVX2"}, Level{quillon::kLevelAvx512, "AVX512"},
+                    Level{quillon::kLevelNeon, "NEON"}),
+    [](const testing::TestParamInfo<Level>& info) { return std::string(info.param.name); });
+
+}  // namespace
