@@ -17,7 +17,7 @@ struct NamedLayout {
 constexpr NamedLayout kLayouts[] = {
     {"nv12tile", NV12Tile}, {"sp128m", SP128M}, {"sp", SP},         {"yuv420p", YUV420P},
     {"yvu420p", YVU420P},   {"yt", YT},         {"rgb565", RGB565}, {"png", kPng},
-    {"y4m", kY4m},      {"nv21", kNv21},
+    {"y4m", kY4m},      {"nv21", kNv21},       {"nv12_64z32", kNv12_64z32},
 };
 
 int64_t roundUp(int64_t v, int64_t p) { return (v + p - 1) / p * p; }
@@ -70,7 +70,7 @@ std::string layoutNames(bool withPng) {
 }
 
 Size naturalBuffer(int layout, Size picture) {
-    if (layout == NV12Tile) return {roundUp(picture.width, 128), roundUp(picture.height, 32)};
+    if (isTiled(layout)) return {roundUp(picture.width, 128), roundUp(picture.height, 32)};
     return picture;
 }
 
@@ -103,14 +103,14 @@ std::string checkShape(const FrameShape& s) {
     if (!isPowerOfTwo(s.alignment)) {
         return "the plane alignment must be a power of two, not " + std::to_string(s.alignment);
     }
-    if (s.layout == NV12Tile) {
+    if (isTiled(s.layout)) {
         // The library counts tiles per row and tile rows from the picture
         // size, and which tile rows are stored as pairs follows from that
         // count, so only the buffer of whole tiles around the picture reads
         // right.
-        const Size natural = naturalBuffer(NV12Tile, p);
+        const Size natural = naturalBuffer(s.layout, p);
         if (b.width != natural.width || b.height != natural.height) {
-            return "an nv12tile frame of picture " + sizeText(p) + " has a buffer of " +
+            return std::string("an ") + name + " frame of picture " + sizeText(p) + " has a buffer of " +
                    sizeText(natural) + " (whole 64x32 tiles); got " + sizeText(b);
         }
     }
@@ -140,6 +140,12 @@ Layout layoutOf(const FrameShape& s) {
         const int64_t chroma = tiledPlaneBytes(bw, cbh);
         out.planes = {{"luma tiles", 0, luma, luma, 1, 1},
                       {"CbCr tiles", roundUp(luma, 8192), chroma, chroma, 1, 1}};
+        break;
+    }
+    case kNv12_64z32: {
+        const int64_t luma = tiledPlaneBytes(bw, bh);
+        const int64_t chroma = tiledPlaneBytes(bw, cbh);
+        out.planes = {{"luma tiles", 0, luma, luma, 1, 1}, {"CbCr tiles", luma, chroma, chroma, 1, 1}};
         break;
     }
     case SP128M: {
@@ -229,7 +235,7 @@ std::string describe(const FrameShape& s) {
     out += "\nframe size: " + std::to_string(l.frameBytes) + " bytes\n";
     for (const Plane& p : l.planes) {
         out += "  " + std::string(p.name) + ": offset " + std::to_string(p.offset);
-        if (s.layout == NV12Tile) {
+        if (isTiled(s.layout)) {
             out += ", " + std::to_string(p.stride) + " bytes of 64x32 tiles (2048 bytes each), " +
                    std::to_string(s.buffer.width / 64) + " per tile row, " +
                    std::to_string(p.stride / 2048 / (s.buffer.width / 64)) + " tile rows\n";

@@ -24,6 +24,13 @@ constexpr int kY4m = 101;
 // has no code for it; the tool reaches it through yuv420p with the library's
 // row primitives, which only lay bytes out.
 constexpr int kNv21 = 102;
+// GStreamer's NV12_64Z32: the tiles of NV12Tile, with the chroma tiles right
+// after the luma tiles instead of at the next multiple of 8192 bytes, as a
+// filesink dump of a decoder's frames holds them.
+constexpr int kNv12_64z32 = 103;
+
+// Whether the layout keeps its planes in 64 x 32 tiles.
+inline bool isTiled(int layout) { return layout == NV12Tile || layout == kNv12_64z32; }
 
 // Layout code for a name (`nv12tile`, `png`, ...) or one of its aliases
 // (`nv12`, `i420`, ...), in any case; 0 for an unknown name.

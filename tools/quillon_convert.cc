@@ -238,9 +238,24 @@ std::string helpText() {
     std::string help = kHelp;
     const std::string mark = "@APPLICABILITY@\n";
     help.replace(help.find(mark), mark.size(), applicabilityTable());
-    // The pairs that take odd sizes, a group of sources a line.
-    std::string pairs = "  " + servedAtOddSizesText();
-    for (size_t at; (at = pairs.find("; ")) != std::string::npos;) pairs.replace(at, 2, "\n  ");
+    // The pairs that take odd sizes, a group of sources a line, wrapped
+    // after a comma.
+    std::string pairs, line = "  ";
+    const std::string odds = servedAtOddSizesText() + "; ";
+    for (size_t at = 0, end; (end = odds.find_first_of(",;", at)) != std::string::npos; at = end + 2) {
+        const std::string word = odds.substr(at, end - at + 1);
+        if (line.size() + word.size() > 78) {
+            pairs += line.substr(0, line.size() - 1) + "\n";
+            line = "    ";
+        }
+        line += word + " ";
+        if (odds[end] == ';') {
+            line.resize(line.size() - 2);
+            pairs += line + "\n";
+            line = "  ";
+        }
+    }
+    pairs.pop_back();
     const std::string odd = "@ODD@";
     help.replace(help.find(odd), odd.size(), pairs);
     return help;

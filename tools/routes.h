@@ -35,7 +35,8 @@ void tileFrame(const Layout& sp, const uint8_t* linear, const Layout& tiles, int
 // of the output layout (yuv420p for y4m), or a packed RGB565 picture for PNG.
 // Holds its own buffers; one converter per thread.
 // How the frame at each hop of a conversion is made from the one before it.
-enum class Step { Move, SwapChroma, Library, Tile, RgbRows, PairRowsCrFirst, SplitPairsCrFirst };
+// Views: the library's walks on frames given as views, which serve odd sizes.
+enum class Step { Move, SwapChroma, Library, Views, Tile, RgbRows, PairRowsCrFirst, SplitPairsCrFirst };
 
 class FrameConverter {
 public:

@@ -34,7 +34,7 @@ void drawSample(const FrameShape& shape, int64_t frame, uint8_t* out) {
     const int64_t cw = pic.width / 2, ch = pic.height / 2;
     auto chroma = [&](int64_t cx, int64_t cy) { return samplePixel(pic, frame, 2 * cx, 2 * cy); };
 
-    if (shape.layout == NV12Tile) {
+    if (isTiled(shape.layout)) {
         // Each plane is laid out tile by tile at the positions the library
         // gives; a chroma tile row holds 32 rows of 32 pairs.
         const unsigned long perRow = static_cast<unsigned long>(shape.buffer.width / 64);

@@ -383,16 +383,17 @@ TEST_F(ToolTest, BadRequestsLeaveNoOutput) {
         {"-s " + kSize + " -f nv12tiles -t png " + tiles + " bad.png", "bad.png", "unknown layout 'nv12tiles'"},
         {"-s " + kSize + " -f nv12tile -t jpeg " + tiles + " bad.jpeg", "bad.jpeg", "unknown layout 'jpeg'"},
         {"-f nv12tile -t png " + tiles + " bad.png", "bad.png", "missing --size"},
-        {"-s 181x66 -f yuv420p -t sp in.yuv bad.sp", "bad.sp",
-         "yuv420p -> sp needs an even width and height (the library's repacking routes drop the chroma of an odd "
-         "last row and column); odd sizes are taken by nv12tile -> nv12tile, rgb565, png; sp128m"},
+        {"-s 181x66 -f yuv420p -t yt in.yuv bad.yt", "bad.yt",
+         "yuv420p -> yt needs an even width and height (the library's repacking routes drop the chroma of an odd "
+         "last row and column); odd sizes are taken by nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, "
+         "y4m -> nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, rgb565, png, y4m; rgb565 -> rgb565, png"},
         {"-s 181x66 -f yt -t png in.yt bad.png", "bad.png", "yt -> png needs an even width and height"},
         {"-s " + kSize + " -f nv12tile -t png one-and-a-half.nv12tile bad.png", "bad.png", half},
         {"-s " + kSize + " -f nv12tile -t png one-and-a-half.nv12tile bad%d.png", "bad1.png", half},
         {"-s " + kSize + " -f nv12tile -t yuv420p - bad.yuv < one-and-a-half.nv12tile", "bad.yuv", half},
         {"-s " + kSize + " -f rgb565 -t sp " + tiles + " bad.sp", "bad.sp",
-         "convert does not serve rgb565 -> sp; it serves nv12tile, sp128m, sp, nv21, yuv420p, yvu420p, yt, y4m -> "
-         "nv12tile, sp128m, sp, nv21, yuv420p, yvu420p, yt, rgb565, png, y4m; rgb565 -> rgb565, png"},
+         "convert does not serve rgb565 -> sp; it serves nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, yt, "
+         "y4m -> nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, yt, rgb565, png, y4m; rgb565 -> rgb565, png"},
         {"-s " + kSize + " -f nv12tile -t yuv420p --frames 1-1 " + tiles + " bad.yuv", "bad.yuv",
          "input holds 1 frame of"},
         {"-s " + kSize + " -f nv12tile -t yuv420p " + tiles + " missing/bad.yuv", "missing/bad.yuv",
@@ -563,7 +564,7 @@ TEST_F(ToolTest, Y4mInputReadsAsYuv420p) {
     const Bad bad[] = {
         {stream("YUV4MPEG2 W180 H66 C444\n", "FRAME\n", kPlanarBytes), "", "C444 is not 8-bit 4:2:0"},
         {stream("YUV4MPEG2 W180 H66 C420p10\n", "FRAME\n", kPlanarBytes), "", "C420p10 is not 8-bit 4:2:0"},
-        {stream("YUV4MPEG2 W181 H66\n", "FRAME\n", kPlanarBytes), "", "y4m -> sp needs an even width and height"},
+        {stream("YUV4MPEG2 W181 H66\n", "FRAME\n", kPlanarBytes), "-t yt", "y4m -> yt needs an even width and height"},
         {stream("YUV4MPEG2 H66\n", "FRAME\n", kPlanarBytes), "", "gives no W and H"},
         {stream("YUV4MPEG2 W180 H66\n", "FRAME\n", kPlanarBytes - 1), "", "ends inside y4m frame 0"},
         {stream("YUV4MPEG2 W180 H66\n", "FRAMES\n", kPlanarBytes), "", "does not start with a FRAME line"},
@@ -574,7 +575,7 @@ TEST_F(ToolTest, Y4mInputReadsAsYuv420p) {
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.message);
         writeFile("bad.y4m", b.input);
-        const Result e = tool("-q -f y4m -t sp " + b.options + " bad.y4m bad.sp");
+        const Result e = tool("-q -f y4m " + (b.options == "-t yt" ? b.options : "-t sp " + b.options) + " bad.y4m bad.sp");
         EXPECT_NE(e.status, 0);
         EXPECT_NE(e.errors.find(b.message), std::string::npos) << e.errors;
         EXPECT_FALSE(exists("bad.sp"));
@@ -851,10 +852,10 @@ TEST_F(ToolTest, Y4mHeadersKeepTheirTags) {
 
     for (const char* bad : {"W64", "Ix", "C444", "A1", "F30:1", ""}) {
         SCOPED_TRACE(bad);
-        r = tool("-q -s " + kSize + " -f yuv420p -t y4m --y4m-tags \"" + std::string(bad) + "\" " + sample("yuv420p") + " bad.y4m");
+        r = tool("-q -s " + kSize + " -f yuv420p -t y4m --y4m-tags \"" + std::string(bad) + "\" " + sample("yuv420p") + " badtags.y4m");
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.errors.find("--y4m-tags wants tags"), std::string::npos) << r.errors;
-        EXPECT_FALSE(exists("bad.y4m"));
+        EXPECT_FALSE(exists("badtags.y4m"));
     }
 }
 
