@@ -937,3 +937,67 @@ TEST_F(ToolTest, Nv21IsFfmpegs) {
 }
 
 }  // namespace
+
+namespace {
+
+bool haveGstreamer() {
+    static const bool found = system("gst-launch-1.0 --version >/dev/null 2>&1") == 0;
+    if (!found) ADD_FAILURE() << "gst-launch-1.0 is needed: scripts/test.sh installs it";
+    return found;
+}
+
+// A GStreamer dump of NV12_64Z32 frames reads as its planar twin, and the
+// tool's frames of it read back the same; the chroma tiles follow the luma
+// tiles directly, where nv12tile puts them on the next 8192 bytes. Widths
+// are multiples of 8 and heights even, where GStreamer's I420 planes are
+// packed.
+TEST_F(ToolTest, Nv12_64z32IsGstreamers) {
+    if (!haveGstreamer()) return;
+    for (const char* size : {"352x288", "200x130", "136x98", "64x32"}) {
+        SCOPED_TRACE(size);
+        const std::string s = size, w = s.substr(0, s.find('x')), h = s.substr(s.find('x') + 1);
+        ASSERT_EQ(shell("gst-launch-1.0 -q videotestsrc num-buffers=2 pattern=ball ! video/x-raw,format=I420,width=" +
+                        w + ",height=" + h + " ! tee name=t t. ! queue ! filesink location=gst.i420 t. ! queue ! "
+                        "videoconvert ! video/x-raw,format=NV12_64Z32 ! filesink location=gst.z32").status, 0);
+        Result r = tool("-q -s " + s + " -f nv12_64z32 -t yuv420p gst.z32 z32.i420");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(readFile("z32.i420"), readFile("gst.i420"));
+        r = tool("-q -s " + s + " -f yuv420p -t nv12_64z32 gst.i420 mine.z32");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(readFile("mine.z32").size(), readFile("gst.z32").size());
+        ASSERT_EQ(tool("-q -s " + s + " -f nv12_64z32 -t yuv420p mine.z32 back.i420").status, 0);
+        EXPECT_EQ(readFile("back.i420"), readFile("gst.i420"));
+    }
+    const Result r = tool("-s 352x288 --info nv12_64z32 > z32.txt");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(text(readFile("z32.txt")).find("CbCr tiles: offset 110592,"), std::string::npos);
+    ASSERT_EQ(tool("-s 352x288 --info nv12tile > tile.txt").status, 0);
+    EXPECT_NE(text(readFile("tile.txt")).find("CbCr tiles: offset 114688,"), std::string::npos);
+}
+
+// At odd sizes the repacking goes through the frame views, which keep the
+// chroma of the last row and column: FFmpeg's nv12 of an odd picture, and
+// every layout's picture of it the same.
+TEST_F(ToolTest, OddFramesRepackWithTheirLastChroma) {
+    if (!haveFfmpeg()) return;
+    const std::string size = "181x67";
+    ASSERT_EQ(tool("-q -s " + size + " --frames 2 --sample yuv420p odd.yuv").status, 0);
+    ASSERT_EQ(shell("ffmpeg -nostdin -v error -f rawvideo -pix_fmt yuv420p -s " + size +
+                    " -i odd.yuv -f rawvideo -pix_fmt nv12 -y ff-odd.nv12").status, 0);
+    ASSERT_EQ(tool("-q -s " + size + " -f yuv420p -t nv12 odd.yuv odd.nv12").status, 0);
+    EXPECT_EQ(readFile("odd.nv12"), readFile("ff-odd.nv12"));
+    for (const char* layout : {"nv12tile", "nv12_64z32", "sp128m", "sp", "yvu420p", "nv21"}) {
+        SCOPED_TRACE(layout);
+        Result r = tool("-q -s " + size + " -f nv12 -t " + layout + " odd.nv12 odd.any");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        r = tool("-q -s " + size + " -f " + layout + " -t yuv420p odd.any odd-back.yuv");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(readFile("odd-back.yuv"), readFile("odd.yuv"));
+        r = tool("-q -s " + size + " -f " + layout + " -t png --frames 1 odd.any odd-any.png");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        ASSERT_EQ(tool("-q -s " + size + " -f yuv420p -t png --frames 1 odd.yuv odd-yuv.png").status, 0);
+        EXPECT_EQ(decodePng("odd-any.png").rgb, decodePng("odd-yuv.png").rgb);
+    }
+}
+
+}  // namespace
