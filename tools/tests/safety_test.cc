@@ -698,4 +698,31 @@ TEST_F(SafetyTest, OnePictureToAPlaceThatTakesOne) {
     EXPECT_TRUE(S_ISFIFO(statOf("pictures", false).st_mode));
 }
 
+// A run that fails while its input pipe stays open and silent ends at once:
+// the reading is woken, not waited for.
+TEST_F(SafetyTest, AFailedRunDoesNotWaitForItsInput) {
+    int in[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    Spawn s{convertArgs("-", "/dev/full")};
+    s.inputFd = in[0];
+    const Child child = start(s);
+    close(in[0]);
+    const std::string input = readFile("in.nv12tile");
+    ASSERT_EQ(write(in[1], input.data(), input.size() / 2), static_cast<ssize_t>(input.size() / 2));
+    // Up to 10 s for the exit, leaving the child to be reaped by finish().
+    bool ended = false;
+    for (int i = 0; i < 1000 && !ended; ++i) {
+        siginfo_t info{};
+        ended = waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == child.pid;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) kill(child.pid, SIGKILL);
+    const Result r = finish(child);
+    close(in[1]);
+    ASSERT_TRUE(ended) << "the run waited for more input after it had failed";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.errors.find("No space left on device"), std::string::npos) << r.errors;
+}
+
 }  // namespace
