@@ -10,6 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh clang libclang-rt-dev libgtest-dev googletest libpng-dev pkg-config ffmpeg \
+  gstreamer1.0-tools gstreamer1.0-plugins-base \
   g++-aarch64-linux-gnu qemu-user
 
 jobs=$(nproc 2>/dev/null || echo 2)

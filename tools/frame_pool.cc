@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "frame_reader.h"
+
 namespace tool {
 
 int processorCount() {
@@ -38,13 +40,17 @@ void runFrames(int jobs, size_t frameBytes, const FrameJobs& run) {
         bool done = false;
         std::exception_ptr error;
     };
-    // Two frames a thread keep every thread busy while the oldest frame is
-    // written and the next ones are read.
-    std::vector<Slot> slots(static_cast<size_t>(2 * jobs));
+    std::vector<Slot> slots(static_cast<size_t>(jobs) + 2);
     std::mutex lock;
-    std::condition_variable queued, finished;
-    std::deque<size_t> queue;
-    bool stop = false;
+    // One condition for every change: a slot freed, queued or done, the
+    // input ended or the run stopped. Each waiter checks its own predicate.
+    std::condition_variable changed;
+    std::deque<size_t> queue;  // read, waiting for a thread
+    std::deque<size_t> order;  // read and not yet delivered, oldest first
+    std::vector<size_t> idle;
+    for (size_t i = 0; i < slots.size(); ++i) idle.push_back(i);
+    bool stop = false, inputEnded = false;
+    std::exception_ptr readError;
 
     std::vector<std::thread> threads;
     // Threads start with these signals blocked, so that the calling thread,
@@ -54,8 +60,9 @@ void runFrames(int jobs, size_t frameBytes, const FrameJobs& run) {
     for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT}) sigaddset(&blocked, s);
     pthread_sigmask(SIG_BLOCK, &blocked, &old);
     struct Joiner {
+        const FrameJobs& run;
         std::mutex& lock;
-        std::condition_variable& queued;
+        std::condition_variable& changed;
         bool& stop;
         std::vector<std::thread>& threads;
         ~Joiner() {
@@ -63,16 +70,48 @@ void runFrames(int jobs, size_t frameBytes, const FrameJobs& run) {
                 std::lock_guard<std::mutex> l(lock);
                 stop = true;
             }
-            queued.notify_all();
+            changed.notify_all();
+            if (run.cancel) run.cancel();
             for (std::thread& t : threads) t.join();
         }
-    } joiner{lock, queued, stop, threads};
+    } joiner{run, lock, changed, stop, threads};
     try {
+        threads.emplace_back([&] {
+            std::unique_lock<std::mutex> l(lock);
+            for (;;) {
+                changed.wait(l, [&] { return stop || !idle.empty(); });
+                if (stop) return;
+                const size_t i = idle.back();
+                idle.pop_back();
+                l.unlock();
+                bool got = false;
+                std::exception_ptr error;
+                try {
+                    slots[i].in.resize(frameBytes);
+                    got = run.read(slots[i].in.data());
+                } catch (const ReadCancelled&) {
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                l.lock();
+                if (!got) {
+                    inputEnded = true;
+                    readError = error;
+                    idle.push_back(i);
+                    changed.notify_all();
+                    return;
+                }
+                slots[i].done = false;
+                queue.push_back(i);
+                order.push_back(i);
+                changed.notify_all();
+            }
+        });
         for (int t = 0; t < jobs; ++t) {
             threads.emplace_back([&, t] {
                 std::unique_lock<std::mutex> l(lock);
                 for (;;) {
-                    queued.wait(l, [&] { return stop || !queue.empty(); });
+                    changed.wait(l, [&] { return stop || !queue.empty(); });
                     if (stop) return;
                     Slot& slot = slots[queue.front()];
                     queue.pop_front();
@@ -84,7 +123,7 @@ void runFrames(int jobs, size_t frameBytes, const FrameJobs& run) {
                     }
                     l.lock();
                     slot.done = true;
-                    finished.notify_all();
+                    changed.notify_all();
                 }
             });
         }
@@ -94,37 +133,21 @@ void runFrames(int jobs, size_t frameBytes, const FrameJobs& run) {
     }
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 
-    std::deque<size_t> order;  // frames in flight, oldest first
-    std::vector<size_t> idle;
-    for (size_t i = 0; i < slots.size(); ++i) idle.push_back(i);
-    bool end = false;
+    std::unique_lock<std::mutex> l(lock);
     for (;;) {
-        while (!end && !idle.empty()) {
-            const size_t i = idle.back();
-            slots[i].in.resize(frameBytes);
-            if (!run.read(slots[i].in.data())) {
-                end = true;
-                break;
-            }
-            idle.pop_back();
-            {
-                std::lock_guard<std::mutex> l(lock);
-                slots[i].done = false;
-                queue.push_back(i);
-            }
-            queued.notify_one();
-            order.push_back(i);
+        changed.wait(l, [&] { return order.empty() ? inputEnded : slots[order.front()].done; });
+        if (order.empty()) {
+            if (readError) std::rethrow_exception(readError);
+            return;
         }
-        if (order.empty()) return;
         const size_t i = order.front();
         order.pop_front();
-        {
-            std::unique_lock<std::mutex> l(lock);
-            finished.wait(l, [&] { return slots[i].done; });
-        }
+        l.unlock();
         if (slots[i].error) std::rethrow_exception(slots[i].error);
         run.deliver(slots[i].out);
+        l.lock();
         idle.push_back(i);
+        changed.notify_all();
     }
 }
 

@@ -17,7 +17,7 @@ struct NamedLayout {
 constexpr NamedLayout kLayouts[] = {
     {"nv12tile", NV12Tile}, {"sp128m", SP128M}, {"sp", SP},         {"yuv420p", YUV420P},
     {"yvu420p", YVU420P},   {"yt", YT},         {"rgb565", RGB565}, {"png", kPng},
-    {"y4m", kY4m},
+    {"y4m", kY4m},      {"nv21", kNv21},       {"nv12_64z32", kNv12_64z32},
 };
 
 int64_t roundUp(int64_t v, int64_t p) { return (v + p - 1) / p * p; }
@@ -56,6 +56,10 @@ const char* layoutName(int layout) {
     return "?";
 }
 
+bool hasPlaneAlignment(int layout) {
+    return layout == SP || layout == kNv21 || layout == YUV420P || layout == YVU420P;
+}
+
 std::string layoutNames(bool withPng) {
     std::string names;
     for (const NamedLayout& l : kLayouts) {
@@ -66,7 +70,7 @@ std::string layoutNames(bool withPng) {
 }
 
 Size naturalBuffer(int layout, Size picture) {
-    if (layout == NV12Tile) return {roundUp(picture.width, 128), roundUp(picture.height, 32)};
+    if (isTiled(layout)) return {roundUp(picture.width, 128), roundUp(picture.height, 32)};
     return picture;
 }
 
@@ -79,6 +83,8 @@ FrameShape shapeOf(int layout, Size picture, int64_t alignment) {
     return s;
 }
 
+bool takesOddSizes(int layout) { return layout != YT; }
+
 std::string checkShape(const FrameShape& s) {
     const char* name = layoutName(s.layout);
     const Size p = s.picture;
@@ -87,9 +93,9 @@ std::string checkShape(const FrameShape& s) {
     if (b.width < p.width || b.height < p.height) {
         return "the buffer " + sizeText(b) + " is smaller than the picture " + sizeText(p);
     }
-    // Every YCbCr layout holds a chroma pair per 2 x 2 pixels, and the
-    // library's planar and semi-planar routes convert only whole pairs.
-    if (s.layout != RGB565 && s.layout != kPng &&
+    // The library rounds YT's chroma stride from the width rounded down to
+    // even, which leaves no room for the pair of an odd last column.
+    if (!takesOddSizes(s.layout) &&
         (p.width % 2 != 0 || p.height % 2 != 0 || b.width % 2 != 0 || b.height % 2 != 0)) {
         return std::string(name) + " needs an even width and height (picture " + sizeText(p) +
                ", buffer " + sizeText(b) + ")";
@@ -97,14 +103,14 @@ std::string checkShape(const FrameShape& s) {
     if (!isPowerOfTwo(s.alignment)) {
         return "the plane alignment must be a power of two, not " + std::to_string(s.alignment);
     }
-    if (s.layout == NV12Tile) {
+    if (isTiled(s.layout)) {
         // The library counts tiles per row and tile rows from the picture
         // size, and which tile rows are stored as pairs follows from that
         // count, so only the buffer of whole tiles around the picture reads
         // right.
-        const Size natural = naturalBuffer(NV12Tile, p);
+        const Size natural = naturalBuffer(s.layout, p);
         if (b.width != natural.width || b.height != natural.height) {
-            return "an nv12tile frame of picture " + sizeText(p) + " has a buffer of " +
+            return std::string("an ") + name + " frame of picture " + sizeText(p) + " has a buffer of " +
                    sizeText(natural) + " (whole 64x32 tiles); got " + sizeText(b);
         }
     }
@@ -118,37 +124,52 @@ Layout layoutOf(const FrameShape& s) {
     const int64_t bw = s.buffer.width;
     const int64_t bh = s.buffer.height;
     const int64_t chromaAt = roundUp(bw * bh, s.alignment);
+    // A chroma sample covers 2 x 2 pixels, the last column and row of an odd
+    // size included, as FFmpeg lays odd frames out: planar chroma rows of
+    // half the width rounded up, pairs rows of the width rounded up to even,
+    // and half the rows rounded up. For even sizes these are the halves.
+    const int64_t ch = (h + 1) / 2, cbh = (bh + 1) / 2;
+    const int64_t pairBytes = roundUp(w, 2), pairStride = roundUp(bw, 2);
+    const int64_t cw = (w + 1) / 2, cbw = (bw + 1) / 2;
     Layout out;
     switch (s.layout) {
     case NV12Tile: {
         // The chroma plane starts on an 8192-byte block after the luma tiles
         // and has a row of pairs for every two buffer rows.
         const int64_t luma = tiledPlaneBytes(bw, bh);
-        const int64_t chroma = tiledPlaneBytes(bw, (bh + 1) / 2);
+        const int64_t chroma = tiledPlaneBytes(bw, cbh);
         out.planes = {{"luma tiles", 0, luma, luma, 1, 1},
                       {"CbCr tiles", roundUp(luma, 8192), chroma, chroma, 1, 1}};
+        break;
+    }
+    case kNv12_64z32: {
+        const int64_t luma = tiledPlaneBytes(bw, bh);
+        const int64_t chroma = tiledPlaneBytes(bw, cbh);
+        out.planes = {{"luma tiles", 0, luma, luma, 1, 1}, {"CbCr tiles", luma, chroma, chroma, 1, 1}};
         break;
     }
     case SP128M: {
         const int64_t stride = roundUp(bw, 128);
         const int64_t lumaRows = roundUp(bh, 32);
         out.planes = {{"Y", 0, stride, w, h, lumaRows},
-                      {"CbCr", stride * lumaRows, stride, w, h / 2, roundUp((bh + 1) / 2, 16)}};
+                      {"CbCr", stride * lumaRows, stride, pairBytes, ch, roundUp(cbh, 16)}};
         break;
     }
     case SP:
-        out.planes = {{"Y", 0, bw, w, h, bh}, {"CbCr", chromaAt, bw, w, h / 2, bh / 2}};
+    case kNv21:
+        out.planes = {{"Y", 0, bw, w, h, bh},
+                      {s.layout == SP ? "CbCr" : "CrCb", chromaAt, pairStride, pairBytes, ch, cbh}};
         break;
     case YUV420P:
         out.planes = {{"Y", 0, bw, w, h, bh},
-                      {"Cb", chromaAt, bw / 2, w / 2, h / 2, bh / 2},
-                      {"Cr", chromaAt + bw / 2 * (bh / 2), bw / 2, w / 2, h / 2, bh / 2}};
+                      {"Cb", chromaAt, cbw, cw, ch, cbh},
+                      {"Cr", chromaAt + cbw * cbh, cbw, cw, ch, cbh}};
         break;
     case YVU420P: {
-        const int64_t stride = s.paddedYvuRows ? roundUp(bw / 2, 16) : bw / 2;
+        const int64_t stride = s.paddedYvuRows ? roundUp(cbw, 16) : cbw;
         out.planes = {{"Y", 0, bw, w, h, bh},
-                      {"Cr", chromaAt, stride, w / 2, h / 2, bh / 2},
-                      {"Cb", chromaAt + stride * (bh / 2), stride, w / 2, h / 2, bh / 2}};
+                      {"Cr", chromaAt, stride, cw, ch, cbh},
+                      {"Cb", chromaAt + stride * cbh, stride, cw, ch, cbh}};
         break;
     }
     case YT:
@@ -208,13 +229,13 @@ std::string describe(const FrameShape& s) {
     } else {
         out += ", buffer " + sizeText(s.buffer);
     }
-    if (s.layout == SP || s.layout == YUV420P || s.layout == YVU420P) {
+    if (hasPlaneAlignment(s.layout)) {
         out += ", plane alignment " + std::to_string(s.alignment);
     }
     out += "\nframe size: " + std::to_string(l.frameBytes) + " bytes\n";
     for (const Plane& p : l.planes) {
         out += "  " + std::string(p.name) + ": offset " + std::to_string(p.offset);
-        if (s.layout == NV12Tile) {
+        if (isTiled(s.layout)) {
             out += ", " + std::to_string(p.stride) + " bytes of 64x32 tiles (2048 bytes each), " +
                    std::to_string(s.buffer.width / 64) + " per tile row, " +
                    std::to_string(p.stride / 2048 / (s.buffer.width / 64)) + " tile rows\n";

@@ -20,11 +20,28 @@ constexpr int kPng = 100;
 // YUV4MPEG2 streams of 4:2:0 frames, read and written as yuv420p frames each
 // after a FRAME line.
 constexpr int kY4m = 101;
+// Semi-planar like SP with each pair Cr first, as FFmpeg's nv21. The library
+// has no code for it; the tool reaches it through yuv420p with the library's
+// row primitives, which only lay bytes out.
+constexpr int kNv21 = 102;
+// GStreamer's NV12_64Z32: the tiles of NV12Tile, with the chroma tiles right
+// after the luma tiles instead of at the next multiple of 8192 bytes, as a
+// filesink dump of a decoder's frames holds them.
+constexpr int kNv12_64z32 = 103;
+
+// Whether the layout keeps its planes in 64 x 32 tiles.
+inline bool isTiled(int layout) { return layout == NV12Tile || layout == kNv12_64z32; }
 
 // Layout code for a name (`nv12tile`, `png`, ...) or one of its aliases
 // (`nv12`, `i420`, ...), in any case; 0 for an unknown name.
 int layoutByName(const std::string& name);
 const char* layoutName(int layout);
+// Whether the layout's chroma planes start at an alignment of the caller's
+// choosing (--align, --in-align).
+bool hasPlaneAlignment(int layout);
+// Whether the tool's files of the layout have a form for odd sizes, with the
+// chroma of the last column and row rounded up.
+bool takesOddSizes(int layout);
 // Every layout name and alias, for messages; png only where it is accepted.
 std::string layoutNames(bool withPng);
 

@@ -219,7 +219,54 @@ FILE* streamOf(int fd, const std::string& name) {
     return f;
 }
 
+// Standard descriptors that were closed when the tool started; each was
+// given /dev/null so that no file the tool opens takes its number.
+bool closedAtStart[3];
+
+std::string directoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace
+
+void holdClosedStandardDescriptors() {
+    for (int fd = 0; fd < 3; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        closedAtStart[fd] = true;
+        // The lowest free number is this one, as the ones below are open.
+        const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) ::close(null);
+    }
+}
+
+void refuseClosedStandardStreams(const std::string& input, const std::string& output) {
+    if (input == "-" && closedAtStart[0]) {
+        throw Failure("standard input is closed: name an INPUT file, or run the tool with a standard input (< file)");
+    }
+    const int fd = output.empty() ? -1 : descriptorNamed(output);
+    if (fd >= 0 && fd < 3 && closedAtStart[fd]) {
+        throw Failure(std::string(fd == 1 ? "standard output" : fd == 2 ? "standard error" : "standard input") +
+                      " is closed, so " + (output == "-" ? "-" : output) +
+                      " cannot be written: name an OUTPUT file, or run the tool with it open (> file, | program)");
+    }
+}
+
+bool writtenInPlace(const std::string& path) {
+    if (path == "-") return true;
+    const Resolved r = resolve(path);
+    return r.descriptor >= 0 || (r.exists && !S_ISREG(r.st.st_mode));
+}
+
+std::string inPlaceKind(const std::string& path) {
+    if (path == "-" || path == "/dev/stdout") return "standard output";
+    const Resolved r = resolve(path);
+    if (r.descriptor >= 0) return "an open descriptor";
+    if (S_ISFIFO(r.st.st_mode)) return "a FIFO";
+    if (S_ISSOCK(r.st.st_mode)) return "a socket";
+    return "a device";
+}
 
 void removeTemporariesOnSignals() {
     for (int s : kCleanupSignals) {
@@ -270,9 +317,11 @@ FILE* OutputFiles::open(const std::string& path) {
     currentName_ = path;
     if (path != "-") names_.push_back(path);
     if (path == "-") {
+        refuseClosedStandardStreams("", path);
         current_ = stdout;
         return current_;
     }
+    refuseClosedStandardStreams("", path);
     const Resolved r = resolve(path);
     if (r.descriptor >= 0) {
         current_ = streamOf(fcntl(r.descriptor, F_DUPFD_CLOEXEC, 3), path);
@@ -296,6 +345,18 @@ FILE* OutputFiles::open(const std::string& path) {
                 const int error = errno;
                 p->slot->state.store(kFree);
                 delete p;
+                if (error == EACCES) {
+                    // The file itself may well be writable: say why it is not
+                    // written, and how it can be.
+                    const std::string dir = directoryOf(r.path);
+                    std::string message = "cannot write " + path + ": its directory " + dir + " is not writable";
+                    if (r.exists && access(r.path.c_str(), W_OK) == 0) {
+                        message += ", and " + path +
+                                   " is replaced by a new file made beside it, so that a run that fails leaves it "
+                                   "whole; to write into it as it is, give - as OUTPUT and redirect: ... - > " + path;
+                    }
+                    throw Failure(message);
+                }
                 cannotWrite(path, error);
             }
         }

@@ -29,6 +29,20 @@ namespace tool {
 // ignored when the program started stays ignored (nohup, background jobs).
 void removeTemporariesOnSignals();
 
+// Gives /dev/null to each standard descriptor that is closed, so that no
+// file opened later takes its number (and is then taken for standard
+// output), and remembers which were closed. Call first.
+void holdClosedStandardDescriptors();
+// Throws when `input` or `output` is a standard stream that was closed
+// ("-", /dev/stdout, ...; an empty name is none).
+void refuseClosedStandardStreams(const std::string& input, const std::string& output);
+
+// Whether `path` is written where it is rather than replaced: a device, a
+// FIFO, a socket, or standard output and the like. Such a place takes one
+// picture at most. inPlaceKind names what it is.
+bool writtenInPlace(const std::string& path);
+std::string inPlaceKind(const std::string& path);
+
 // Throws a usage Failure when `output` is the same file as `input` (same
 // device and inode, through any link); "-" is standard input or output.
 void refuseOutputThatIsInput(const std::string& input, const std::string& output);

@@ -18,12 +18,13 @@ struct Extension {
     const char* layouts;
 };
 
-constexpr const char* kYcc = "nv12tile sp128m sp yuv420p yvu420p yt";
+constexpr const char* kYcc = "nv12tile nv12_64z32 sp128m sp nv21 yuv420p yvu420p yt";
 
 constexpr Extension kExtensions[] = {
     {"png", "a PNG picture", "png"},
     {"yuv", "raw YCbCr 4:2:0 frames", kYcc},
     {"nv12", "NV12 frames", "sp"},
+    {"nv21", "NV21 frames", "nv21"},
     {"i420", "I420 frames", "yuv420p"},
     {"iyuv", "I420 frames", "yuv420p"},
     {"yv12", "YV12 frames", "yvu420p"},

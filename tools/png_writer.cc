@@ -33,8 +33,8 @@ void expandRow(const uint8_t* in, int64_t width, uint8_t* out) {
 }
 
 // Writes to `file` or, when it is null, into `bytes`.
-std::string write(FILE* file, std::vector<uint8_t>* bytes, const uint8_t* rgb565, int64_t width,
-                  int64_t height, int level) {
+std::string write(FILE* file, std::vector<uint8_t>* bytes, const PngRows& rows, int64_t width, int64_t height,
+                  int level) {
     std::string error;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onError, onWarning);
     if (png == nullptr) return "libpng could not start";
@@ -61,7 +61,7 @@ std::string write(FILE* file, std::vector<uint8_t>* bytes, const uint8_t* rgb565
     if (level <= 3) png_set_filter(png, PNG_FILTER_TYPE_BASE, level == 0 ? PNG_FILTER_NONE : PNG_FILTER_UP);
     png_write_info(png, info);
     for (int64_t y = 0; y < height; ++y) {
-        expandRow(rgb565 + 2 * width * y, width, row.data());
+        expandRow(rows(y), width, row.data());
         png_write_row(png, row.data());
     }
     png_write_end(png, info);
@@ -72,7 +72,11 @@ std::string write(FILE* file, std::vector<uint8_t>* bytes, const uint8_t* rgb565
 }  // namespace
 
 std::string writePng(FILE* out, const uint8_t* rgb565, int64_t width, int64_t height, int level) {
-    return write(out, nullptr, rgb565, width, height, level);
+    return write(out, nullptr, [&](int64_t y) { return rgb565 + 2 * width * y; }, width, height, level);
+}
+
+std::string writePngRows(FILE* out, const PngRows& rows, int64_t width, int64_t height, int level) {
+    return write(out, nullptr, rows, width, height, level);
 }
 
 std::string encodePng(std::vector<uint8_t>* png, const uint8_t* rgb565, int64_t width, int64_t height,
@@ -80,7 +84,7 @@ std::string encodePng(std::vector<uint8_t>* png, const uint8_t* rgb565, int64_t 
     png->clear();
     // Noise barely compresses: room for the raw rows spares the regrowth.
     png->reserve(static_cast<size_t>(3 * width * height + height + 4096));
-    return write(nullptr, png, rgb565, width, height, level);
+    return write(nullptr, png, [&](int64_t y) { return rgb565 + 2 * width * y; }, width, height, level);
 }
 
 }  // namespace tool

@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ constexpr int kPngDefaultLevel = 1;
 // libpng's message.
 std::string writePng(FILE* out, const uint8_t* rgb565, int64_t width, int64_t height,
                      int level = kPngDefaultLevel);
+
+// The same from rows made on demand, in order from 0: row y of RGB565
+// pixels, valid until the next call.
+using PngRows = std::function<const uint8_t*(int64_t y)>;
+std::string writePngRows(FILE* out, const PngRows& rows, int64_t width, int64_t height,
+                         int level = kPngDefaultLevel);
 
 // The same picture into `png`, which is replaced.
 std::string encodePng(std::vector<uint8_t>* png, const uint8_t* rgb565, int64_t width, int64_t height,

@@ -32,6 +32,7 @@ namespace tool {
 namespace {
 
 constexpr const char* kProgram = "quillon-convert";
+constexpr int kRawJobs = 2;
 
 const char* kHelp = R"(Usage:
   quillon-convert --size WxH --from LAYOUT --to LAYOUT [options] INPUT OUTPUT
@@ -40,20 +41,24 @@ const char* kHelp = R"(Usage:
   quillon-convert --help | --version
 
 Converts raw YCbCr 4:2:0 frames with libquillon, frame by frame. INPUT may be
-- for standard input and OUTPUT - for standard output (raw layouts only).
-Each option may be given once; -- ends the options.
+- for standard input and OUTPUT - for standard output. Each frame is written
+as soon as it and every frame before it are converted, so the tool works in a
+live pipe (decoder | quillon-convert ... - - | player). Each option may be
+given once; -- ends the options; values may be attached (-s1280x720,
+--size=1280x720).
 
 Layouts: nv12tile  semi-planar in 64x32 macro-tiles, Cb first
          sp128m    semi-planar, rows padded to 128 bytes, luma plane to 32 rows
          sp        semi-planar, Cb first, packed (NV12)
+         nv21      semi-planar, Cr first, packed (FFmpeg's nv21)
          yuv420p   planar Y, Cb, Cr (I420)
          yvu420p   planar Y, Cr, Cb (YV12)
          yt        semi-planar, Cr first, chroma plane 4096-aligned
          rgb565    16-bit RGB, low byte first
          png       (destination only) a picture to look at
-         y4m       YUV4MPEG2 4:2:0 (C420jpeg) stream of yuv420p frames, as
-                   FFmpeg, mpv and x264 read and write it; as INPUT its
-                   header gives the size
+         y4m       YUV4MPEG2 4:2:0 stream of yuv420p frames, as FFmpeg, mpv
+                   and x264 read and write it; as INPUT its header gives the
+                   size, and its tags pass to a y4m OUTPUT unchanged
 Aliases:  nv12 = sp, i420 = iyuv = yuv420p, yv12 = yvu420p; names in any case
 
 Conversions served. Each goes through the library's routes; where the
@@ -66,7 +71,8 @@ bytes out, and never changes a sample itself:
   sp128m <-> sp                                      rows padded or packed
   yuv420p <-> yvu420p                                chroma planes swapped
   sp -> nv12tile     placed in tiles by nv12TileGetTiledMemBlockNum
-  yuv420p -> yt      chroma rows paired Cr first by interleaveByLine
+  yuv420p -> yt, nv21  chroma rows paired Cr first by interleaveByLine
+  nv21 -> yuv420p    chroma pairs split by deinterleave
   sp -> rgb565       rows by nv12TileComputeRGB, the tiled frames' rule
   every other pair of YCbCr layouts: chained through the steps above, as
                    sp -> sp128m -> yuv420p, yt -> yuv420p -> sp -> nv12tile
@@ -76,6 +82,9 @@ bytes out, and never changes a sample itself:
   a layout -> itself        repacked from --buffer and --in-align to --align
 Not served: rgb565 to anything but png and rgb565 (the library has no route
 from RGB).
+Odd widths and heights (chroma of the last column and row rounded up, as
+FFmpeg lays such frames out) are taken where every step serves them:
+@ODD@
 
 Options:
   -s, --size WxH      picture size in pixels (required, but for a y4m INPUT,
@@ -87,21 +96,28 @@ Options:
                         --buffer 1280x736
   -f, --from LAYOUT   layout of INPUT                     --from nv12tile
   -t, --to LAYOUT     layout of OUTPUT, or png            --to png
-  -a, --align N       chroma plane alignment of sp, yuv420p and yvu420p output:
-                      the chroma planes start at the luma size rounded up to a
-                      multiple of N (a power of two; default 1)  --align 4096
+  -a, --align N       chroma plane alignment of sp, nv21, yuv420p and yvu420p
+                      output: the chroma planes start at the luma size rounded
+                      up to a multiple of N (a power of two; default 1)
+                        --align 4096
       --in-align N    the same for INPUT                  --in-align 4096
   -n, --frames N|A-B|A-
                       convert only the first N frames, frames A to B (counted
                       from 0, inclusive) or A to the end; with --sample, the
                       number of frames to write            --frames 10-19
   -q, --quiet         no progress line (it is shown only on a terminal anyway)
-  -j, --jobs N        convert on N threads (default: every processor this
-                      process may use); the files are the same  --jobs 4
+  -j, --jobs N        convert on N threads, 1 to 256 (default: 2 for raw and
+                      y4m OUTPUT, which memory bandwidth bounds; every
+                      processor this process may use for png); at most N + 2
+                      frames are held at once; the files are the same
+                        --jobs 4
       --compression N zlib level of PNG output, 0 (none) to 9 (smallest);
                       default 1, fast for previews       --compression 9
       --fps RATE      frame rate of y4m output (default 25, or the y4m
                       input's)                        --fps 30000/1001
+      --y4m-tags TAGS interlacing, pixel aspect, chroma siting and X tags of
+                      y4m output (default: a y4m input's, else Ip A0:0
+                      C420jpeg)               --y4m-tags "C420mpeg2 It A1:1"
       --info LAYOUT   print the frame size and each plane's offset and stride
                         --info nv12tile --size 1280x720
                       with a PICTURE.png, nv12tile also draws its tiles: each
@@ -113,20 +129,25 @@ Options:
   -h, --help          this text
       --version       the version of quillon-convert
 
+Where the options that shape the output apply (any other use is refused):
+@APPLICABILITY@
+
 PNG output of many frames writes one picture per frame: OUTPUT names them with
-a printf pattern (frame-%03d.png), or else -%04d is put before .png.
+a printf pattern (frame-%03d.png), or else -%04d is put before .png. A device,
+a FIFO or standard output takes one picture.
 
 OUTPUT's extension, if it names a kind of file, must fit --to (or --sample):
-.png for png; .yuv for any YCbCr layout; .nv12 for sp; .i420 and .iyuv for
-yuv420p; .yv12 for yvu420p; .rgb565 and .rgb16 for rgb565; .y4m for y4m; a
-layout's own name for that layout. Other pictures and videos (.jpg, .mp4, .h264, ...) are
-refused; other extensions (.bin, .raw, ...) fit anything.
+.png for png; .yuv for any YCbCr layout; .nv12 for sp; .nv21 for nv21; .i420
+and .iyuv for yuv420p; .yv12 for yvu420p; .rgb565 and .rgb16 for rgb565; .y4m
+for y4m; a layout's own name for that layout. Other pictures and videos (.jpg,
+.mp4, .h264, ...) are refused; other extensions (.bin, .raw, ...) fit anything.
 
 A regular OUTPUT is written under a temporary name beside it and renamed onto
 it when every frame is done; a symbolic link keeps pointing at the new file;
 devices, FIFOs, sockets and /dev/stdout are written directly. OUTPUT may not
 be INPUT, under any name. On SIGINT, SIGTERM, SIGHUP or SIGPIPE the temporary
-files are removed and the exit status is 128 + the signal number.
+files are removed and the exit status is 128 + the signal number; a signal
+ignored when the tool starts (nohup) stays ignored.
 
 Examples:
   quillon-convert --size 1280x720 --sample nv12tile frame.nv12tile
@@ -136,6 +157,8 @@ Examples:
   quillon-convert -s 1280x720 -f nv12tile -t y4m dump.bin - | ffmpeg -i - out.mp4
   quillon-convert -s 448x160 --info nv12tile tiles.png
 )";
+
+enum class Mode { Convert, Sample, Info };
 
 struct Options {
     int from = 0;
@@ -151,39 +174,174 @@ struct Options {
     bool quiet = false;
     int info = 0;
     int sample = 0;
-    int jobs = 0;  // every processor
+    int jobs = 0;  // chosen by the output
     int compression = kPngDefaultLevel;
     bool haveFps = false;
     Rate fps;
+    bool haveTags = false;
+    std::string tagsText;
+    Y4mTags tags;
     std::vector<std::string> files;
+    std::vector<std::string> given;  // long names of the options given
+
+    bool has(const char* option) const {
+        for (const std::string& g : given) {
+            if (g == option) return true;
+        }
+        return false;
+    }
+    Mode mode() const { return info != 0 ? Mode::Info : sample != 0 ? Mode::Sample : Mode::Convert; }
 };
 
-// The long name of an option, whichever way it is spelt; empty for none.
-std::string canonicalOption(const std::string& arg) {
-    static const char* const kPairs[][2] = {
-        {"-s", "--size"}, {"-b", "--buffer"}, {"-f", "--from"},  {"-t", "--to"}, {"-a", "--align"},
-        {"-n", "--frames"}, {"-q", "--quiet"}, {"-h", "--help"},
-    };
-    for (const auto& pair : kPairs) {
-        if (arg == pair[0] || arg == pair[1]) return pair[1];
-    }
-    return arg.rfind("--", 0) == 0 ? arg : "";
+// Where each option that shapes the output applies: every other use is
+// refused, so that no option is silently ignored. --help prints this table.
+struct Applicability {
+    const char* option;
+    const char* where;
+    bool (*applies)(const Options& o);
+};
+
+bool rawLayout(int layout) { return layout != kPng && layout != kY4m; }
+// The layout an option about the output is asked of, in each mode.
+int outputLayout(const Options& o) {
+    return o.mode() == Mode::Info ? o.info : o.mode() == Mode::Sample ? o.sample : o.to;
 }
 
-int64_t parseNumber(const std::string& text, const std::string& flag) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
-        text.size() > 10) {
-        throw Failure(flag + " wants a number, not '" + text + "'", true);
+const Applicability kApplicability[] = {
+    {"--buffer", "a raw INPUT (not y4m); --sample and --info of a raw layout",
+     [](const Options& o) { return o.mode() == Mode::Convert ? o.from != kY4m : rawLayout(outputLayout(o)); }},
+    {"--in-align", "INPUT sp, nv21, yuv420p, yvu420p",
+     [](const Options& o) { return o.mode() == Mode::Convert && hasPlaneAlignment(o.from); }},
+    {"--align", "OUTPUT, --sample and --info sp, nv21, yuv420p, yvu420p",
+     [](const Options& o) { return hasPlaneAlignment(outputLayout(o)); }},
+    {"--fps", "OUTPUT and --sample y4m",
+     [](const Options& o) { return o.mode() != Mode::Info && outputLayout(o) == kY4m; }},
+    {"--y4m-tags", "OUTPUT and --sample y4m",
+     [](const Options& o) { return o.mode() != Mode::Info && outputLayout(o) == kY4m; }},
+    {"--compression", "OUTPUT and --sample png; --info nv12tile PICTURE.png",
+     [](const Options& o) { return o.mode() == Mode::Info ? !o.files.empty() : outputLayout(o) == kPng; }},
+    {"--jobs", "conversions (not --sample or --info)", [](const Options& o) { return o.mode() == Mode::Convert; }},
+    {"--frames", "conversions and --sample (not --info)", [](const Options& o) { return o.mode() != Mode::Info; }},
+};
+
+std::string applicabilityTable() {
+    std::string out;
+    for (const Applicability& a : kApplicability) {
+        std::string name = a.option;
+        name.resize(16, ' ');
+        out += "  " + name + a.where + "\n";
     }
-    return strtoll(text.c_str(), nullptr, 10);
+    return out;
 }
+
+std::string helpText() {
+    std::string help = kHelp;
+    const std::string mark = "@APPLICABILITY@\n";
+    help.replace(help.find(mark), mark.size(), applicabilityTable());
+    // The pairs that take odd sizes, a group of sources a line, wrapped
+    // after a comma.
+    std::string pairs, line = "  ";
+    const std::string odds = servedAtOddSizesText() + "; ";
+    for (size_t at = 0, end; (end = odds.find_first_of(",;", at)) != std::string::npos; at = end + 2) {
+        const std::string word = odds.substr(at, end - at + 1);
+        if (line.size() + word.size() > 78) {
+            pairs += line.substr(0, line.size() - 1) + "\n";
+            line = "    ";
+        }
+        line += word + " ";
+        if (odds[end] == ';') {
+            line.resize(line.size() - 2);
+            pairs += line + "\n";
+            line = "  ";
+        }
+    }
+    pairs.pop_back();
+    const std::string odd = "@ODD@";
+    help.replace(help.find(odd), odd.size(), pairs);
+    return help;
+}
+
+std::string contextOf(const Options& o) {
+    switch (o.mode()) {
+    case Mode::Info: return std::string("--info ") + layoutName(o.info) + (o.files.empty() ? "" : " without a PICTURE");
+    case Mode::Sample: return std::string("--sample ") + layoutName(o.sample);
+    case Mode::Convert: break;
+    }
+    return std::string("--from ") + (o.from ? layoutName(o.from) : "?") + " --to " + (o.to ? layoutName(o.to) : "?");
+}
+
+void refuseOptionsThatDoNotApply(const Options& o) {
+    if (o.info != 0 && o.sample != 0) throw Failure("give --info or --sample, not both", true);
+    if (o.mode() != Mode::Convert && (o.from != 0 || o.to != 0)) {
+        throw Failure(std::string(o.mode() == Mode::Info ? "--info" : "--sample") +
+                          " describes one layout: --from and --to do not go with it",
+                      true);
+    }
+    for (const Applicability& a : kApplicability) {
+        if (o.has(a.option) && !a.applies(o)) {
+            throw Failure(std::string(a.option) + " does not apply to " + contextOf(o) + ": it applies to " + a.where +
+                              " (see the table in --help)",
+                          true);
+        }
+    }
+}
+
+// The long name of an option, whichever way it is spelt; empty for none.
+struct OptionName {
+    char shortName;  // 0: none
+    const char* longName;
+    bool takesValue;
+};
+
+constexpr OptionName kOptionNames[] = {
+    {'s', "--size", true},       {'b', "--buffer", true},   {'f', "--from", true},    {'t', "--to", true},
+    {'a', "--align", true},      {0, "--in-align", true},   {'n', "--frames", true},  {'q', "--quiet", false},
+    {'j', "--jobs", true},       {0, "--compression", true}, {0, "--fps", true},       {0, "--y4m-tags", true},
+    {0, "--info", true},         {0, "--sample", true},     {'h', "--help", false},   {0, "--version", false},
+};
+
+const OptionName* optionNamed(const std::string& longName) {
+    for (const OptionName& n : kOptionNames) {
+        if (longName == n.longName) return &n;
+    }
+    return nullptr;
+}
+
+const OptionName* optionNamed(char shortName) {
+    for (const OptionName& n : kOptionNames) {
+        if (n.shortName == shortName) return &n;
+    }
+    return nullptr;
+}
+
+// A whole number from `low` to `high`; the message names the range.
+int64_t parseNumber(const std::string& text, const std::string& flag, int64_t low, int64_t high) {
+    const std::string range = flag + " wants a number from " + std::to_string(low) + " to " + std::to_string(high);
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+        throw Failure(range + ", not '" + text + "'", true);
+    }
+    const size_t digits = text.find_first_not_of('0') == std::string::npos ? 1 : text.size() - text.find_first_not_of('0');
+    const int64_t value = digits > 18 ? INT64_MAX : strtoll(text.c_str(), nullptr, 10);
+    if (value < low || value > high) throw Failure(range + ", not " + text, true);
+    return value;
+}
+
+constexpr int64_t kLargestSide = (int64_t{1} << 31) - 1;
+constexpr int64_t kLargestFrameNumber = int64_t{1} << 40;
+constexpr int kMostJobs = 256;
+constexpr int64_t kLargestAlignment = int64_t{1} << 30;
 
 Size parseSize(const std::string& text, const std::string& flag) {
     const size_t x = text.find('x');
     if (x == std::string::npos) throw Failure(flag + " wants WIDTHxHEIGHT, not '" + text + "'", true);
-    const Size s{parseNumber(text.substr(0, x), flag), parseNumber(text.substr(x + 1), flag)};
-    if (s.width < 1 || s.height < 1) throw Failure(flag + " " + text + " is empty", true);
-    return s;
+    return Size{parseNumber(text.substr(0, x), flag + " width", 1, kLargestSide),
+                parseNumber(text.substr(x + 1), flag + " height", 1, kLargestSide)};
+}
+
+int64_t parseAlignment(const std::string& text, const std::string& flag) {
+    const int64_t a = parseNumber(text, flag, 1, kLargestAlignment);
+    if ((a & (a - 1)) != 0) throw Failure(flag + " wants a power of two (1, 2, 4, ... 4096 ...), not " + text, true);
+    return a;
 }
 
 int parseLayout(const std::string& text, const std::string& flag, bool pngAllowed) {
@@ -204,24 +362,79 @@ void parseFrames(const std::string& v, Options& o) {
         throw Failure(forms, true);
     }
     if (dash == std::string::npos) {
-        o.frameCount = parseNumber(v, "--frames");
-        if (o.frameCount == 0) throw Failure("--frames 0 asks for no frames; give a count of at least 1", true);
+        if (v.find_first_not_of('0') == std::string::npos) {
+            throw Failure("--frames 0 asks for no frames; give a count of at least 1", true);
+        }
+        o.frameCount = parseNumber(v, "--frames", 1, kLargestFrameNumber);
         return;
     }
-    o.firstFrame = parseNumber(v.substr(0, dash), "--frames");
+    o.firstFrame = parseNumber(v.substr(0, dash), "--frames", 0, kLargestFrameNumber);
     if (dash + 1 < v.size()) {
-        const int64_t last = parseNumber(v.substr(dash + 1), "--frames");
+        const int64_t last = parseNumber(v.substr(dash + 1), "--frames", 0, kLargestFrameNumber);
         if (last < o.firstFrame) throw Failure("--frames " + v + " is empty", true);
         o.frameCount = last - o.firstFrame + 1;
     }
 }
 
+void takeOption(const OptionName& name, const std::string& value, Options& o) {
+    const std::string option = name.longName;
+    // A second value would silently win over the first: refuse it.
+    if (o.has(name.longName)) throw Failure(option + " is given twice; give each option once", true);
+    o.given.push_back(option);
+    if (option == "--help") {
+        fputs(helpText().c_str(), stdout);
+        exit(0);
+    } else if (option == "--version") {
+        printf("%s %s\n", kProgram, QUILLON_VERSION);
+        exit(0);
+    } else if (option == "--size") {
+        o.size = parseSize(value, option);
+        o.haveSize = true;
+    } else if (option == "--buffer") {
+        o.buffer = parseSize(value, option);
+        o.haveBuffer = true;
+    } else if (option == "--from") {
+        o.from = parseLayout(value, option, false);
+    } else if (option == "--to") {
+        o.to = parseLayout(value, option, true);
+    } else if (option == "--align") {
+        o.alignOut = parseAlignment(value, option);
+    } else if (option == "--in-align") {
+        o.alignIn = parseAlignment(value, option);
+    } else if (option == "--frames") {
+        parseFrames(value, o);
+    } else if (option == "--quiet") {
+        o.quiet = true;
+    } else if (option == "--jobs") {
+        o.jobs = static_cast<int>(parseNumber(value, option, 1, kMostJobs));
+    } else if (option == "--compression") {
+        o.compression = static_cast<int>(parseNumber(value, option, kPngFastest, kPngSmallest));
+    } else if (option == "--fps") {
+        if (!parseRate(value, &o.fps)) {
+            throw Failure("--fps wants frames a second, such as 25 or 30000/1001, not '" + value + "'", true);
+        }
+        o.haveFps = true;
+    } else if (option == "--y4m-tags") {
+        const std::string problem = parseY4mTags(value, &o.tags);
+        if (!problem.empty()) {
+            throw Failure("--y4m-tags wants tags of a y4m header such as \"C420mpeg2 It A1:1\": " + problem, true);
+        }
+        o.haveTags = true;
+        o.tagsText = value;
+    } else if (option == "--info") {
+        o.info = parseLayout(value, option, false);
+    } else if (option == "--sample") {
+        o.sample = parseLayout(value, option, true);
+    }
+}
+
+// Options as getopt_long reads them: "-s 1280x720", "-s1280x720", "-qs1280x720",
+// "--size 1280x720" and "--size=1280x720"; "--" ends them, and "-" is a file.
 Options parseOptions(int argc, char** argv) {
     Options o;
-    std::vector<std::string> seen;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+        const std::string arg = argv[i];
         if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
             o.files.push_back(arg);
             continue;
@@ -230,73 +443,44 @@ Options parseOptions(int argc, char** argv) {
             optionsEnded = true;
             continue;
         }
-        std::string value;
-        bool hasValue = false;
-        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
-            value = arg.substr(arg.find('=') + 1);
-            arg = arg.substr(0, arg.find('='));
-            hasValue = true;
-        }
-        auto next = [&]() -> std::string {
-            if (hasValue) return value;
-            if (i + 1 >= argc) throw Failure(arg + " needs a value", true);
+        auto valueAfter = [&](const std::string& spelt) -> std::string {
+            if (i + 1 >= argc) throw Failure(spelt + " needs a value", true);
             return argv[++i];
         };
-        // A second value would silently win over the first: refuse it.
-        const std::string option = canonicalOption(arg);
-        if (!option.empty()) {
-            for (const std::string& earlier : seen) {
-                if (earlier == option) throw Failure(option + " is given twice; give each option once", true);
+        if (arg[1] == '-') {
+            const size_t equals = arg.find('=');
+            const std::string spelt = arg.substr(0, equals);
+            const OptionName* name = optionNamed(spelt);
+            if (name == nullptr) throw Failure("unknown option " + spelt + " (see --help; -- ends the options)", true);
+            if (!name->takesValue && equals != std::string::npos) {
+                throw Failure(spelt + " takes no value", true);
             }
-            seen.push_back(option);
+            const std::string value = !name->takesValue            ? ""
+                                      : equals != std::string::npos ? arg.substr(equals + 1)
+                                                                    : valueAfter(spelt);
+            takeOption(*name, value, o);
+            continue;
         }
-        if (arg == "-h" || arg == "--help") {
-            fputs(kHelp, stdout);
-            exit(0);
-        } else if (arg == "--version") {
-            printf("%s %s\n", kProgram, QUILLON_VERSION);
-            exit(0);
-        } else if (arg == "-s" || arg == "--size") {
-            o.size = parseSize(next(), "--size");
-            o.haveSize = true;
-        } else if (arg == "-b" || arg == "--buffer") {
-            o.buffer = parseSize(next(), "--buffer");
-            o.haveBuffer = true;
-        } else if (arg == "-f" || arg == "--from") {
-            o.from = parseLayout(next(), "--from", false);
-        } else if (arg == "-t" || arg == "--to") {
-            o.to = parseLayout(next(), "--to", true);
-        } else if (arg == "-a" || arg == "--align") {
-            o.alignOut = parseNumber(next(), "--align");
-        } else if (arg == "--in-align") {
-            o.alignIn = parseNumber(next(), "--in-align");
-        } else if (arg == "-n" || arg == "--frames") {
-            parseFrames(next(), o);
-        } else if (arg == "-q" || arg == "--quiet") {
-            o.quiet = true;
-        } else if (arg == "-j" || arg == "--jobs") {
-            o.jobs = static_cast<int>(parseNumber(next(), "--jobs"));
-            if (o.jobs < 1 || o.jobs > 1024) throw Failure("--jobs wants 1 to 1024 threads", true);
-        } else if (arg == "--compression") {
-            const int64_t level = parseNumber(next(), "--compression");
-            if (level > kPngSmallest) throw Failure("--compression wants a zlib level, 0 to 9", true);
-            o.compression = static_cast<int>(level);
-        } else if (arg == "--fps") {
-            const std::string v = next();
-            if (!parseRate(v, &o.fps)) {
-                throw Failure("--fps wants frames a second, such as 25 or 30000/1001, not '" + v + "'", true);
+        // A cluster of short options; one that takes a value takes the rest.
+        for (size_t at = 1; at < arg.size(); ++at) {
+            const OptionName* name = optionNamed(arg[at]);
+            if (name == nullptr) {
+                throw Failure("unknown option " + (at == 1 ? arg : "-" + arg.substr(at, 1) + " in " + arg) +
+                                  " (see --help; -- ends the options)",
+                              true);
             }
-            o.haveFps = true;
-        } else if (arg == "--info") {
-            o.info = parseLayout(next(), "--info", false);
-        } else if (arg == "--sample") {
-            o.sample = parseLayout(next(), "--sample", true);
-        } else {
-            throw Failure("unknown option " + arg + " (see --help; -- ends the options)", true);
+            if (!name->takesValue) {
+                takeOption(*name, "", o);
+                continue;
+            }
+            const std::string spelt = std::string("-") + arg[at];
+            takeOption(*name, at + 1 < arg.size() ? arg.substr(at + 1) : valueAfter(spelt), o);
+            break;
         }
     }
+    refuseOptionsThatDoNotApply(o);
     // A y4m header says the size itself.
-    if (!o.haveSize && (o.from != kY4m || o.info != 0 || o.sample != 0)) {
+    if (!o.haveSize && (o.from != kY4m || o.mode() != Mode::Convert)) {
         throw Failure("missing --size WxH, the picture size (see --help)", true);
     }
     return o;
@@ -402,67 +586,50 @@ private:
 };
 
 // Reads whole frames; a short last frame is an error.
-class Input : public FrameReader {
-public:
-    Input(const std::string& path, int64_t frameBytes) : path_(path), frameBytes_(frameBytes) {
-        file_ = path == "-" ? stdin : fopen(path.c_str(), "rb");
-        if (file_ == nullptr) throw Failure("cannot read " + path + ": " + strerror(errno));
-        struct stat st;
-        if (file_ != stdin && fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode)) {
-            if (st.st_size % frameBytes != 0 || st.st_size == 0) throw Failure(shortText(st.st_size));
-            frames_ = st.st_size / frameBytes;
-        }
-    }
-    ~Input() {
-        if (file_ != nullptr && file_ != stdin) fclose(file_);
-    }
+// Frames converted at once by default. Raw and y4m outputs are bound by
+// memory bandwidth: 20 frames of 3840x2160 (nv12tile to yuv420p, y4m and yt,
+// sp to nv12tile) took 0.26 to 0.31 s on two threads, 0.31 to 0.37 s on one,
+// and no less on three or four, while each frame in flight holds two 12 MB
+// buffers. PNG output is bound by zlib, which gains from every processor.
+int defaultJobs(int to) { return to == kPng ? processorCount() : kRawJobs; }
 
-    // Frames in the input, or -1 when it is a stream.
-    int64_t frames() const { return frames_; }
+void refuseOddSizes(int from, int to, Size picture, const char* what) {
+    if (picture.width % 2 == 0 && picture.height % 2 == 0) return;
+    if (servedAtOddSizes(from, to)) return;
+    throw Failure(std::string(what) + " " + std::to_string(picture.width) + "x" + std::to_string(picture.height) +
+                      " is odd, and " + layoutName(from) + " -> " + layoutName(to) +
+                      " needs an even width and height (the library's repacking routes drop the chroma of an odd "
+                      "last row and column); odd sizes are taken by " + servedAtOddSizesText(),
+                  true);
+}
 
-    void skip(int64_t frames) {
-        if (frames == 0) return;
-        if (frames_ >= 0 && fseeko(file_, static_cast<off_t>(frames * frameBytes_), SEEK_SET) == 0) {
-            read_ = frames * frameBytes_;
-            return;
-        }
-        std::vector<uint8_t> scratch(static_cast<size_t>(frameBytes_));
-        for (int64_t i = 0; i < frames; ++i) {
-            if (!next(scratch.data())) {
-                throw Failure(path_ + " holds " + std::to_string(i) + " frames, fewer than the first one asked for");
-            }
-        }
+// A device, a FIFO or standard output takes one picture: a second would
+// follow the first in one stream, and pictures named after it would be
+// made beside it (/dev/null-0001.png).
+void refuseManyPicturesInPlace(const std::string& output, int64_t count) {
+    if (output.find('%') != std::string::npos || count == 1 || !writtenInPlace(output)) return;
+    const std::string how = "; give --frames 1 (or A-A) for one picture, or name files for them, such as frame-%04d.png";
+    if (count < 0) {
+        throw Failure(output + " is " + inPlaceKind(output) + ", which takes one picture, and the input is a " +
+                          "stream of frames that nobody can count" + how,
+                      true);
     }
+    throw Failure(output + " is " + inPlaceKind(output) + ", which takes one picture, not " + std::to_string(count) +
+                      how,
+                  true);
+}
 
-    // Reads the next frame; false at the end of the input.
-    bool next(uint8_t* frame) {
-        const size_t got = fread(frame, 1, static_cast<size_t>(frameBytes_), file_);
-        read_ += static_cast<int64_t>(got);
-        if (got == static_cast<size_t>(frameBytes_)) return true;
-        if (ferror(file_)) throw Failure("cannot read " + path_ + ": " + strerror(errno));
-        if (got != 0 || read_ == 0) throw Failure(shortText(read_));
-        return false;
-    }
+std::string summaryNames(const std::vector<std::string>& names) {
+    if (names.empty()) return "nothing written";
+    return names.size() == 1 ? names[0] : names.front() + " to " + names.back();
+}
 
-private:
-    std::string shortText(int64_t bytes) const {
-        if (bytes < frameBytes_) {
-            return "input holds " + std::to_string(bytes) + " bytes, less than one frame of " +
-                   std::to_string(frameBytes_) + " bytes; check --size, --buffer and --from against --info";
-        }
-        const int64_t whole = bytes / frameBytes_, over = bytes % frameBytes_;
-        return "input is not a whole number of frames: its " + std::to_string(bytes) + " bytes are " +
-               std::to_string(whole) + (whole == 1 ? " frame" : " frames") + " of " +
-               std::to_string(frameBytes_) + " bytes and " + std::to_string(over) +
-               (over == 1 ? " byte" : " bytes") + " over; check --size, --buffer and --from against --info";
-    }
-
-    std::string path_;
-    int64_t frameBytes_;
-    FILE* file_ = nullptr;
-    int64_t frames_ = -1;
-    int64_t read_ = 0;
-};
+// Writes and flushes, so that a frame reaches a pipe's reader whole.
+void writeFrame(FILE* out, const uint8_t* bytes, int64_t n, const std::string& path) {
+    writeAll(out, bytes, n, path);
+    if (fflush(out) != 0) throw Failure("cannot write " + (path == "-" ? std::string("standard output") : path) +
+                                        ": " + strerror(errno));
+}
 
 int convertFiles(const Options& o) {
     if (o.from == 0) throw Failure("missing --from LAYOUT (see --help)", true);
@@ -476,13 +643,12 @@ int convertFiles(const Options& o) {
     // Before anything is read: a y4m input's header is read right below.
     const std::string& output = o.files[1];
     refuseOutputThatIsInput(o.files[0], output);
+    refuseClosedStandardStreams(o.files[0], output);
     std::unique_ptr<FrameReader> reader;
     Size size = o.size;
     Rate rate = o.fps;
+    Y4mTags tags = o.tags;
     if (o.from == kY4m) {
-        if (o.haveBuffer || o.alignIn != 1) {
-            throw Failure("y4m frames are packed yuv420p: --buffer and --in-align do not apply", true);
-        }
         auto y4m = std::make_unique<Y4mReader>(o.files[0]);
         const Size header = y4m->picture();
         if (o.haveSize && (o.size.width != header.width || o.size.height != header.height)) {
@@ -493,36 +659,40 @@ int convertFiles(const Options& o) {
         }
         size = header;
         if (!o.haveFps) rate = y4m->rate();
+        // Tags given on the command line win over the header's, one by one.
+        tags = y4m->tags();
+        if (o.haveTags) parseY4mTags(o.tagsText, &tags);
         reader = std::move(y4m);
     }
-    if (o.to == kY4m && o.alignOut != 1) throw Failure("y4m frames are packed yuv420p: --align does not apply", true);
+    refuseOddSizes(o.from, o.to, size, "the picture");
     FrameShape in = shapeOf(o.from == kY4m ? YUV420P : o.from, size, o.alignIn);
     if (o.haveBuffer) in.buffer = o.buffer;
     check(in, "input");
     const std::string badName = extensionProblem(output, o.to);
     if (!badName.empty()) throw Failure(badName, true);
     const bool png = o.to == kPng;
-    if (png) {
-        if (output == "-") throw Failure("PNG pictures are written to files, not standard output", true);
-        checkPattern(output);
-    }
+    if (png) checkPattern(output);
     const FrameConverter converter(in, o.to, o.alignOut);
     check(converter.output(), "output");
 
-    if (!reader) reader = std::make_unique<Input>(o.files[0], converter.inputBytes());
+    if (!reader) reader = std::make_unique<RawReader>(o.files[0], converter.inputBytes());
     FrameReader& input = *reader;
     int64_t count = o.frameCount;
     if (input.frames() >= 0) {
         const int64_t available = input.frames() - o.firstFrame;
-        if (available <= 0 || (count >= 0 && count > available)) {
+        // Without --frames an input of no frames gives no frames; frames
+        // that are asked for must be there.
+        const bool asked = o.has("--frames");
+        if ((asked && available <= 0) || (count >= 0 && count > available)) {
             throw Failure("input holds " + std::to_string(input.frames()) +
                           (input.frames() == 1 ? " frame of " : " frames of ") +
                           std::to_string(converter.inputBytes()) + " bytes; --frames asks for frames " +
                           std::to_string(o.firstFrame) + " to " +
                           (count >= 0 ? std::to_string(o.firstFrame + count - 1) : "the end"));
         }
-        if (count < 0) count = available;
+        if (count < 0) count = std::max<int64_t>(available, 0);
     }
+    if (png) refuseManyPicturesInPlace(output, count);
     input.skip(o.firstFrame);
 
     OutputFiles outputs(o.files[0]);
@@ -530,14 +700,15 @@ int convertFiles(const Options& o) {
     const bool many = count != 1;
     FILE* out = png ? nullptr : outputs.open(output);
     if (o.to == kY4m) {
-        const std::string header = y4mHeader(size, rate);
-        writeAll(out, reinterpret_cast<const uint8_t*>(header.data()), static_cast<int64_t>(header.size()), output);
+        const std::string header = y4mHeader(size, rate, tags);
+        writeFrame(out, reinterpret_cast<const uint8_t*>(header.data()), static_cast<int64_t>(header.size()), output);
     }
     // Each thread converts with its own buffers; files are written here, in
     // frame order.
-    const int jobs = static_cast<int>(std::min<int64_t>(o.jobs > 0 ? o.jobs : processorCount(),
-                                                        count > 0 ? count : INT32_MAX));
+    const int jobs = static_cast<int>(
+        std::min<int64_t>(o.jobs > 0 ? o.jobs : defaultJobs(o.to), count > 0 ? count : count == 0 ? 1 : INT32_MAX));
     std::vector<FrameConverter> converters(static_cast<size_t>(jobs), converter);
+    std::vector<std::vector<uint8_t>> pictures(png ? static_cast<size_t>(jobs) : 0);
     int64_t done = 0, taken = 0;
     FrameJobs pipeline;
     pipeline.read = [&](uint8_t* frame) {
@@ -545,23 +716,29 @@ int convertFiles(const Options& o) {
         ++taken;
         return true;
     };
-    pipeline.work = [&](int thread, uint8_t* frame, std::vector<uint8_t>* bytes) {
-        const uint8_t* converted = converters[static_cast<size_t>(thread)].convertFrame(frame);
+    pipeline.cancel = [&] { input.cancel(); };
+    pipeline.work = [&](int thread, const uint8_t* frame, std::vector<uint8_t>* bytes) {
+        FrameConverter& c = converters[static_cast<size_t>(thread)];
         if (!png) {
-            bytes->assign(converted, converted + converter.outputBytes());
+            // Bytes outside the picture are never written, and stay zero.
+            if (bytes->empty()) bytes->assign(static_cast<size_t>(converter.outputBytes()), 0);
+            c.convertFrame(frame, bytes->data());
             return;
         }
-        const std::string error = encodePng(bytes, converted, size.width, size.height, o.compression);
+        std::vector<uint8_t>& rgb = pictures[static_cast<size_t>(thread)];
+        if (rgb.empty()) rgb.assign(static_cast<size_t>(converter.outputBytes()), 0);
+        c.convertFrame(frame, rgb.data());
+        const std::string error = encodePng(bytes, rgb.data(), size.width, size.height, o.compression);
         if (!error.empty()) throw Failure("cannot make a PNG picture: " + error);
     };
     pipeline.deliver = [&](const std::vector<uint8_t>& bytes) {
         const int64_t n = static_cast<int64_t>(bytes.size());
         if (png) {
             const std::string name = pictureName(output, many, o.firstFrame + done);
-            writeAll(outputs.open(name), bytes.data(), n, name);
+            writeFrame(outputs.open(name), bytes.data(), n, name);
         } else {
             if (o.to == kY4m) writeAll(out, reinterpret_cast<const uint8_t*>(kY4mFrameLine), kY4mFrameLineBytes, output);
-            writeAll(out, bytes.data(), n, output);
+            writeFrame(out, bytes.data(), n, output);
         }
         progress.done(++done);
     };
@@ -573,9 +750,7 @@ int convertFiles(const Options& o) {
     progress.finish();
     if (!o.quiet && output != "-") {
         fprintf(stderr, "%s: %lld frame%s %s -> %s, %s\n", kProgram, static_cast<long long>(done),
-                done == 1 ? "" : "s", layoutName(o.from), layoutName(o.to),
-                names.size() == 1 ? names[0].c_str()
-                                  : (names.front() + " to " + names.back()).c_str());
+                done == 1 ? "" : "s", layoutName(o.from), layoutName(o.to), summaryNames(names).c_str());
     }
     return 0;
 }
@@ -587,11 +762,13 @@ int writeSample(const Options& o) {
     const bool png = layout == kPng;
     const bool rgb = png || layout == RGB565;
     const bool y4m = layout == kY4m;
-    if (o.haveBuffer && (png || y4m)) {
-        throw Failure(std::string("a ") + layoutName(layout) + " sample has no buffer around its picture; "
-                      "--buffer applies to raw layouts", true);
+    refuseClosedStandardStreams("", output);
+    // An odd sample is drawn where the tiled route to RGB565 and the layout
+    // itself take odd sizes.
+    if ((o.size.width % 2 != 0 || o.size.height % 2 != 0) && !rgb &&
+        (y4m ? !takesOddSizes(YUV420P) : !takesOddSizes(layout))) {
+        throw Failure(std::string("a ") + layoutName(layout) + " sample needs an even width and height", true);
     }
-    if (y4m && o.alignOut != 1) throw Failure("y4m frames are packed yuv420p: --align does not apply", true);
     // RGB pictures come from the tiled sample through the library's route.
     // With --buffer the sample sits top left in a buffer of that size, the
     // rest zero, and reads back with the same --size and --buffer.
@@ -608,17 +785,17 @@ int writeSample(const Options& o) {
     if (png) checkPattern(output);
     const std::string badName = extensionProblem(output, layout);
     if (!badName.empty()) throw Failure(badName, true);
-    if (png && output == "-") throw Failure("PNG pictures are written to files, not standard output", true);
+    if (png) refuseManyPicturesInPlace(output, count);
 
     std::vector<uint8_t> bytes(static_cast<size_t>(layoutOf(drawn).frameBytes));
-    std::vector<uint8_t> converted(static_cast<size_t>(layoutOf(shapeOf(RGB565, o.size, 1)).frameBytes));
+    std::vector<uint8_t> converted(static_cast<size_t>(packedRgb.frameBytes));
     ClampTable clip;
     OutputFiles outputs;
     Progress progress(!o.quiet && isatty(2), count);
     FILE* out = png ? nullptr : outputs.open(output);
     if (y4m) {
-        const std::string header = y4mHeader(o.size, o.fps);
-        writeAll(out, reinterpret_cast<const uint8_t*>(header.data()), static_cast<int64_t>(header.size()), output);
+        const std::string header = y4mHeader(o.size, o.fps, o.tags);
+        writeFrame(out, reinterpret_cast<const uint8_t*>(header.data()), static_cast<int64_t>(header.size()), output);
     }
     for (int64_t f = 0; f < count; ++f) {
         drawSample(drawn, f, bytes.data());
@@ -638,7 +815,7 @@ int writeSample(const Options& o) {
             if (!error.empty()) throw Failure("cannot write " + name + ": " + error);
         } else {
             if (y4m) writeAll(out, reinterpret_cast<const uint8_t*>(kY4mFrameLine), kY4mFrameLineBytes, output);
-            writeAll(out, frame, fileLayout.frameBytes, output);
+            writeFrame(out, frame, fileLayout.frameBytes, output);
         }
         progress.done(f + 1);
     }
@@ -647,33 +824,50 @@ int writeSample(const Options& o) {
     if (!o.quiet && output != "-") {
         fprintf(stderr, "%s: %lld sample frame%s of %s (%lld bytes each) -> %s\n", kProgram,
                 static_cast<long long>(count), count == 1 ? "" : "s", layoutName(layout),
-                static_cast<long long>(fileLayout.frameBytes),
-                names.size() == 1 ? names[0].c_str() : (names.front() + " to " + names.back()).c_str());
+                static_cast<long long>(fileLayout.frameBytes), summaryNames(names).c_str());
     }
     return 0;
 }
 
-// The --info picture of the tiled layout.
+// The --info picture of the tiled layout, drawn and written a band of rows
+// at a time.
 void writeTilePicture(const Options& o) {
     if (o.info != NV12Tile) throw Failure("only nv12tile has a picture of its layout", true);
     if (o.files.size() != 1) throw Failure("give one PICTURE.png to --info nv12tile", true);
     const std::string& output = o.files[0];
-    if (output == "-") throw Failure("PNG pictures are written to files, not standard output", true);
-    const TilePicture picture = drawTilePicture(o.size);
+    const std::string badName = extensionProblem(output, kPng);
+    if (!badName.empty()) throw Failure(badName, true);
+    refuseClosedStandardStreams("", output);
+    TilePictureRows picture(o.size);
+    std::vector<uint8_t> row(static_cast<size_t>(2 * picture.width));
     OutputFiles outputs;
-    const std::string error = writePng(outputs.open(output), picture.rgb565.data(), picture.width, picture.height,
-                                       o.compression);
+    const std::string error = writePngRows(
+        outputs.open(output),
+        [&](int64_t y) {
+            picture.row(y, row.data());
+            return row.data();
+        },
+        picture.width, picture.height, o.compression);
     if (!error.empty()) throw Failure("cannot write " + output + ": " + error);
     outputs.commit();
+    if (!o.quiet && output != "-") {
+        fprintf(stderr, "%s: the tiles of %lldx%lld nv12tile (%lldx%lld pixels, a byte each) -> %s\n", kProgram,
+                static_cast<long long>(o.size.width), static_cast<long long>(o.size.height),
+                static_cast<long long>(picture.width), static_cast<long long>(picture.height), output.c_str());
+    }
 }
 
 int main(int argc, char** argv) {
+    holdClosedStandardDescriptors();
     removeTemporariesOnSignals();
     try {
         const Options o = parseOptions(argc, argv);
         if (o.info != 0) {
             if (o.info == kY4m) {
                 throw Failure("a y4m frame is a yuv420p frame after a FRAME line: see --info yuv420p", true);
+            }
+            if ((o.size.width % 2 != 0 || o.size.height % 2 != 0) && !takesOddSizes(o.info)) {
+                throw Failure(std::string(layoutName(o.info)) + " needs an even width and height", true);
             }
             FrameShape s = shapeOf(o.info, o.size, o.alignOut);
             if (o.haveBuffer) s.buffer = o.buffer;

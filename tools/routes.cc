@@ -1,5 +1,7 @@
 #include "routes.h"
 
+#include "core/convert_frame.h"
+
 #include <string.h>
 
 #include <algorithm>
@@ -16,10 +18,26 @@ constexpr int kPreview = 200;
 // The layout a frame at `at` goes to next on its way to `target`, or 0 where
 // no way is served. Every hop is a library route, except the few that only
 // lay bytes out (see stepFor): nothing but the library ever changes a sample.
-int nextHop(int at, int target) {
+//
+// At odd sizes the hops avoid the repacking routes, which drop the chroma of
+// the last row and column, for the frame views' walks (see stepFor).
+int nextHop(int at, int target, bool odd) {
+    // nv21 is reached from yuv420p and left for it, by the row primitives;
+    // GStreamer's tiles are NV12Tile's with the chroma plane moved.
+    if (at == kNv21) return target == kNv21 ? kNv21 : YUV420P;
+    if (target == kNv21) return at == RGB565 ? 0 : at == YUV420P ? kNv21 : nextHop(at, YUV420P, odd);
+    if (at == kNv12_64z32) return target == kNv12_64z32 ? kNv12_64z32 : NV12Tile;
+    if (target == kNv12_64z32) return at == RGB565 ? 0 : at == NV12Tile ? kNv12_64z32 : nextHop(at, NV12Tile, odd);
     const bool tile = at == NV12Tile, sp128m = at == SP128M, sp = at == SP, yuv = at == YUV420P,
-               yt = at == YT, rgb = at == RGB565;
+               yvu = at == YVU420P, yt = at == YT, rgb = at == RGB565;
     if (rgb) return target == kPreview ? kPreview : 0;  // the library has no route from RGB
+    if (odd) {
+        const bool planar = target == YUV420P || target == YVU420P;
+        if (sp && planar) return target;
+        if (sp && target == YT) return YUV420P;
+        if (sp128m && (planar || target == YT)) return SP;
+        if ((yuv || yvu) && target == SP128M) return SP;
+    }
     switch (target) {
     case YUV420P: return sp ? SP128M : YUV420P;
     case YVU420P: return sp ? SP128M : yt ? YUV420P : YVU420P;
@@ -36,26 +54,109 @@ int nextHop(int at, int target) {
 int targetOf(int to) { return to == kPng ? kPreview : to == kY4m ? YUV420P : to; }
 int sourceOf(int from) { return from == kY4m ? YUV420P : from; }
 
+// The pairs the frame views convert with the chroma of an odd last row and
+// column, which the records' repacking routes drop.
+bool viewsServe(int a, int b) {
+    const bool from = a == NV12Tile || a == SP || a == YUV420P || a == YVU420P;
+    const bool to = b == SP || b == YUV420P || b == YVU420P;
+    return from && to && a != b;
+}
+
+Step stepFor(int a, int b, bool odd) {
+    if ((a == NV12Tile && b == kNv12_64z32) || (a == kNv12_64z32 && b == NV12Tile)) return Step::Move;
+    if (odd && viewsServe(a, b)) return Step::Views;
+    if (b == kPreview) return a == NV12Tile ? Step::Library : a == RGB565 ? Step::Move : Step::RgbRows;
+    if (a == SP && b == RGB565) return Step::RgbRows;
+    if ((a == YUV420P && b == YVU420P) || (a == YVU420P && b == YUV420P)) return Step::SwapChroma;
+    if ((a == SP && b == SP128M) || (a == SP128M && b == SP)) return Step::Move;
+    if (a == SP && b == NV12Tile) return Step::Tile;
+    if (a == YUV420P && (b == YT || b == kNv21)) return Step::PairRowsCrFirst;
+    if (a == kNv21 && b == YUV420P) return Step::SplitPairsCrFirst;
+    return Step::Library;
+}
+
+// The steps that give the chroma of an odd last column and row: every step
+// that only lays bytes out, and the library's RGB565 routes. Its repacking
+// routes halve the size rounding down, and drop that chroma.
+bool takesOddSizes(int a, int b, Step step) {
+    if (step != Step::Library) return true;  // the views' walks included
+    return (a == NV12Tile && (b == RGB565 || b == kPreview)) || (a == SP128M && b == RGB565);
+}
+
 // The hops from `from` to `to`, `from` first; empty when not served.
-std::vector<int> hops(int from, int to) {
+std::vector<int> hops(int from, int to, bool odd) {
     std::vector<int> out{sourceOf(from)};
     const int target = targetOf(to);
     while (out.back() != target) {
-        const int next = nextHop(out.back(), target);
+        const int next = nextHop(out.back(), target, odd);
         // Every served chain is short; a longer one would be a loop.
-        if (next == 0 || out.size() > 4) return {};
+        if (next == 0 || out.size() > 5) return {};
         out.push_back(next);
     }
     return out;
 }
 
+// A frame of the tool's as the library's frame views describe it.
+template <typename Byte>
+quillon::FrameOf<Byte> viewOf(const FrameShape& shape, const Layout& layout, Byte* base) {
+    quillon::FrameOf<Byte> f;
+    f.format = shape.layout == NV12Tile ? quillon::FrameFormat::kNV12Tiled
+               : shape.layout == SP     ? quillon::FrameFormat::kNV12
+               : shape.layout == YUV420P ? quillon::FrameFormat::kI420
+                                         : quillon::FrameFormat::kYV12;
+    f.width = static_cast<int32_t>(shape.picture.width);
+    f.height = static_cast<int32_t>(shape.picture.height);
+    const int64_t tilesPerRow = shape.buffer.width / 64;
+    for (size_t i = 0; i < layout.planes.size() && i < 3; ++i) {
+        const Plane& p = layout.planes[i];
+        f.plane[i].data = base + p.offset;
+        f.plane[i].stride = p.stride;
+        if (shape.layout == NV12Tile) {
+            f.plane[i].tilesPerRow = static_cast<int32_t>(tilesPerRow);
+            f.plane[i].tileRows = static_cast<int32_t>(p.stride / 2048 / tilesPerRow);
+        }
+    }
+    return f;
+}
+
 }  // namespace
 
-bool served(int from, int to) { return !hops(from, to).empty(); }
+bool served(int from, int to) { return !hops(from, to, false).empty(); }
+
+bool servedAtOddSizes(int from, int to) {
+    const std::vector<int> way = hops(from, to, true);
+    if (way.empty() || !takesOddSizes(sourceOf(from)) || (to != kPng && !takesOddSizes(targetOf(to)))) return false;
+    for (size_t i = 1; i < way.size(); ++i) {
+        if (!takesOddSizes(way[i - 1], way[i], stepFor(way[i - 1], way[i], true))) return false;
+    }
+    return true;
+}
+
+std::string servedAtOddSizesText() {
+    const int sources[] = {NV12Tile, kNv12_64z32, SP128M, SP, kNv21, YUV420P, YVU420P, YT, RGB565, kY4m};
+    const int targets[] = {NV12Tile, kNv12_64z32, SP128M, SP, kNv21, YUV420P, YVU420P, YT, RGB565, kPng, kY4m};
+    std::vector<std::pair<std::string, std::string>> groups;
+    for (int from : sources) {
+        std::string to;
+        for (int t : targets) {
+            if (servedAtOddSizes(from, t)) to += (to.empty() ? "" : ", ") + std::string(layoutName(t));
+        }
+        if (to.empty()) continue;
+        auto same = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.second == to; });
+        if (same != groups.end()) {
+            same->first += std::string(", ") + layoutName(from);
+        } else {
+            groups.push_back({layoutName(from), to});
+        }
+    }
+    std::string out;
+    for (const auto& g : groups) out += (out.empty() ? "" : "; ") + g.first + " -> " + g.second;
+    return out;
+}
 
 std::string servedText() {
-    const int sources[] = {NV12Tile, SP128M, SP, YUV420P, YVU420P, YT, RGB565, kY4m};
-    const int targets[] = {NV12Tile, SP128M, SP, YUV420P, YVU420P, YT, RGB565, kPng, kY4m};
+    const int sources[] = {NV12Tile, kNv12_64z32, SP128M, SP, kNv21, YUV420P, YVU420P, YT, RGB565, kY4m};
+    const int targets[] = {NV12Tile, kNv12_64z32, SP128M, SP, kNv21, YUV420P, YVU420P, YT, RGB565, kPng, kY4m};
     std::vector<std::pair<std::string, std::string>> groups;  // sources, their targets
     for (int from : sources) {
         std::string to;
@@ -88,10 +189,13 @@ ColorConvertParams paramsOf(const FrameShape& s, uint8_t* buffer) {
 
 void tileFrame(const Layout& sp, const uint8_t* linear, const Layout& tiles, int64_t tilesPerRow,
                Size picture, uint8_t* tiled) {
-    const int64_t rows[2] = {picture.height, picture.height / 2};
-    const int64_t width = picture.width;
-    const int64_t columns = (width + 63) / 64;
+    // Chroma has a row for every two luma rows and a pair for every two
+    // columns, the last ones of an odd size included.
+    const int64_t rows[2] = {picture.height, (picture.height + 1) / 2};
+    const int64_t widths[2] = {picture.width, (picture.width + 1) & ~int64_t{1}};
     for (int p = 0; p < 2; ++p) {
+        const int64_t width = widths[p];
+        const int64_t columns = (width + 63) / 64;
         const Plane& from = sp.planes[p];
         const Plane& to = tiles.planes[p];
         // Which tile rows are stored as pairs follows from the plane's count
@@ -113,7 +217,8 @@ void tileFrame(const Layout& sp, const uint8_t* linear, const Layout& tiles, int
 FrameConverter::FrameConverter(const FrameShape& inFile, int to, int64_t alignOut)
     : inFile_(inFile), inLayout_(layoutOf(inFile)), from_(inFile.layout) {
     const Size pic = inFile.picture;
-    const std::vector<int> way = hops(from_, to);
+    const bool odd = pic.width % 2 != 0 || pic.height % 2 != 0;
+    const std::vector<int> way = hops(from_, to, odd);
     if (way.empty()) {
         throw std::logic_error(std::string("no route ") + layoutName(from_) + " -> " + layoutName(to));
     }
@@ -126,29 +231,25 @@ FrameConverter::FrameConverter(const FrameShape& inFile, int to, int64_t alignOu
                                                 (i + 1 < way.size() && way[i + 1] == SP128M));
         return s;
     };
-    auto stepFor = [](int a, int b) {
-        if (b == kPreview) return a == NV12Tile ? Step::Library : a == RGB565 ? Step::Move : Step::RgbRows;
-        if (a == SP && b == RGB565) return Step::RgbRows;
-        if ((a == YUV420P && b == YVU420P) || (a == YVU420P && b == YUV420P)) return Step::SwapChroma;
-        if ((a == SP && b == SP128M) || (a == SP128M && b == SP)) return Step::Move;
-        if (a == SP && b == NV12Tile) return Step::Tile;
-        if (a == YUV420P && b == YT) return Step::YtRows;
-        return Step::Library;
-    };
-    auto stage = [](Step step, const FrameShape& shape) {
-        Stage s{step, shape, layoutOf(shape), {}};
-        s.bytes.assign(static_cast<size_t>(s.layout.frameBytes), 0);
-        return s;
-    };
+    auto stage = [](Step step, const FrameShape& shape) { return Stage{step, shape, layoutOf(shape), {}}; };
     src_ = stage(Step::Move, shapeAt(0));
-    for (size_t i = 1; i < way.size(); ++i) chain_.push_back(stage(stepFor(way[i - 1], way[i]), shapeAt(i)));
+    for (size_t i = 1; i < way.size(); ++i) chain_.push_back(stage(stepFor(way[i - 1], way[i], odd), shapeAt(i)));
     outFile_ = to == kPng ? shapeOf(RGB565, pic, 1) : shapeOf(targetOf(to), pic, to == kY4m ? 1 : alignOut);
     outLayout_ = layoutOf(outFile_);
-    out_.assign(static_cast<size_t>(outLayout_.frameBytes), 0);
+    // Only the stages that are not the input or the output itself need
+    // bytes of their own; a 4K frame is 12 MB, and every thread has a chain.
+    // Bytes a step leaves alone (padding, the rest of a tile) stay zero, so
+    // they are zeroed once here.
+    const bool lastIsOutput = !chain_.empty() && sameLayout(chain_.back().layout, outLayout_);
+    if (!sameLayout(inLayout_, src_.layout)) src_.bytes.assign(static_cast<size_t>(src_.layout.frameBytes), 0);
+    for (size_t i = 0; i < chain_.size(); ++i) {
+        if (i + 1 == chain_.size() && lastIsOutput) break;
+        chain_[i].bytes.assign(static_cast<size_t>(chain_[i].layout.frameBytes), 0);
+    }
+    lastIsOutput_ = lastIsOutput;
 }
 
-void FrameConverter::runStep(const Stage& from, const uint8_t* in, Stage& to) {
-    uint8_t* out = to.bytes.data();
+void FrameConverter::runStep(const Stage& from, const uint8_t* in, const Stage& to, uint8_t* out) {
     const Layout& a = from.layout;
     const Layout& b = to.layout;
     switch (to.step) {
@@ -174,6 +275,15 @@ void FrameConverter::runStep(const Stage& from, const uint8_t* in, Stage& to) {
         }
         return;
     }
+    case Step::Views: {
+        const quillon::SourceFrame src = viewOf<const uint8_t>(from.shape, a, in);
+        const quillon::DestFrame dst = viewOf<uint8_t>(to.shape, b, out);
+        if (quillon::convertFrame(src, dst, clipZero()) != quillon::kDone) {
+            throw std::runtime_error(std::string("the library refused the frames ") + layoutName(from.shape.layout) +
+                                     " -> " + layoutName(to.shape.layout));
+        }
+        return;
+    }
     case Step::Tile:
         tileFrame(a, in, b, to.shape.buffer.width / 64, to.shape.picture, out);
         return;
@@ -188,8 +298,20 @@ void FrameConverter::runStep(const Stage& from, const uint8_t* in, Stage& to) {
         }
         return;
     }
-    case Step::YtRows: {
-        // Luma as it is; chroma pairs Cr first, as the YT layout keeps them.
+    case Step::SplitPairsCrFirst: {
+        const Plane &y = a.planes[0], &c = a.planes[1];
+        const Plane &ty = b.planes[0], &cb = b.planes[1], &cr = b.planes[2];
+        for (int64_t r = 0; r < y.rows; ++r) {
+            memcpy(out + ty.offset + r * ty.stride, in + y.offset + r * y.stride, static_cast<size_t>(y.rowBytes));
+        }
+        for (int64_t r = 0; r < c.rows; ++r) {
+            deinterleave(const_cast<uint8_t*>(in + c.offset + r * c.stride), out + cr.offset + r * cr.stride,
+                         out + cb.offset + r * cb.stride, static_cast<int>(c.rowBytes));
+        }
+        return;
+    }
+    case Step::PairRowsCrFirst: {
+        // Luma as it is; chroma pairs Cr first, as YT and nv21 keep them.
         const Plane &y = a.planes[0], &cb = a.planes[1], &cr = a.planes[2];
         const Plane &ty = b.planes[0], &tc = b.planes[1];
         for (int64_t r = 0; r < y.rows; ++r) {
@@ -205,21 +327,25 @@ void FrameConverter::runStep(const Stage& from, const uint8_t* in, Stage& to) {
     }
 }
 
-const uint8_t* FrameConverter::convertFrame(uint8_t* in) {
+void FrameConverter::convertFrame(const uint8_t* in, uint8_t* out) {
     const uint8_t* at = in;
-    if (!sameLayout(inLayout_, src_.layout)) {
+    if (!src_.bytes.empty()) {
         movePlanes(inLayout_, in, src_.layout, src_.bytes.data());
         at = src_.bytes.data();
     }
+    if (chain_.empty()) {
+        movePlanes(src_.layout, at, outLayout_, out);
+        return;
+    }
     const Stage* last = &src_;
-    for (Stage& next : chain_) {
-        runStep(*last, at, next);
-        at = next.bytes.data();
+    for (size_t i = 0; i < chain_.size(); ++i) {
+        Stage& next = chain_[i];
+        uint8_t* to = i + 1 == chain_.size() && lastIsOutput_ ? out : next.bytes.data();
+        runStep(*last, at, next, to);
+        at = to;
         last = &next;
     }
-    if (sameLayout(last->layout, outLayout_)) return at;
-    movePlanes(last->layout, at, outLayout_, out_.data());
-    return out_.data();
+    if (!lastIsOutput_) movePlanes(last->layout, at, outLayout_, out);
 }
 
 }  // namespace tool

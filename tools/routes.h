@@ -18,6 +18,9 @@ namespace tool {
 bool served(int from, int to);
 // The served pairs, on one line, for messages.
 std::string servedText();
+// Whether the pair is served at odd widths and heights, and those pairs.
+bool servedAtOddSizes(int from, int to);
+std::string servedAtOddSizesText();
 
 // The library's record of a frame of this shape at `buffer`.
 ColorConvertParams paramsOf(const FrameShape& shape, uint8_t* buffer);
@@ -31,6 +34,10 @@ void tileFrame(const Layout& sp, const uint8_t* linear, const Layout& tiles, int
 // Converts one frame from the input file's form to the output's: raw frames
 // of the output layout (yuv420p for y4m), or a packed RGB565 picture for PNG.
 // Holds its own buffers; one converter per thread.
+// How the frame at each hop of a conversion is made from the one before it.
+// Views: the library's walks on frames given as views, which serve odd sizes.
+enum class Step { Move, SwapChroma, Library, Views, Tile, RgbRows, PairRowsCrFirst, SplitPairsCrFirst };
+
 class FrameConverter {
 public:
     FrameConverter(const FrameShape& inFile, int to, int64_t alignOut);
@@ -41,11 +48,12 @@ public:
     // The hops, for instance "sp -> sp128m (rows padded) -> yuv420p (library)".
     std::string route() const;
 
-    // Returns the converted frame, outputBytes() long, valid until the next call.
-    const uint8_t* convertFrame(uint8_t* in);
+    // Converts a frame of inputBytes() into `out`, outputBytes() long. Bytes
+    // of `out` outside the picture (padding, the rest of the tiles) are left
+    // as they are, so `out` should start zeroed.
+    void convertFrame(const uint8_t* in, uint8_t* out);
 
 private:
-    enum class Step { Move, SwapChroma, Library, Tile, RgbRows, YtRows };
     struct Stage {
         Step step;  // how this stage is made from the one before
         FrameShape shape;
@@ -53,7 +61,7 @@ private:
         std::vector<uint8_t> bytes;
     };
 
-    void runStep(const Stage& from, const uint8_t* in, Stage& to);
+    void runStep(const Stage& from, const uint8_t* in, const Stage& to, uint8_t* out);
 
     FrameShape inFile_;
     Layout inLayout_;
@@ -62,7 +70,7 @@ private:
     std::vector<Stage> chain_;
     FrameShape outFile_;
     Layout outLayout_;
-    std::vector<uint8_t> out_;
+    bool lastIsOutput_ = false;
     unsigned char clip_[kQuillonClipTableEntries];
     // Entry 0 of the table, found afresh so that copies of a converter
     // point at their own.

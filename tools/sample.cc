@@ -31,10 +31,12 @@ Ycc samplePixel(Size picture, int64_t frame, int64_t x, int64_t y) {
 void drawSample(const FrameShape& shape, int64_t frame, uint8_t* out) {
     const Layout layout = layoutOf(shape);
     const Size pic = shape.picture;
-    const int64_t cw = pic.width / 2, ch = pic.height / 2;
+    // A chroma sample for every two columns and rows, the last of an odd
+    // size included.
+    const int64_t cw = (pic.width + 1) / 2, ch = (pic.height + 1) / 2;
     auto chroma = [&](int64_t cx, int64_t cy) { return samplePixel(pic, frame, 2 * cx, 2 * cy); };
 
-    if (shape.layout == NV12Tile) {
+    if (isTiled(shape.layout)) {
         // Each plane is laid out tile by tile at the positions the library
         // gives; a chroma tile row holds 32 rows of 32 pairs.
         const unsigned long perRow = static_cast<unsigned long>(shape.buffer.width / 64);

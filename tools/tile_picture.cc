@@ -30,12 +30,16 @@ constexpr uint8_t kDigits[10][7] = {
 // Half as bright, for the bytes of a tile that lie outside the picture.
 uint16_t shade(uint16_t c) { return static_cast<uint16_t>((c >> 1) & 0x7bef); }
 
+// A band of rows of the picture, from row `top`: drawing anywhere on the
+// picture touches only the pixels inside the band, so a band drawn with
+// every shape that reaches it has the pixels the whole picture would.
 class Canvas {
 public:
-    Canvas(int64_t width, int64_t height) : width_(width), height_(height),
+    Canvas(int64_t width, int64_t top, int64_t height) : width_(width), top_(top), height_(height),
         pixels_(static_cast<size_t>(width * height), kWhite) {}
 
     void put(int64_t x, int64_t y, uint16_t c) {
+        y -= top_;
         if (x >= 0 && y >= 0 && x < width_ && y < height_) pixels_[static_cast<size_t>(y * width_ + x)] = c;
     }
 
@@ -85,81 +89,126 @@ public:
         }
     }
 
-    std::vector<uint8_t> rgb565() const {
-        std::vector<uint8_t> out(2 * pixels_.size());
-        for (size_t i = 0; i < pixels_.size(); ++i) {
-            out[2 * i] = static_cast<uint8_t>(pixels_[i]);
-            out[2 * i + 1] = static_cast<uint8_t>(pixels_[i] >> 8);
+    void clear() { std::fill(pixels_.begin(), pixels_.end(), kWhite); }
+
+    void rgb565Row(int64_t y, uint8_t* out) const {
+        const uint16_t* row = &pixels_[static_cast<size_t>((y - top_) * width_)];
+        for (int64_t i = 0; i < width_; ++i) {
+            out[2 * i] = static_cast<uint8_t>(row[i]);
+            out[2 * i + 1] = static_cast<uint8_t>(row[i] >> 8);
         }
-        return out;
     }
 
+    void moveTo(int64_t top) { top_ = top; }
+
 private:
-    int64_t width_, height_;
+    int64_t width_, top_, height_;
     std::vector<uint16_t> pixels_;
 };
 
-// One tiled plane of `width` bytes and `rows` rows, drawn from row `top`.
-void drawPlane(Canvas& canvas, int64_t top, int64_t width, int64_t rows) {
+// Tile row `r` of one tiled plane of `width` bytes and `rows` rows that
+// starts at picture row `top`, with every shape that reaches into it: the
+// frames of the blocks it belongs to, the order line to and from its tiles.
+void drawPlaneBand(Canvas& canvas, int64_t top, int64_t width, int64_t rows, int64_t r) {
     const int64_t used = (width + 63) / 64;        // tile columns that hold plane bytes
     const int64_t stored = 2 * ((width + 127) / 128);  // tiles stored per tile row
     const int64_t tileRows = (rows + 31) / 32;
     const bool unpaired = tileRows % 2 == 1;
-    std::vector<std::pair<int64_t, int64_t>> placeOf(static_cast<size_t>(stored * tileRows));
-    for (int64_t r = 0; r < tileRows; ++r) {
-        for (int64_t c = 0; c < stored; ++c) {
-            const unsigned long n = nv12TileGetTiledMemBlockNum(
-                static_cast<unsigned long>(c), static_cast<unsigned long>(r), static_cast<unsigned long>(stored),
-                static_cast<unsigned long>(tileRows), nullptr);
-            if (n < placeOf.size()) placeOf[n] = {c, r};
-            const bool last = unpaired && r == tileRows - 1;
-            const uint16_t colour = c >= used ? kTileOutside
-                                    : last    ? kTileUnpaired
-                                    : r % 2 == 0 ? kTilePairUpper[r / 2 % 2]
-                                                 : kTilePairLower[r / 2 % 2];
-            const int64_t x0 = 64 * c, y0 = 32 * r;
-            for (int64_t y = y0; y < y0 + 32; ++y) {
-                for (int64_t x = x0; x < x0 + 64; ++x) {
-                    const bool inside = x < width && y < rows;
-                    canvas.put(x, top + y, inside || c >= used ? colour : shade(colour));
-                }
+    auto number = [&](int64_t c, int64_t row) {
+        return nv12TileGetTiledMemBlockNum(static_cast<unsigned long>(c), static_cast<unsigned long>(row),
+                                           static_cast<unsigned long>(stored),
+                                           static_cast<unsigned long>(tileRows), nullptr);
+    };
+    for (int64_t c = 0; c < stored; ++c) {
+        const bool last = unpaired && r == tileRows - 1;
+        const uint16_t colour = c >= used ? kTileOutside
+                                : last    ? kTileUnpaired
+                                : r % 2 == 0 ? kTilePairUpper[r / 2 % 2]
+                                             : kTilePairLower[r / 2 % 2];
+        const int64_t x0 = 64 * c, y0 = 32 * r;
+        for (int64_t y = y0; y < y0 + 32; ++y) {
+            for (int64_t x = x0; x < x0 + 64; ++x) {
+                const bool inside = x < width && y < rows;
+                canvas.put(x, top + y, inside || c >= used ? colour : shade(colour));
             }
-            canvas.frame(x0, top + y0, 64, 32, 1, kGrid);
         }
+        canvas.frame(x0, top + y0, 64, 32, 1, kGrid);
     }
     // A pair of tile rows is stored as blocks of two columns of both rows; a
     // last unpaired row is stored as it runs.
-    for (int64_t r = 0; r + 1 < tileRows || (r < tileRows && !unpaired); r += 2) {
-        for (int64_t c = 0; c < stored; c += 2) canvas.frame(64 * c, top + 32 * r, 128, 64, 2, kBlock);
+    if (unpaired && r == tileRows - 1) {
+        canvas.frame(0, top + 32 * r, 64 * stored, 32, 2, kBlock);
+    } else {
+        for (int64_t c = 0; c < stored; c += 2) canvas.frame(64 * c, top + 32 * (r - r % 2), 128, 64, 2, kBlock);
     }
-    if (unpaired) canvas.frame(0, top + 32 * (tileRows - 1), 64 * stored, 32, 2, kBlock);
-    // Jumps to the next pair of rows would only cross the picture.
-    for (size_t n = 1; n < placeOf.size(); ++n) {
-        if (llabs(placeOf[n].first - placeOf[n - 1].first) > 1 || llabs(placeOf[n].second - placeOf[n - 1].second) > 1) {
-            continue;
-        }
-        canvas.line(64 * placeOf[n - 1].first + 40, top + 32 * placeOf[n - 1].second + 22,
-                    64 * placeOf[n].first + 40, top + 32 * placeOf[n].second + 22, kPath);
+    // The order line joins each tile to the one stored before it where they
+    // are neighbours (jumps to the next pair of rows would only cross the
+    // picture), so a line that reaches this row starts or ends in it, and
+    // the tile before any tile of rows r - 1 to r + 1 that is its neighbour
+    // lies in rows r - 2 to r + 2.
+    std::vector<std::pair<unsigned long, std::pair<int64_t, int64_t>>> near;
+    for (int64_t row = std::max<int64_t>(0, r - 2); row <= std::min(tileRows - 1, r + 2); ++row) {
+        for (int64_t c = 0; c < stored; ++c) near.push_back({number(c, row), {c, row}});
     }
-    for (size_t n = 0; n < placeOf.size(); ++n) {
-        canvas.number(64 * placeOf[n].first + 5, top + 32 * placeOf[n].second + 5, n, 2);
+    std::sort(near.begin(), near.end());
+    auto placeOf = [&](unsigned long n, std::pair<int64_t, int64_t>* at) {
+        auto it = std::lower_bound(near.begin(), near.end(), std::make_pair(n, std::pair<int64_t, int64_t>{-1, -1}));
+        if (it == near.end() || it->first != n) return false;
+        *at = it->second;
+        return true;
+    };
+    for (const auto& [n, to] : near) {
+        std::pair<int64_t, int64_t> from;
+        if (n == 0 || !placeOf(n - 1, &from)) continue;
+        if (to.second != r && from.second != r) continue;
+        if (llabs(to.first - from.first) > 1 || llabs(to.second - from.second) > 1) continue;
+        canvas.line(64 * from.first + 40, top + 32 * from.second + 22, 64 * to.first + 40, top + 32 * to.second + 22,
+                    kPath);
     }
+    for (int64_t c = 0; c < stored; ++c) canvas.number(64 * c + 5, top + 32 * r + 5, number(c, r), 2);
 }
 
 }  // namespace
 
-TilePicture drawTilePicture(Size picture) {
+struct TilePictureRows::Bands {
+    explicit Bands(int64_t width) : canvas(width, 0, 32) {}
+    Canvas canvas;
+    int64_t band = -1;  // the band the canvas holds
+};
+
+TilePictureRows::TilePictureRows(Size picture) : picture_(picture) {
     const Size buffer = naturalBuffer(NV12Tile, picture);
-    const int64_t chromaRows = picture.height / 2;
-    const int64_t chromaTileRows = (chromaRows + 31) / 32;
-    TilePicture out;
-    out.width = buffer.width;
-    out.height = buffer.height + kGap + 32 * chromaTileRows;
-    Canvas canvas(out.width, out.height);
-    drawPlane(canvas, 0, picture.width, picture.height);
-    drawPlane(canvas, buffer.height + kGap, picture.width, chromaRows);
-    out.rgb565 = canvas.rgb565();
-    return out;
+    lumaRows_ = buffer.height;
+    chromaTop_ = buffer.height + kGap;
+    width = buffer.width;
+    height = chromaTop_ + 32 * (((picture.height + 1) / 2 + 31) / 32);
+    bands_.reset(new Bands(width));
+}
+
+TilePictureRows::~TilePictureRows() = default;
+
+void TilePictureRows::row(int64_t y, uint8_t* out) {
+    // The gap between the planes is white, and each plane is whole bands of
+    // 32 rows from its top.
+    const bool chroma = y >= chromaTop_;
+    if (!chroma && y >= lumaRows_) {
+        for (int64_t i = 0; i < width; ++i) out[2 * i] = out[2 * i + 1] = 0xff;
+        return;
+    }
+    const int64_t top = chroma ? chromaTop_ : 0;
+    const int64_t r = (y - top) / 32;
+    const int64_t band = chroma ? -2 - r : r;
+    Canvas& canvas = bands_->canvas;
+    if (bands_->band != band) {
+        canvas.moveTo(top + 32 * r);
+        canvas.clear();
+        // Chroma rows hold a pair for every two columns, the last of an odd
+        // width included.
+        drawPlaneBand(canvas, top, chroma ? (picture_.width + 1) & ~int64_t{1} : picture_.width,
+                      chroma ? (picture_.height + 1) / 2 : picture_.height, r);
+        bands_->band = band;
+    }
+    canvas.rgb565Row(y, out);
 }
 
 }  // namespace tool

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <memory>
 #include <vector>
 
 #include "layouts.h"
@@ -19,11 +20,24 @@ namespace tool {
 // frames each 8192-byte block of four tiles, a thin red line follows the
 // stored order between neighbouring tiles, and each tile carries its
 // number.
-struct TilePicture {
+//
+// The picture is drawn a band of 32 rows at a time, so that its memory
+// follows its width: a picture of the largest frames is gigabytes whole.
+class TilePictureRows {
+public:
+    explicit TilePictureRows(Size picture);
+    ~TilePictureRows();
+
     int64_t width = 0, height = 0;
-    std::vector<uint8_t> rgb565;  // rows 2 * width bytes apart
+    // Row y (from 0 to height - 1, best in order) as RGB565, low byte first.
+    void row(int64_t y, uint8_t* rgb565);
+
+private:
+    struct Bands;
+    Size picture_;
+    int64_t lumaRows_ = 0, chromaTop_ = 0;
+    std::unique_ptr<Bands> bands_;
 };
-TilePicture drawTilePicture(Size picture);
 
 // The colours of the tile backgrounds, for tests and the legend.
 constexpr uint16_t kTilePairUpper[2] = {0xa6bf, 0xa7f4};  // blue, green

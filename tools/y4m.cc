@@ -1,5 +1,6 @@
 #include "y4m.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -39,25 +40,99 @@ bool parseRate(const std::string& text, Rate* rate) {
     return true;
 }
 
-std::string y4mHeader(Size picture, Rate rate) {
-    return "YUV4MPEG2 W" + std::to_string(picture.width) + " H" + std::to_string(picture.height) +
-           " F" + std::to_string(rate.num) + ":" + std::to_string(rate.den) +
-           " Ip A0:0 C420jpeg XYSCSS=420JPEG\n";
+namespace {
+
+bool isChroma420(const std::string& c) {
+    // Every 8-bit 4:2:0 siting has the bytes of yuv420p; deeper samples and
+    // other subsamplings do not.
+    return c == "420jpeg" || c == "420paldv" || c == "420mpeg2" || c == "420";
 }
 
-Y4mReader::Y4mReader(const std::string& path) : path_(path) {
-    file_ = path == "-" ? stdin : fopen(path.c_str(), "rb");
-    if (file_ == nullptr) throw std::runtime_error("cannot read " + path + ": " + strerror(errno));
+bool isRatio(const std::string& v) {
+    const size_t colon = v.find(':');
+    int64_t n;
+    return colon != std::string::npos && parseCount(v.substr(0, colon), &n) && parseCount(v.substr(colon + 1), &n);
+}
+
+// The XYSCSS value mjpegtools and FFmpeg write beside each 4:2:0 C tag.
+std::string xyscssOf(const std::string& chroma) {
+    std::string upper = chroma;
+    for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return upper == "420" ? "420JPEG" : upper;
+}
+
+// One tag of a header or of --y4m-tags; an empty string or what is wrong.
+std::string takeTag(const std::string& field, Y4mTags* tags) {
+    const std::string value = field.substr(1);
+    switch (field[0]) {
+    case 'I':
+        if (value.size() != 1 || std::string("ptbm?").find(value[0]) == std::string::npos) {
+            return "'" + field + "' is no interlacing (Ip, It, Ib, Im or I?)";
+        }
+        tags->interlacing = value;
+        return "";
+    case 'A':
+        if (!isRatio(value)) return "'" + field + "' is no pixel aspect ratio (such as A1:1, or A0:0 for unknown)";
+        tags->aspect = value;
+        return "";
+    case 'C':
+        if (!isChroma420(value)) {
+            return "colour space " + field + " is not 8-bit 4:2:0 (C420jpeg, C420mpeg2, C420paldv or C420)";
+        }
+        tags->chroma = value;
+        return "";
+    case 'X':
+        // The tool's own XYSCSS follows the C tag it writes.
+        if (value.rfind("YSCSS=", 0) != 0) tags->extensions.push_back(value);
+        return "";
+    default:
+        return "'" + field + "' is not understood";
+    }
+}
+
+}  // namespace
+
+std::string parseY4mTags(const std::string& text, Y4mTags* tags) {
+    Y4mTags parsed = *tags;
+    size_t at = 0;
+    bool any = false;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string field = text.substr(at, end - at);
+        at = end + 1;
+        if (field.empty()) continue;
+        any = true;
+        if (field[0] == 'W' || field[0] == 'H' || field[0] == 'F') {
+            return "'" + field + "' is given by " + (field[0] == 'F' ? "--fps" : "--size") + ", not as a tag";
+        }
+        const std::string problem = field.size() < 2 ? "'" + field + "' has no value" : takeTag(field, &parsed);
+        if (!problem.empty()) return problem;
+    }
+    if (!any) return "no tags given";
+    *tags = parsed;
+    return "";
+}
+
+std::string y4mHeader(Size picture, Rate rate, const Y4mTags& tags) {
+    std::string header = "YUV4MPEG2 W" + std::to_string(picture.width) + " H" + std::to_string(picture.height) +
+                         " F" + std::to_string(rate.num) + ":" + std::to_string(rate.den) + " I" +
+                         tags.interlacing + " A" + tags.aspect + " C" + tags.chroma + " XYSCSS=" +
+                         xyscssOf(tags.chroma);
+    for (const std::string& x : tags.extensions) header += " X" + x;
+    return header + "\n";
+}
+
+Y4mReader::Y4mReader(const std::string& path) : path_(path), input_(new ByteInput(path)) {
     // The magic first, so that a raw dump is named as one, not as a long line.
-    char magic[10];
+    uint8_t magic[10];
     std::string header;
-    if (fread(magic, 1, sizeof magic, file_) != sizeof magic || memcmp(magic, "YUV4MPEG2 ", sizeof magic) != 0 ||
+    if (input_->read(magic, sizeof magic) != sizeof magic || memcmp(magic, "YUV4MPEG2 ", sizeof magic) != 0 ||
         !readLine(&header, kHeaderLimit)) {
         throw std::runtime_error(path + " is no YUV4MPEG2 stream (it does not start with a 'YUV4MPEG2 ' line)");
     }
     header = "YUV4MPEG2 " + header;
     const size_t headerBytes = header.size() + 1;
-    std::string colour = "420jpeg";
     bool haveWidth = false, haveHeight = false;
     size_t at = 10;
     while (at < header.size()) {
@@ -67,53 +142,54 @@ Y4mReader::Y4mReader(const std::string& path) : path_(path) {
         at = end + 1;
         if (field.empty()) continue;
         const std::string value = field.substr(1);
-        bool good = true;
+        std::string problem;
         switch (field[0]) {
-        case 'W': good = haveWidth = parseCount(value, &picture_.width); break;
-        case 'H': good = haveHeight = parseCount(value, &picture_.height); break;
+        case 'W':
+            haveWidth = parseCount(value, &picture_.width);
+            if (!haveWidth) problem = "'" + field + "' is not understood";
+            break;
+        case 'H':
+            haveHeight = parseCount(value, &picture_.height);
+            if (!haveHeight) problem = "'" + field + "' is not understood";
+            break;
         case 'F': {
             const size_t colon = value.find(':');
-            good = colon != std::string::npos &&
-                   parseRate(value.substr(0, colon) + "/" + value.substr(colon + 1), &rate_);
+            if (colon == std::string::npos || !parseRate(value.substr(0, colon) + "/" + value.substr(colon + 1), &rate_)) {
+                problem = "'" + field + "' is not understood";
+            }
             break;
         }
-        case 'C': colour = value; break;
-        default: break;  // interlacing, aspect and extensions do not change the bytes
+        case 'I':
+        case 'A':
+        case 'C':
+        case 'X':
+            problem = takeTag(field, &tags_);
+            break;
+        default:
+            problem = "'" + field + "' is not understood";
+            break;
         }
-        if (!good) throw std::runtime_error(path + ": the y4m header field '" + field + "' is not understood");
+        if (!problem.empty()) throw std::runtime_error(path + ": the y4m header field " + problem);
     }
     if (!haveWidth || !haveHeight) throw std::runtime_error(path + ": the y4m header gives no W and H");
-    // Every 8-bit 4:2:0 siting has the bytes of yuv420p; deeper samples and
-    // other subsamplings do not.
-    if (colour != "420jpeg" && colour != "420paldv" && colour != "420mpeg2" && colour != "420") {
-        throw std::runtime_error(path + ": y4m colour space C" + colour +
-                                 " is not 8-bit 4:2:0 (C420jpeg, C420mpeg2, C420paldv or C420)");
-    }
-    if (picture_.width < 1 || picture_.height < 1 || picture_.width % 2 != 0 || picture_.height % 2 != 0) {
+    if (picture_.width < 1 || picture_.height < 1) {
         throw std::runtime_error(path + ": y4m picture " + std::to_string(picture_.width) + "x" +
-                                 std::to_string(picture_.height) +
-                                 "; the library's layouts need an even width and height");
+                                 std::to_string(picture_.height) + " is empty");
     }
-    frameBytes_ = picture_.width * picture_.height * 3 / 2;
-    struct stat st;
-    if (file_ != stdin && fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode)) {
+    frameBytes_ = layoutOf(shapeOf(YUV420P, picture_, 1)).frameBytes;
+    if (input_->fileSize() >= 0) {
         // FFmpeg gives every frame a bare FRAME line; a file that is a whole
         // number of such frames is counted, others are read as a stream.
-        const int64_t body = st.st_size - static_cast<int64_t>(headerBytes);
+        const int64_t body = input_->fileSize() - static_cast<int64_t>(headerBytes);
         if (body % (kY4mFrameLineBytes + frameBytes_) == 0) frames_ = body / (kY4mFrameLineBytes + frameBytes_);
     }
-}
-
-Y4mReader::~Y4mReader() {
-    if (file_ != nullptr && file_ != stdin) fclose(file_);
 }
 
 bool Y4mReader::readLine(std::string* line, size_t limit) {
     line->clear();
     for (;;) {
-        const int c = getc(file_);
-        if (c == EOF) {
-            if (ferror(file_)) throw std::runtime_error("cannot read " + path_ + ": " + strerror(errno));
+        const int c = input_->byte();
+        if (c < 0) {
             if (line->empty()) return false;
             throw std::runtime_error(path_ + " ends inside a y4m header line");
         }
@@ -136,17 +212,14 @@ void Y4mReader::skip(int64_t frames) {
 
 bool Y4mReader::next(uint8_t* frame) {
     std::string line;
-    if (!readLine(&line, kFrameLineLimit)) {
-        if (read_ == 0) throw std::runtime_error(path_ + " holds a y4m header and no frame");
-        return false;
-    }
+    // A header alone is a stream of no frames, as FFmpeg reads it.
+    if (!readLine(&line, kFrameLineLimit)) return false;
     if (line.compare(0, 5, "FRAME") != 0 || (line.size() > 5 && line[5] != ' ')) {
         throw std::runtime_error(path_ + ": y4m frame " + std::to_string(read_) +
                                  " does not start with a FRAME line");
     }
-    const size_t got = fread(frame, 1, static_cast<size_t>(frameBytes_), file_);
+    const size_t got = input_->read(frame, static_cast<size_t>(frameBytes_));
     if (got != static_cast<size_t>(frameBytes_)) {
-        if (ferror(file_)) throw std::runtime_error("cannot read " + path_ + ": " + strerror(errno));
         throw std::runtime_error(path_ + " ends inside y4m frame " + std::to_string(read_) + " (" +
                                  std::to_string(got) + " of its " + std::to_string(frameBytes_) + " bytes)");
     }

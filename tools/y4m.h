@@ -7,7 +7,9 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "frame_reader.h"
 #include "layouts.h"
@@ -23,9 +25,24 @@ struct Rate {
 // Reads "30" or "30000/1001"; false for anything else.
 bool parseRate(const std::string& text, Rate* rate);
 
-// The stream header for frames of this size, ending in its newline. Chroma
-// is declared as C420jpeg, the 4:2:0 of yuv420p in FFmpeg's reading.
-std::string y4mHeader(Size picture, Rate rate);
+// What a header says beyond the size and the rate. The tool never
+// resamples, so a y4m input's tags pass to a y4m output unchanged; without
+// an input header they are progressive (Ip), of unknown aspect (A0:0) and
+// chroma sited as JPEG and FFmpeg's yuv420p have it (C420jpeg).
+struct Y4mTags {
+    std::string interlacing = "p";
+    std::string aspect = "0:0";
+    std::string chroma = "420jpeg";
+    // X tags but the tool's own XYSCSS, which follows `chroma`.
+    std::vector<std::string> extensions;
+};
+
+// Reads tags as a header holds them ("C420mpeg2 It A1:1 XCOLORRANGE=LIMITED")
+// over `tags`; an empty string or a message naming the field.
+std::string parseY4mTags(const std::string& text, Y4mTags* tags);
+
+// The stream header for frames of this size, ending in its newline.
+std::string y4mHeader(Size picture, Rate rate, const Y4mTags& tags);
 
 // What comes before each frame's bytes.
 constexpr const char kY4mFrameLine[] = "FRAME\n";
@@ -36,18 +53,19 @@ constexpr int64_t kY4mFrameLineBytes = sizeof kY4mFrameLine - 1;
 class Y4mReader : public FrameReader {
 public:
     explicit Y4mReader(const std::string& path);
-    ~Y4mReader() override;
     Y4mReader(const Y4mReader&) = delete;
     Y4mReader& operator=(const Y4mReader&) = delete;
 
     Size picture() const { return picture_; }
     Rate rate() const { return rate_; }
+    const Y4mTags& tags() const { return tags_; }
     // The bytes of one yuv420p frame.
     int64_t frameBytes() const { return frameBytes_; }
 
     int64_t frames() const override { return frames_; }
     void skip(int64_t frames) override;
     bool next(uint8_t* frame) override;
+    void cancel() override { input_->cancel(); }
 
 private:
     // Reads a line up to its newline into `line` (newline dropped); false at
@@ -55,9 +73,10 @@ private:
     bool readLine(std::string* line, size_t limit);
 
     std::string path_;
-    FILE* file_ = nullptr;
+    std::unique_ptr<ByteInput> input_;
     Size picture_;
     Rate rate_;
+    Y4mTags tags_;
     int64_t frameBytes_ = 0;
     int64_t frames_ = -1;
     int64_t read_ = 0;  // frames

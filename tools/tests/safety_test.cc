@@ -7,6 +7,8 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +75,9 @@ struct Spawn {
     int outputFd = -1;
     Strings environment;
     mode_t mask = 022;
+    bool ignoreHangup = false;   // as nohup starts a program
+    bool closeOutput = false;    // standard output closed
+    bool unprivileged = false;   // run as nobody when the tests run as root
 };
 
 struct Child {
@@ -96,6 +101,9 @@ Child start(const Spawn& s) {
         const int e = open(c.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || o < 0 || e < 0 || dup2(in, 0) < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(126);
         for (const std::string& v : s.environment) putenv(strdup(v.c_str()));
+        if (s.ignoreHangup) signal(SIGHUP, SIG_IGN);
+        if (s.closeOutput) close(1);
+        if (s.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
         std::vector<char*> argv{const_cast<char*>(QUILLON_CONVERT)};
         for (const std::string& a : s.args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -108,14 +116,16 @@ Child start(const Spawn& s) {
 struct Result {
     int status;  // the exit status, or minus the signal that ended the run
     std::string errors, output;
+    long maxResidentKb = 0;
 };
 
 Result finish(const Child& c) {
     int raw = 0;
-    waitpid(c.pid, &raw, 0);
+    struct rusage usage {};
+    wait4(c.pid, &raw, 0, &usage);
     std::ifstream err(c.errors), out(c.output, std::ios::binary);
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -WTERMSIG(raw), std::string(std::istreambuf_iterator<char>(err), {}),
-            std::string(std::istreambuf_iterator<char>(out), {})};
+            std::string(std::istreambuf_iterator<char>(out), {}), usage.ru_maxrss};
 }
 
 Result run(const Spawn& s) { return finish(start(s)); }
@@ -488,6 +498,231 @@ TEST_F(SafetyTest, WhatIsAccepted) {
     const std::string first = r.output.substr(0, r.output.find('\n'));
     EXPECT_NE(first.find("1280-byte rows, 736 luma rows and 368 chroma rows"), std::string::npos) << first;
     EXPECT_EQ(first.find("buffer 1280x720"), std::string::npos) << first;
+}
+
+// Reads from `fd` until `want` bytes have come, for at most 10 s; the bytes
+// that came.
+std::string readFor(int fd, size_t want) {
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.size() < want) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+        char buffer[65536];
+        const ssize_t n = read(fd, buffer, std::min(sizeof buffer, want - got.size()));
+        if (n <= 0) break;
+        got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+// In a live pipe each frame comes out while the input is still open, once
+// it is whole, on one thread and on many; so does a y4m stream's header and
+// each FRAME.
+TEST_F(SafetyTest, FramesComeOutWhileTheInputIsOpen) {
+    const std::string input = readFile("in.nv12tile");
+    const size_t inFrame = input.size() / 2, outFrame = expected_.size() / 2;
+    const std::string y4mHeader = "YUV4MPEG2 W180 H66 F25:1 Ip A0:0 C420jpeg XYSCSS=420JPEG\n";
+    struct Case {
+        Strings jobs;
+        std::string to;
+    };
+    const Case cases[] = {{{}, "yuv420p"}, {{"-j", "1"}, "yuv420p"}, {{"-j", "4"}, "yuv420p"}, {{}, "y4m"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to + (c.jobs.empty() ? " default jobs" : " -j " + c.jobs[1]));
+        int in[2], out[2];
+        ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+        Strings args = convertArgs("-", "-", c.to);
+        args.insert(args.begin(), c.jobs.begin(), c.jobs.end());
+        Spawn s{args};
+        s.inputFd = in[0];
+        s.outputFd = out[1];
+        const Child child = start(s);
+        close(in[0]);
+        close(out[1]);
+        std::string all;
+        const bool y4m = c.to == "y4m";
+        for (int f = 0; f < 3; ++f) {
+            SCOPED_TRACE("frame " + std::to_string(f));
+            const std::string frame = input.substr((f % 2) * inFrame, inFrame);
+            ASSERT_EQ(write(in[1], frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+            const size_t want = (f == 0 && y4m ? y4mHeader.size() : 0) + (y4m ? 6 : 0) + outFrame;
+            const std::string got = readFor(out[0], want);
+            ASSERT_EQ(got.size(), want) << "the frame did not come out while the input was open";
+            all += got;
+        }
+        close(in[1]);
+        EXPECT_EQ(readFor(out[0], 1), "") << "nothing more after the end";
+        close(out[0]);
+        EXPECT_EQ(finish(child).status, 0);
+        std::string want;
+        if (y4m) want = y4mHeader;
+        for (int f = 0; f < 3; ++f) want += (y4m ? "FRAME\n" : "") + expected_.substr((f % 2) * outFrame, outFrame);
+        EXPECT_TRUE(all == want);
+    }
+}
+
+// A hangup that was ignored when the tool started (nohup) stays ignored:
+// sent part-way, the run goes on to a whole output and status 0.
+TEST_F(SafetyTest, AnIgnoredHangupStaysIgnored) {
+    int in[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    Spawn s{convertArgs("-", "hup.yuv")};
+    s.inputFd = in[0];
+    s.ignoreHangup = true;
+    const Child child = start(s);
+    close(in[0]);
+    const std::string input = readFile("in.nv12tile");
+    ASSERT_EQ(write(in[1], input.data(), input.size() / 2), static_cast<ssize_t>(input.size() / 2));
+    ASSERT_TRUE(waitForTemporaries(1));
+    kill(child.pid, SIGHUP);
+    const std::string rest = input.substr(input.size() / 2);
+    EXPECT_EQ(write(in[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+    close(in[1]);
+    const Result r = finish(child);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(readFile("hup.yuv") == expected_);
+}
+
+// Memory follows the frames in flight (jobs + 2 at most), not the run: 20
+// frames of 3840x2160 with the default jobs; and the layout picture follows
+// its width, not its area.
+TEST_F(SafetyTest, LargeRunsStayInTheirMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow and quarantine are no measure of the tool's memory";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer's shadow and quarantine are no measure of the tool's memory";
+#endif
+#endif
+    ASSERT_EQ(run({"-q", "-s", "3840x2160", "--sample", "nv12tile", "4k.nv12tile"}).status, 0);
+    const std::string frame = readFile("4k.nv12tile");
+    {
+        std::ofstream out(path("4k-20.nv12tile"), std::ios::binary);
+        for (int f = 0; f < 20; ++f) out << frame;
+    }
+    Result r = run({"-q", "-s", "3840x2160", "-f", "nv12tile", "-t", "yuv420p", "4k-20.nv12tile", "4k.yuv"});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_LT(r.maxResidentKb, 200 * 1024) << "20 frames of 12 MB each are not all held";
+    EXPECT_EQ(statOf("4k.yuv").st_size, 20 * 3840 * 2160 * 3 / 2);
+    // The whole picture would be 2048 x 24592 pixels of 2 bytes, twice over.
+    r = run({"-q", "-s", "2048x16384", "--info", "nv12tile", "tall.png"});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_LT(r.maxResidentKb, 40 * 1024);
+    for (const char* name : {"4k.nv12tile", "4k-20.nv12tile", "4k.yuv", "tall.png"}) unlink(path(name).c_str());
+}
+
+// A standard output that was closed is named as closed, not taken for the
+// input the tool opened in its place.
+TEST_F(SafetyTest, AClosedStandardOutputIsNamed) {
+    Spawn s{convertArgs("in.nv12tile", "-")};
+    s.closeOutput = true;
+    const Result r = run(s);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.errors.find("standard output is closed"), std::string::npos) << r.errors;
+    EXPECT_EQ(r.errors.find("is the input"), std::string::npos) << r.errors;
+}
+
+// A writable file in a directory that is not: the message says why it is
+// not replaced and how to write it anyway, and the file is as it was.
+TEST_F(SafetyTest, AnUnwritableDirectoryIsNamed) {
+    ASSERT_EQ(mkdir(path("locked").c_str(), 0755), 0);
+    writeFile("locked/out.yuv", "old");
+    ASSERT_EQ(chmod(path("locked/out.yuv").c_str(), 0666), 0);
+    if (geteuid() != 0) {
+        ASSERT_EQ(chmod(path("locked").c_str(), 0555), 0);
+    }
+    Spawn s{convertArgs("in.nv12tile", "locked/out.yuv")};
+    s.unprivileged = true;
+    const Result r = run(s);
+    chmod(path("locked").c_str(), 0755);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.errors.find("cannot write locked/out.yuv: its directory locked is not writable"), std::string::npos)
+        << r.errors;
+    EXPECT_NE(r.errors.find("give - as OUTPUT and redirect: ... - > locked/out.yuv"), std::string::npos) << r.errors;
+    EXPECT_TRUE(readFile("locked/out.yuv") == "old");
+}
+
+// A device, a FIFO or standard output takes one picture: more are refused
+// before anything is made, with no files beside it; one is written there.
+TEST_F(SafetyTest, OnePictureToAPlaceThatTakesOne) {
+    ASSERT_EQ(mkfifo(path("pictures").c_str(), 0644), 0);
+    struct Case {
+        Spawn spawn;
+        std::string message, beside;
+    };
+    // A pipe that holds a frame and is closed: a stream, not a file.
+    int stream[2];
+    ASSERT_EQ(pipe2(stream, O_CLOEXEC), 0);
+    const std::string frame = readFile("in.nv12tile").substr(0, readFile("in.nv12tile").size() / 2);
+    ASSERT_EQ(write(stream[1], frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+    close(stream[1]);
+    Spawn fromStdin{convertArgs("-", "/dev/null", "png")};
+    fromStdin.inputFd = stream[0];
+    const Case cases[] = {
+        {Spawn{convertArgs("in.nv12tile", "pictures", "png")}, "pictures is a FIFO, which takes one picture, not 2",
+         "pictures-0000"},
+        {Spawn{convertArgs("in.nv12tile", "/dev/null", "png")}, "/dev/null is a device, which takes one picture, not 2",
+         "/dev/null-0000"},
+        {Spawn{convertArgs("in.nv12tile", "-", "png")}, "- is standard output, which takes one picture", ""},
+        {fromStdin, "a stream of frames that nobody can count; give --frames 1", "/dev/null-0000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Result r = run(c.spawn);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
+        struct stat st;
+        if (!c.beside.empty()) {
+            EXPECT_NE(stat((c.beside[0] == '/' ? c.beside : path(c.beside)).c_str(), &st), 0);
+        }
+    }
+    close(stream[0]);
+    Strings one = convertArgs("in.nv12tile", "-", "png");
+    one.insert(one.begin(), {"--frames", "1"});
+    const Result r = run(one);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.output.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    std::string fromFifo;
+    std::thread reader([&] {
+        std::ifstream in(path("pictures"), std::ios::binary);
+        fromFifo.assign(std::istreambuf_iterator<char>(in), {});
+    });
+    one.back() = "pictures";
+    EXPECT_EQ(run(one).status, 0);
+    reader.join();
+    EXPECT_TRUE(fromFifo == r.output);
+    EXPECT_TRUE(S_ISFIFO(statOf("pictures", false).st_mode));
+}
+
+// A run that fails while its input pipe stays open and silent ends at once:
+// the reading is woken, not waited for.
+TEST_F(SafetyTest, AFailedRunDoesNotWaitForItsInput) {
+    int in[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    Spawn s{convertArgs("-", "/dev/full")};
+    s.inputFd = in[0];
+    const Child child = start(s);
+    close(in[0]);
+    const std::string input = readFile("in.nv12tile");
+    ASSERT_EQ(write(in[1], input.data(), input.size() / 2), static_cast<ssize_t>(input.size() / 2));
+    // Up to 10 s for the exit, leaving the child to be reaped by finish().
+    bool ended = false;
+    for (int i = 0; i < 1000 && !ended; ++i) {
+        siginfo_t info{};
+        ended = waitid(P_PID, static_cast<id_t>(child.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == child.pid;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) kill(child.pid, SIGKILL);
+    const Result r = finish(child);
+    close(in[1]);
+    ASSERT_TRUE(ended) << "the run waited for more input after it had failed";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.errors.find("No space left on device"), std::string::npos) << r.errors;
 }
 
 }  // namespace

@@ -243,8 +243,9 @@ TEST_F(ToolTest, EveryServedPairMatchesTheLibrary) {
         SCOPED_TRACE(std::string(c.from) + " -> " + c.to + " aligned to " + std::to_string(c.alignment));
         const std::string in = sample(c.from);
         const std::string out = std::string("out.") + c.to;
-        const Result r = tool("-q -s " + kSize + " -f " + c.from + " -t " + c.to + " --align " +
-                              std::to_string(c.alignment) + " " + in + " " + out);
+        const bool aligned = std::string(c.to) == "sp" || std::string(c.to) == "yuv420p" || std::string(c.to) == "yvu420p";
+        const Result r = tool("-q -s " + kSize + " -f " + c.from + " -t " + c.to +
+                              (aligned ? " --align " + std::to_string(c.alignment) : "") + " " + in + " " + out);
         ASSERT_EQ(r.status, 0) << r.errors;
         Bytes source = readFile(in);
         const Bytes converted = readFile(out);
@@ -382,13 +383,17 @@ TEST_F(ToolTest, BadRequestsLeaveNoOutput) {
         {"-s " + kSize + " -f nv12tiles -t png " + tiles + " bad.png", "bad.png", "unknown layout 'nv12tiles'"},
         {"-s " + kSize + " -f nv12tile -t jpeg " + tiles + " bad.jpeg", "bad.jpeg", "unknown layout 'jpeg'"},
         {"-f nv12tile -t png " + tiles + " bad.png", "bad.png", "missing --size"},
-        {"-s 181x66 -f yuv420p -t sp in.yuv bad.sp", "bad.sp", "yuv420p needs an even width and height"},
+        {"-s 181x66 -f yuv420p -t yt in.yuv bad.yt", "bad.yt",
+         "yuv420p -> yt needs an even width and height (the library's repacking routes drop the chroma of an odd "
+         "last row and column); odd sizes are taken by nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, "
+         "y4m -> nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, rgb565, png, y4m; rgb565 -> rgb565, png"},
+        {"-s 181x66 -f yt -t png in.yt bad.png", "bad.png", "yt -> png needs an even width and height"},
         {"-s " + kSize + " -f nv12tile -t png one-and-a-half.nv12tile bad.png", "bad.png", half},
         {"-s " + kSize + " -f nv12tile -t png one-and-a-half.nv12tile bad%d.png", "bad1.png", half},
         {"-s " + kSize + " -f nv12tile -t yuv420p - bad.yuv < one-and-a-half.nv12tile", "bad.yuv", half},
         {"-s " + kSize + " -f rgb565 -t sp " + tiles + " bad.sp", "bad.sp",
-         "convert does not serve rgb565 -> sp; it serves nv12tile, sp128m, sp, yuv420p, yvu420p, yt, y4m -> "
-         "nv12tile, sp128m, sp, yuv420p, yvu420p, yt, rgb565, png, y4m; rgb565 -> rgb565, png"},
+         "convert does not serve rgb565 -> sp; it serves nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, yt, "
+         "y4m -> nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, yt, rgb565, png, y4m; rgb565 -> rgb565, png"},
         {"-s " + kSize + " -f nv12tile -t yuv420p --frames 1-1 " + tiles + " bad.yuv", "bad.yuv",
          "input holds 1 frame of"},
         {"-s " + kSize + " -f nv12tile -t yuv420p " + tiles + " missing/bad.yuv", "missing/bad.yuv",
@@ -397,14 +402,14 @@ TEST_F(ToolTest, BadRequestsLeaveNoOutput) {
          "power of two"},
         {"-s " + kSize + " -f nv12tile -t y4m --align 4096 " + tiles + " bad.y4m", "bad.y4m",
          "--align does not apply"},
-        {"-s " + kSize + " -f nv12tile -t png --jobs 0 " + tiles + " bad.png", "bad.png", "--jobs wants 1 to"},
+        {"-s " + kSize + " -f nv12tile -t png --jobs 0 " + tiles + " bad.png", "bad.png", "--jobs wants a number from 1 to 256, not 0"},
         {"-s " + kSize + " -f nv12tile -t png --compression 10 " + tiles + " bad.png", "bad.png",
-         "--compression wants a zlib level"},
+         "--compression wants a number from 0 to 9, not 10"},
         {"-s " + kSize + " -f nv12tile -t y4m --fps 0 " + tiles + " bad.y4m", "bad.y4m", "--fps wants"},
         {"-s " + kSize + " --info y4m", "", "see --info yuv420p"},
         {"-s " + kSize + " --info yuv420p bad.png", "bad.png", "only nv12tile has a picture"},
-        {"-s " + kSize + " --sample png --buffer 192x70 bad.png", "bad.png", "--buffer applies to raw layouts"},
-        {"-s " + kSize + " --sample y4m --buffer 192x70 bad.y4m", "bad.y4m", "--buffer applies to raw layouts"},
+        {"-s " + kSize + " --sample png --buffer 192x70 bad.png", "bad.png", "--buffer does not apply to --sample png"},
+        {"-s " + kSize + " --sample y4m --buffer 192x70 bad.y4m", "bad.y4m", "--buffer does not apply to --sample y4m"},
         {"-s " + kSize + " --sample nv12tile --buffer 256x128 bad.nv12tile", "bad.nv12tile",
          "has a buffer of 256x96"},
     };
@@ -559,18 +564,18 @@ TEST_F(ToolTest, Y4mInputReadsAsYuv420p) {
     const Bad bad[] = {
         {stream("YUV4MPEG2 W180 H66 C444\n", "FRAME\n", kPlanarBytes), "", "C444 is not 8-bit 4:2:0"},
         {stream("YUV4MPEG2 W180 H66 C420p10\n", "FRAME\n", kPlanarBytes), "", "C420p10 is not 8-bit 4:2:0"},
-        {stream("YUV4MPEG2 W181 H66\n", "FRAME\n", kPlanarBytes), "", "need an even width and height"},
+        {stream("YUV4MPEG2 W181 H66\n", "FRAME\n", kPlanarBytes), "-t yt", "y4m -> yt needs an even width and height"},
         {stream("YUV4MPEG2 H66\n", "FRAME\n", kPlanarBytes), "", "gives no W and H"},
         {stream("YUV4MPEG2 W180 H66\n", "FRAME\n", kPlanarBytes - 1), "", "ends inside y4m frame 0"},
         {stream("YUV4MPEG2 W180 H66\n", "FRAMES\n", kPlanarBytes), "", "does not start with a FRAME line"},
         {frame, "", "is no YUV4MPEG2 stream"},
         {stream("YUV4MPEG2 W180 H66\n", "FRAME\n", kPlanarBytes), "-s 180x64", "differs from the y4m header's W180 H66"},
-        {stream("YUV4MPEG2 W180 H66\n", "FRAME\n", kPlanarBytes), "--buffer 192x70", "do not apply"},
+        {stream("YUV4MPEG2 W180 H66\n", "FRAME\n", kPlanarBytes), "--buffer 192x70", "--buffer does not apply to --from y4m"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.message);
         writeFile("bad.y4m", b.input);
-        const Result e = tool("-q -f y4m -t sp " + b.options + " bad.y4m bad.sp");
+        const Result e = tool("-q -f y4m " + (b.options == "-t yt" ? b.options : "-t sp " + b.options) + " bad.y4m bad.sp");
         EXPECT_NE(e.status, 0);
         EXPECT_NE(e.errors.find(b.message), std::string::npos) << e.errors;
         EXPECT_FALSE(exists("bad.sp"));
@@ -591,12 +596,15 @@ TEST_F(ToolTest, SampleInABufferReadsBackWithTheSameFlags) {
         SCOPED_TRACE(std::string(c.layout) + " in " + c.buffer);
         const std::string flags = "-q -s " + kSize + " --buffer " + c.buffer + " ";
         const std::string name = std::string("padded.") + c.layout;
-        Result r = tool(flags + "--frames 2 --align 64 --sample " + c.layout + " " + name);
+        const std::string l = c.layout;
+        const bool aligned = l == "sp" || l == "yuv420p" || l == "yvu420p";
+        const std::string align = aligned ? "--align 64 " : "", inAlign = aligned ? "--in-align 64 " : "";
+        Result r = tool(flags + "--frames 2 " + align + "--sample " + c.layout + " " + name);
         ASSERT_EQ(r.status, 0) << r.errors;
-        ASSERT_EQ(tool(flags + "--align 64 --info " + c.layout + " > info.txt").status, 0);
+        ASSERT_EQ(tool(flags + align + "--info " + c.layout + " > info.txt").status, 0);
         EXPECT_NE(text(readFile("info.txt")).find("frame size: " + std::to_string(readFile(name).size() / 2) + " bytes"),
                   std::string::npos);
-        r = tool(flags + "--in-align 64 -f " + c.layout + " -t png --frames 1-1 " + name + " padded.png");
+        r = tool(flags + inAlign + "-f " + c.layout + " -t png --frames 1-1 " + name + " padded.png");
         ASSERT_EQ(r.status, 0) << r.errors;
         ASSERT_EQ(tool("-q -s " + kSize + " -f " + c.layout + " -t png --frames 1-1 " + sample(c.layout) + " packed.png").status, 0);
         EXPECT_EQ(decodePng("padded.png").rgb, decodePng("packed.png").rgb);
@@ -683,6 +691,312 @@ TEST_F(ToolTest, TilePictureShowsTheStoredOrder) {
         EXPECT_NE(std::count(luma.begin(), luma.end(), true), 0) << "number " << n;
         EXPECT_EQ(luma, ink(176, n, 3)) << "number " << n;
         EXPECT_NE(luma, ink(0, n + 1, 5)) << "number " << n;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Options that shape an output are refused wherever they do not apply, with
+// status 2 and no output; a plane alignment of 0 is refused before any
+// layout is worked out from it.
+TEST_F(ToolTest, OptionsThatDoNotApplyAreRefused) {
+    const std::string tiles = sample("nv12tile", 1);
+    const std::string convert = "-s " + kSize + " -f nv12tile " + tiles + " ";
+    struct Case {
+        std::string args, message;
+    };
+    std::vector<Case> cases;
+    for (const char* to : {"i420", "yv12", "nv12", "nv12tile", "sp128m", "yt"}) {
+        cases.push_back({convert + "-t " + to + " --align 0 bad.bin", "--align wants a number from 1 to"});
+    }
+    for (const char* to : {"yt", "sp128m", "nv12tile", "png", "rgb565", "y4m"}) {
+        cases.push_back({convert + "-t " + to + " --align 64 bad.bin", "--align does not apply to --from nv12tile --to " + std::string(to)});
+    }
+    const Case more[] = {
+        {convert + "-t yuv420p --fps 30 bad.bin", "--fps does not apply to --from nv12tile --to yuv420p"},
+        {convert + "-t yuv420p --compression 5 bad.bin", "--compression does not apply"},
+        {convert + "-t sp --y4m-tags It bad.bin", "--y4m-tags does not apply"},
+        {convert + "-t sp --in-align 64 bad.bin", "--in-align does not apply to --from nv12tile"},
+        {"-s " + kSize + " --jobs 2 --sample sp bad.bin", "--jobs does not apply to --sample sp"},
+        {"-s " + kSize + " --frames 2 --info sp", "--frames does not apply to --info sp"},
+        {"-s " + kSize + " --compression 3 --info nv12tile", "--compression does not apply to --info nv12tile"},
+        {"-s " + kSize + " --fps 30 --sample png bad.png", "--fps does not apply to --sample png"},
+        {"-s " + kSize + " --info sp --sample sp bad.bin", "not both"},
+        {"-s " + kSize + " -j 99999999999 -f nv12tile -t sp " + tiles + " bad.bin", "--jobs wants a number from 1 to 256"},
+        {"-s " + kSize + " -j 257 -f nv12tile -t sp " + tiles + " bad.bin", "--jobs wants a number from 1 to 256, not 257"},
+        {"-s " + kSize + " --quiet=yes --info sp", "--quiet takes no value"},
+        {"-s " + kSize + " -qx --info sp", "unknown option -x in -qx"},
+    };
+    cases.insert(cases.end(), std::begin(more), std::end(more));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Result r = tool(c.args);
+        EXPECT_EQ(r.status, 2) << r.errors;
+        EXPECT_NE(r.errors.find(c.message), std::string::npos) << r.errors;
+        EXPECT_FALSE(exists("bad.bin") || exists("bad.png"));
+    }
+    const std::string help = text(Bytes([] {
+        const Result r = tool("--help > help.txt");
+        EXPECT_EQ(r.status, 0);
+        return readFile("help.txt");
+    }()));
+    for (const char* row : {"--in-align      INPUT sp, nv21, yuv420p, yvu420p", "--fps           OUTPUT and --sample y4m",
+                            "--jobs          conversions"}) {
+        EXPECT_NE(help.find(row), std::string::npos) << row;
+    }
+}
+
+// Values attached to their options, as getopt reads them, mean what they
+// mean apart, and short flags may be bundled.
+TEST_F(ToolTest, AttachedValuesAreTaken) {
+    const std::string tiles = sample("nv12tile");
+    ASSERT_EQ(tool("-q -s " + kSize + " -f nv12tile -t yuv420p --jobs 2 " + tiles + " apart.yuv").status, 0);
+    for (const std::string& spelt : {"-q -s" + kSize + " -fnv12tile -tyuv420p -j2",
+                                     "--quiet --size=" + kSize + " --from=nv12tile --to=yuv420p --jobs=2",
+                                     "-qs" + kSize + " -f nv12tile -t yuv420p -j 2"}) {
+        SCOPED_TRACE(spelt);
+        const Result r = tool(spelt + " " + tiles + " attached.yuv");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(readFile("attached.yuv"), readFile("apart.yuv"));
+    }
+}
+
+// --info names its picture as every output is named, and says where it went.
+TEST_F(ToolTest, InfoPictureIsNamedAndReported) {
+    for (const char* bad : {"tiles.jpg", "tiles.mp4", "tiles.yuv"}) {
+        SCOPED_TRACE(bad);
+        const Result r = tool("-s 448x160 --info nv12tile " + std::string(bad));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.errors.find("is named as"), std::string::npos) << r.errors;
+        EXPECT_FALSE(exists(bad));
+    }
+    const Result r = tool("-s 448x160 --info nv12tile tiles.png > info.txt");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(r.errors.find("-> tiles.png"), std::string::npos) << r.errors;
+    EXPECT_EQ(decodePng("tiles.png").width, 512);
+}
+
+// No frames in is no frames out, and no error: a y4m header alone, an empty
+// raw file or stream. Frames asked for must still be there.
+TEST_F(ToolTest, NoFramesInGiveNoFramesOut) {
+    writeFile("empty.y4m", Bytes{'Y', 'U', 'V', '4', 'M', 'P', 'E', 'G', '2', ' ', 'W', '8', ' ', 'H', '6', ' ',
+                                 'F', '3', '0', ':', '1', ' ', 'I', 't', '\n'});
+    writeFile("empty.bin", {});
+    Result r = tool("-q -f y4m -t y4m empty.y4m none.y4m");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(text(readFile("none.y4m")), "YUV4MPEG2 W8 H6 F30:1 It A0:0 C420jpeg XYSCSS=420JPEG\n");
+    r = tool("-q -f y4m -t sp empty.y4m none.sp");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(exists("none.sp") && readFile("none.sp").empty());
+    r = tool("-q -f y4m -t png empty.y4m none.png");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_FALSE(exists("none.png") || exists("none-0000.png"));
+    for (const std::string& input : {std::string("empty.bin"), std::string("- < empty.bin")}) {
+        SCOPED_TRACE(input);
+        r = tool("-q -s " + kSize + " -f nv12tile -t yuv420p " + input.substr(0, input.find(' ')) + " none.yuv" +
+                 (input.size() > 9 ? input.substr(1) : ""));
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_TRUE(exists("none.yuv") && readFile("none.yuv").empty());
+    }
+    r = tool("-q -s " + kSize + " -f nv12tile -t yuv420p --frames 1 empty.bin asked.yuv");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.errors.find("input holds 0 frames"), std::string::npos) << r.errors;
+    EXPECT_FALSE(exists("asked.yuv"));
+}
+
+// The whole y4m header: a y4m input's tags pass through unchanged (the tool
+// never resamples), the defaults are progressive JPEG-sited 4:2:0, tags can
+// be given, and FFmpeg reads the field order they say.
+TEST_F(ToolTest, Y4mHeadersKeepTheirTags) {
+    if (!haveFfmpeg()) return;
+    const Bytes frame = frameOf(readFile(sample("yuv420p")), kFrames, 0);
+    auto stream = [&](const std::string& header) {
+        Bytes b(header.begin(), header.end());
+        const std::string line = "FRAME\n";
+        b.insert(b.end(), line.begin(), line.end());
+        b.insert(b.end(), frame.begin(), frame.end());
+        return b;
+    };
+    auto header = [&](const std::string& name) {
+        const std::string t = text(readFile(name));
+        return t.substr(0, t.find('\n') + 1);
+    };
+    auto fieldOrder = [&](const std::string& name) {
+        const Result r = shell("ffprobe -v error -select_streams v -show_entries stream=field_order -of csv=p=0 " +
+                               name + " > order.txt");
+        EXPECT_EQ(r.status, 0) << r.errors;
+        const std::string t = text(readFile("order.txt"));
+        return t.substr(0, t.find('\n'));
+    };
+    writeFile("tagged.y4m", stream("YUV4MPEG2 W180 H66 F30000:1001 It A10:11 C420mpeg2 XYSCSS=420MPEG2 XCOLORRANGE=LIMITED\n"));
+    ASSERT_EQ(tool("-q -f y4m -t y4m tagged.y4m same.y4m").status, 0);
+    EXPECT_EQ(header("same.y4m"), "YUV4MPEG2 W180 H66 F30000:1001 It A10:11 C420mpeg2 XYSCSS=420MPEG2 XCOLORRANGE=LIMITED\n");
+    EXPECT_EQ(fieldOrder("same.y4m"), "tt");
+
+    ASSERT_EQ(tool("-q -s " + kSize + " -f yuv420p -t y4m " + sample("yuv420p") + " plain.y4m").status, 0);
+    EXPECT_EQ(header("plain.y4m"), "YUV4MPEG2 W180 H66 F25:1 Ip A0:0 C420jpeg XYSCSS=420JPEG\n");
+    EXPECT_EQ(fieldOrder("plain.y4m"), "progressive");
+    ASSERT_EQ(tool("-q -s " + kSize + " --sample y4m plain-sample.y4m").status, 0);
+    EXPECT_EQ(header("plain-sample.y4m"), "YUV4MPEG2 W180 H66 F25:1 Ip A0:0 C420jpeg XYSCSS=420JPEG\n");
+
+    Result r = tool("-q -s " + kSize + " -f yuv420p -t y4m --y4m-tags \"C420paldv Ib A1:1\" --fps 50 " + sample("yuv420p") +
+                    " given.y4m");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(header("given.y4m"), "YUV4MPEG2 W180 H66 F50:1 Ib A1:1 C420paldv XYSCSS=420PALDV\n");
+    EXPECT_EQ(fieldOrder("given.y4m"), "bb");
+    r = tool("-q -f y4m -t y4m --y4m-tags Ip tagged.y4m retagged.y4m");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(header("retagged.y4m"), "YUV4MPEG2 W180 H66 F30000:1001 Ip A10:11 C420mpeg2 XYSCSS=420MPEG2 XCOLORRANGE=LIMITED\n");
+
+    for (const char* bad : {"W64", "Ix", "C444", "A1", "F30:1", ""}) {
+        SCOPED_TRACE(bad);
+        r = tool("-q -s " + kSize + " -f yuv420p -t y4m --y4m-tags \"" + std::string(bad) + "\" " + sample("yuv420p") + " badtags.y4m");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.errors.find("--y4m-tags wants tags"), std::string::npos) << r.errors;
+        EXPECT_FALSE(exists("badtags.y4m"));
+    }
+}
+
+// Odd sizes go wherever every step serves them: the tiled route to RGB565
+// gives the library's bytes, other layouts show the same picture, and odd
+// y4m and planar frames are FFmpeg's (chroma rounded up).
+TEST_F(ToolTest, OddSizesWhereEveryStepServesThem) {
+    const int w = 181, h = 67;
+    const std::string size = "181x67";
+    ASSERT_EQ(tool("-q -s " + size + " --frames 2 --sample nv12tile odd.nv12tile").status, 0);
+    ASSERT_EQ(tool("-q -s " + size + " -f nv12tile -t rgb565 odd.nv12tile odd.rgb565").status, 0);
+    const Bytes tiles = readFile("odd.nv12tile"), rgb = readFile("odd.rgb565");
+    ASSERT_EQ(rgb.size(), 2u * 2 * w * h);
+    std::vector<uint8_t> table = clampTable();
+    for (int f = 0; f < 2; ++f) {
+        Bytes in(tiles.begin() + f * tiles.size() / 2, tiles.begin() + (f + 1) * tiles.size() / 2);
+        Bytes expected(2 * (w + 3) / 4 * 4 * h, 0);
+        const ColorConvertParams s = qtest::record(NV12Tile, 256, 96, w, h, in.data(), 0);
+        const ColorConvertParams d = qtest::record(RGB565, (w + 3) / 4 * 4, h, w, h, expected.data());
+        ASSERT_EQ(convert(s, d, table.data() + 277), 0);
+        EXPECT_TRUE(std::equal(rgb.begin() + f * 2 * w * h, rgb.begin() + (f + 1) * 2 * w * h, expected.begin()))
+            << "frame " << f;
+    }
+    ASSERT_EQ(tool("-q -s " + size + " -f nv12tile -t png --frames 1 odd.nv12tile tiled.png").status, 0);
+    EXPECT_EQ(decodePng("tiled.png").width, w);
+    // The same picture through the steps that only lay bytes out.
+    ASSERT_EQ(tool("-q -s " + size + " --sample sp odd.sp").status, 0);
+    for (const std::string& way : {std::string("-f sp -t png odd.sp"), "-f sp -t nv12tile odd.sp odd-made.nv12tile && " +
+                                   std::string(QUILLON_CONVERT) + " -q -s " + size + " -f nv12tile -t png odd-made.nv12tile",
+                                   "-f sp -t sp128m odd.sp odd.sp128m && " + std::string(QUILLON_CONVERT) + " -q -s " +
+                                   size + " -f sp128m -t png odd.sp128m"}) {
+        SCOPED_TRACE(way);
+        const Result r = tool("-q -s " + size + " " + way + " again.png");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(decodePng("again.png").rgb, decodePng("tiled.png").rgb);
+    }
+    if (!haveFfmpeg()) return;
+    // FFmpeg's odd planar frames and y4m streams, both ways.
+    ASSERT_EQ(tool("-q -s " + size + " --frames 2 --sample yuv420p odd.yuv").status, 0);
+    EXPECT_EQ(readFile("odd.yuv").size(), 2u * (w * h + 2 * 91 * 34));
+    ASSERT_EQ(shell("ffmpeg -nostdin -v error -f rawvideo -pix_fmt yuv420p -s " + size +
+                    " -i odd.yuv -f yuv4mpegpipe -y ff-odd.y4m").status, 0);
+    Result r = tool("-q -f y4m -t yuv420p ff-odd.y4m back.yuv");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(readFile("back.yuv"), readFile("odd.yuv"));
+    ASSERT_EQ(tool("-q -s " + size + " -f yuv420p -t y4m odd.yuv odd.y4m").status, 0);
+    ASSERT_EQ(shell("ffmpeg -nostdin -v error -i odd.y4m -f rawvideo -pix_fmt yuv420p -y ff-back.yuv").status, 0);
+    EXPECT_EQ(readFile("ff-back.yuv"), readFile("odd.yuv"));
+    // Planes swapped and back, and Cr first pairs split and back.
+    ASSERT_EQ(tool("-q -s " + size + " -f yuv420p -t yvu420p odd.yuv odd.yv12").status, 0);
+    ASSERT_EQ(tool("-q -s " + size + " -f yvu420p -t nv21 odd.yv12 odd.nv21").status, 0);
+    ASSERT_EQ(tool("-q -s " + size + " -f nv21 -t y4m odd.nv21 odd-again.y4m").status, 0);
+    EXPECT_EQ(readFile("odd-again.y4m"), readFile("odd.y4m"));
+}
+
+// nv21 is FFmpeg's: semi-planar with Cr first, to and from every layout.
+TEST_F(ToolTest, Nv21IsFfmpegs) {
+    const std::string planar = sample("yuv420p");
+    ASSERT_EQ(tool("-q -s " + kSize + " -f yuv420p -t nv21 " + planar + " out.nv21").status, 0);
+    const Bytes p = readFile(planar), nv21 = readFile("out.nv21");
+    ASSERT_EQ(nv21.size(), p.size());
+    for (int f = 0; f < kFrames; ++f) {
+        const Bytes a = frameOf(p, kFrames, f), b = frameOf(nv21, kFrames, f);
+        EXPECT_TRUE(std::equal(a.begin(), a.begin() + kLuma, b.begin()));
+        for (size_t i = 0; i < kLuma / 4; ++i) {
+            ASSERT_EQ(b[kLuma + 2 * i], a[kLuma + kLuma / 4 + i]) << "Cr first, pair " << i;
+            ASSERT_EQ(b[kLuma + 2 * i + 1], a[kLuma + i]) << "Cb second, pair " << i;
+        }
+    }
+    ASSERT_EQ(tool("-q -s " + kSize + " -f nv21 -t nv12tile out.nv21 back.nv12tile").status, 0);
+    ASSERT_EQ(tool("-q -s " + kSize + " -f nv12tile -t yuv420p back.nv12tile back.yuv").status, 0);
+    EXPECT_EQ(readFile("back.yuv"), p);
+    ASSERT_EQ(tool("-q -s " + kSize + " --sample nv21 sample.nv21").status, 0);
+    EXPECT_EQ(readFile("sample.nv21"), frameOf(nv21, kFrames, 0));
+    if (!haveFfmpeg()) return;
+    ASSERT_EQ(shell("ffmpeg -nostdin -v error -f rawvideo -pix_fmt yuv420p -s " + kSize + " -i " + planar +
+                    " -f rawvideo -pix_fmt nv21 -y ff.nv21").status, 0);
+    EXPECT_EQ(readFile("ff.nv21"), nv21);
+}
+
+}  // namespace
+
+namespace {
+
+bool haveGstreamer() {
+    static const bool found = system("gst-launch-1.0 --version >/dev/null 2>&1") == 0;
+    if (!found) ADD_FAILURE() << "gst-launch-1.0 is needed: scripts/test.sh installs it";
+    return found;
+}
+
+// A GStreamer dump of NV12_64Z32 frames reads as its planar twin, and the
+// tool's frames of it read back the same; the chroma tiles follow the luma
+// tiles directly, where nv12tile puts them on the next 8192 bytes. Widths
+// are multiples of 8 and heights even, where GStreamer's I420 planes are
+// packed.
+TEST_F(ToolTest, Nv12_64z32IsGstreamers) {
+    if (!haveGstreamer()) return;
+    for (const char* size : {"352x288", "200x130", "136x98", "64x32"}) {
+        SCOPED_TRACE(size);
+        const std::string s = size, w = s.substr(0, s.find('x')), h = s.substr(s.find('x') + 1);
+        ASSERT_EQ(shell("gst-launch-1.0 -q videotestsrc num-buffers=2 pattern=ball ! video/x-raw,format=I420,width=" +
+                        w + ",height=" + h + " ! tee name=t t. ! queue ! filesink location=gst.i420 t. ! queue ! "
+                        "videoconvert ! video/x-raw,format=NV12_64Z32 ! filesink location=gst.z32").status, 0);
+        Result r = tool("-q -s " + s + " -f nv12_64z32 -t yuv420p gst.z32 z32.i420");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(readFile("z32.i420"), readFile("gst.i420"));
+        r = tool("-q -s " + s + " -f yuv420p -t nv12_64z32 gst.i420 mine.z32");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(readFile("mine.z32").size(), readFile("gst.z32").size());
+        ASSERT_EQ(tool("-q -s " + s + " -f nv12_64z32 -t yuv420p mine.z32 back.i420").status, 0);
+        EXPECT_EQ(readFile("back.i420"), readFile("gst.i420"));
+    }
+    const Result r = tool("-s 352x288 --info nv12_64z32 > z32.txt");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(text(readFile("z32.txt")).find("CbCr tiles: offset 110592,"), std::string::npos);
+    ASSERT_EQ(tool("-s 352x288 --info nv12tile > tile.txt").status, 0);
+    EXPECT_NE(text(readFile("tile.txt")).find("CbCr tiles: offset 114688,"), std::string::npos);
+}
+
+// At odd sizes the repacking goes through the frame views, which keep the
+// chroma of the last row and column: FFmpeg's nv12 of an odd picture, and
+// every layout's picture of it the same.
+TEST_F(ToolTest, OddFramesRepackWithTheirLastChroma) {
+    if (!haveFfmpeg()) return;
+    const std::string size = "181x67";
+    ASSERT_EQ(tool("-q -s " + size + " --frames 2 --sample yuv420p odd.yuv").status, 0);
+    ASSERT_EQ(shell("ffmpeg -nostdin -v error -f rawvideo -pix_fmt yuv420p -s " + size +
+                    " -i odd.yuv -f rawvideo -pix_fmt nv12 -y ff-odd.nv12").status, 0);
+    ASSERT_EQ(tool("-q -s " + size + " -f yuv420p -t nv12 odd.yuv odd.nv12").status, 0);
+    EXPECT_EQ(readFile("odd.nv12"), readFile("ff-odd.nv12"));
+    for (const char* layout : {"nv12tile", "nv12_64z32", "sp128m", "sp", "yvu420p", "nv21"}) {
+        SCOPED_TRACE(layout);
+        Result r = tool("-q -s " + size + " -f nv12 -t " + layout + " odd.nv12 odd.any");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        r = tool("-q -s " + size + " -f " + layout + " -t yuv420p odd.any odd-back.yuv");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(readFile("odd-back.yuv"), readFile("odd.yuv"));
+        r = tool("-q -s " + size + " -f " + layout + " -t png --frames 1 odd.any odd-any.png");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        ASSERT_EQ(tool("-q -s " + size + " -f yuv420p -t png --frames 1 odd.yuv odd-yuv.png").status, 0);
+        EXPECT_EQ(decodePng("odd-any.png").rgb, decodePng("odd-yuv.png").rgb);
     }
 }
 
