@@ -54,6 +54,7 @@ namespace {
 
 constexpr guint kDefaultThreads = 1;
 constexpr guint kMaxThreads = 64;
+constexpr gsize kAlignment = 64;
 
 enum { PROP_0, PROP_N_THREADS };
 
@@ -228,7 +229,7 @@ gboolean proposeAllocation(GstBaseTransform* trans, GstQuery* decideQuery, GstQu
     if (gst_query_get_n_allocation_pools(query) > 0) return TRUE;
     GstAllocationParams params;
     gst_allocation_params_init(&params);
-    params.align = 63;
+    params.align = kAlignment - 1;
     gst_query_add_allocation_param(query, nullptr, &params);
     if (needPool) {
         GstBufferPool* pool = gst_video_buffer_pool_new();
@@ -259,6 +260,25 @@ void warnOfMatrix(GstQuillonConvert* self, const GstVideoInfo& in) {
                         ("input colorimetry %s", colorimetry ? colorimetry : "unknown"));
     g_free(colorimetry);
     self->matrixWarned = TRUE;
+}
+
+// Frames this element allocates start on a cache line, whatever downstream
+// asked for: the library's vector kernels then meet aligned rows, which
+// measured faster at 4K than the heap's 16-byte alignment.
+gboolean decideAllocation(GstBaseTransform* trans, GstQuery* query) {
+    GstAllocator* allocator = nullptr;
+    GstAllocationParams params;
+    gst_allocation_params_init(&params);
+    if (gst_query_get_n_allocation_params(query) > 0) {
+        gst_query_parse_nth_allocation_param(query, 0, &allocator, &params);
+        params.align |= kAlignment - 1;
+        gst_query_set_nth_allocation_param(query, 0, allocator, &params);
+    } else {
+        params.align = kAlignment - 1;
+        gst_query_add_allocation_param(query, nullptr, &params);
+    }
+    if (allocator) gst_object_unref(allocator);
+    return GST_BASE_TRANSFORM_CLASS(gst_quillon_convert_parent_class)->decide_allocation(trans, query);
 }
 
 // A frame that cannot be mapped as its caps say, or whose planes do not
@@ -368,6 +388,7 @@ static void gst_quillon_convert_class_init(GstQuillonConvertClass* klass) {
     trans->set_caps = setCaps;
     trans->sink_event = sinkEvent;
     trans->propose_allocation = proposeAllocation;
+    trans->decide_allocation = decideAllocation;
     trans->stop = stop;
     trans->transform = transform;
     filter->set_info = setInfo;
