@@ -21,9 +21,9 @@
 #include "dispatch/converters.h"
 #include "frames.h"
 #include "kernels/kernels.h"
-#include "repack/chroma_primitives.h"
+#include "dispatch/chroma_primitives.h"
 #include "rgb/standard_table.h"
-#include "rgb/tile_block.h"
+#include "core/tile_block.h"
 
 #if defined(QUILLON_HAVE_LIBYUV)
 #include <libyuv/convert.h>

@@ -1,6 +1,6 @@
 // Two halves of a row to pairs, in the order the format names.
 #include "fuzz_support.h"
-#include "repack/chroma_primitives.h"
+#include "dispatch/chroma_primitives.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);

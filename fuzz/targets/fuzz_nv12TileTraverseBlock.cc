@@ -1,7 +1,7 @@
 // Rows of a luma tile and its half chroma tile, rows 64 bytes apart.
 #include "fuzz_support.h"
 #include "rgb/standard_table.h"
-#include "rgb/tile_block.h"
+#include "core/tile_block.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);

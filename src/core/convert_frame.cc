@@ -1,14 +1,11 @@
 #include "core/convert_frame.h"
 
 #include "core/frame_walks.h"
+#include "frame/tile_layout.h"
 
 namespace quillon {
 
 namespace {
-
-constexpr int64_t kTileWidth = 64;
-constexpr int64_t kTileRows = 32;
-constexpr int64_t kTileBytes = kTileWidth * kTileRows;
 
 bool isLinearYCbCr(FrameFormat f) {
     return f == FrameFormat::kNV12 || f == FrameFormat::kI420 || f == FrameFormat::kYV12;
@@ -40,6 +37,8 @@ struct Planes {
 template <typename Byte>
 bool linearPlane(const PlaneOf<Byte>& p, int64_t width, int64_t rows, LinearPlane<Byte>* out) {
     if (p.data == nullptr || p.stride < width || p.stride <= 0) return false;
+    // Tested first, so that the extent below cannot overflow.
+    if (!withinLimit(p.stride)) return false;
     if (!withinLimit((rows - 1) * p.stride + width)) return false;
     *out = {p.data, p.stride, width, rows};
     return true;

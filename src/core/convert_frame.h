@@ -39,8 +39,8 @@ namespace quillon {
 //   pairs for semi-planar chroma and for RGB565 pixels);
 // - a tiled plane with a null pointer, an odd or non-positive tilesPerRow,
 //   or tile counts whose tiles do not cover the plane's rows and bytes;
-// - a plane whose bytes from its first to its last (or whose stored tiles)
-//   reach 2^31;
+// - a stride of 2^31 or more, or a plane whose bytes from its first to its
+//   last (or whose stored tiles) reach 2^31;
 // - an RGB565 destination without a clamp table.
 //
 // clipTable is read only for an RGB565 destination: entry 0 of a table

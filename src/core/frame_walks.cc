@@ -1,15 +1,11 @@
 #include "core/frame_walks.h"
 
+#include "core/tile_block.h"
 #include "rgb/standard_table.h"
-#include "rgb/tile_block.h"
 
 namespace quillon {
 
 namespace {
-
-constexpr int64_t kTileWidth = 64;
-constexpr int64_t kTileRows = 32;
-constexpr int64_t kTileBytes = kTileWidth * kTileRows;
 
 // How far ahead of the conversion the source tiles are fetched: far enough
 // to cover a memory access, near enough that they are still cached when

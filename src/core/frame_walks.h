@@ -11,10 +11,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "core/tile_walker.h"
 #include "frame/frame_view.h"
 #include "kernels/kernels.h"
 #include "rgb/rgb565_rows.h"
-#include "tile/tile_walker.h"
 
 namespace quillon {
 

@@ -72,7 +72,8 @@ using SourceFrame = FrameOf<const uint8_t>;
 // A frame that is written.
 using DestFrame = FrameOf<uint8_t>;
 
-// Rows and bytes per row of each plane of a w x h picture in these layouts.
+// The chroma a stored frame of a picture this high or wide holds: chroma
+// rows, and samples of each kind per row (pairs, for semi-planar rows).
 inline int64_t chromaRowsOf(int64_t height) { return (height + 1) / 2; }
 inline int64_t chromaSamplesOf(int64_t width) { return (width + 1) / 2; }
 

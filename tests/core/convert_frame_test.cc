@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernels/kernels.h"
@@ -332,6 +333,37 @@ TEST_P(ConvertFrame, StreamedFramesGiveTheSameBytes) {
     }
 }
 
+// Bands of one frame converted on threads at once, as the element does:
+// the same frame as one call (and, under ThreadSanitizer, no race).
+TEST(ConvertFrameBands, OnThreadsAtOnce) {
+    qtest::GuardedTable table(qtest::clampEntries(), qtest::GuardedTable::kAfter);
+    const Picture p = picture(1280, 720, 9);
+    const Placement in = tiledPlacement(p, {});
+    const std::vector<uint8_t> source = frameBytes(FrameFormat::kNV12Tiled, p, in, {}, 0);
+    const SourceFrame s = view<SourceFrame>(FrameFormat::kNV12Tiled, p, in, source.data());
+    for (const FrameFormat to : kDestinations) {
+        const Placement out = linearPlacement(to, p, {8, 8, 8, 0, 0});
+        std::vector<uint8_t> once(out.size, kUntouched), banded(out.size, kUntouched);
+        ASSERT_EQ(
+            quillon::convertFrame(s, view<DestFrame>(to, p, out, once.data()), table.entry0()),
+            quillon::kDone);
+        const DestFrame d = view<DestFrame>(to, p, out, banded.data());
+        std::vector<std::thread> threads;
+        std::vector<int> status(4, quillon::kRefused);
+        // 720 rows are 11.25 pairs of tile rows: bands of 3, 3, 3 and the rest.
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&, t] {
+                const int first = 192 * t;
+                status[size_t(t)] = quillon::convertFrameBand(s, d, table.entry0(), first,
+                                                              std::min(192, 720 - first));
+            });
+        }
+        for (std::thread& t : threads) t.join();
+        EXPECT_EQ(status, std::vector<int>(4, quillon::kDone)) << nameOf(to);
+        EXPECT_EQ(firstDifference(banded, once), "none") << nameOf(to);
+    }
+}
+
 TEST(ConvertFrameGeometry, GStreamerPlacesCifChromaRightAfterTheLumaTiles) {
     const Picture p = picture(352, 288, 1);
     EXPECT_EQ(tiledPlacement(p, {}).offset[1], 110592u);
@@ -364,6 +396,11 @@ const Refusal kRefusals[] = {
      [](SourceFrame&, DestFrame& d, int&, int&, bool&) { d.plane[0].stride = -256; }},
     {"PlanePast2To31",
      [](SourceFrame&, DestFrame& d, int&, int&, bool&) { d.plane[0].stride = int64_t{1} << 25; }},
+    // Far past any int64 product with the rows, if it were formed first.
+    {"HugeStride",
+     [](SourceFrame&, DestFrame& d, int&, int&, bool&) { d.plane[2].stride = int64_t{1} << 62; }},
+    {"TiledPlanePast2To31",
+     [](SourceFrame& s, DestFrame&, int&, int&, bool&) { s.plane[0].tileRows = 1 << 18; }},
     {"OddTilesPerRow",
      [](SourceFrame& s, DestFrame&, int&, int&, bool&) { s.plane[1].tilesPerRow = 3; }},
     {"TooFewTileColumns",

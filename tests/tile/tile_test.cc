@@ -7,7 +7,7 @@
 #include "kernels/kernels.h"
 #include "support/guarded_buffer.h"
 #include "support/tiler.h"
-#include "tile/tile_walker.h"
+#include "core/tile_walker.h"
 
 namespace {
 

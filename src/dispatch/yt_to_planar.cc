@@ -1,7 +1,7 @@
+#include "core/frame_walks.h"
 #include "dispatch/converters.h"
+#include "dispatch/frame_layouts.h"
 #include "frame/geometry.h"
-#include "repack/chroma_primitives.h"
-#include "repack/frame_layouts.h"
 
 namespace quillon {
 
@@ -37,19 +37,11 @@ int convertYTtoPWith(const Kernels& k, const ColorConvertParams& src,
         return kRefused;
     }
 
-    const bool stream = lumaBytes + 2 * chromaRows * pairs >= kStreamingBytes;
-    const Kernels use = stream ? streaming(k) : k;
-    copyPlane(use, src.buffer, w, dst.buffer, W, W, H);
-
     // YT stores each pair Cr first, so the first bytes go to the Cr plane.
-    const uint8_t* chroma = src.buffer + srcChroma;
-    const int width = static_cast<int>(W);
-    for (int64_t r = 0; r < chromaRows; ++r) {
-        const int64_t at = r * pairs;
-        deinterleaveWith(use, chroma + r * srcChromaStride, dst.buffer + crPlane + at,
-                         dst.buffer + cbPlane + at, width);
-    }
-    if (stream) k.finishStreams();
+    semiPlanarToPlanar(
+        k, {src.buffer, w, W, H}, {src.buffer + srcChroma, srcChromaStride, 2 * pairs, chromaRows},
+        {dst.buffer, W, W, H}, {dst.buffer + crPlane, pairs, pairs, chromaRows},
+        {dst.buffer + cbPlane, pairs, pairs, chromaRows}, lumaBytes + 2 * chromaRows * pairs);
     return kDone;
 }
 

@@ -1,6 +1,6 @@
+#include "core/frame_walks.h"
 #include "dispatch/converters.h"
 #include "frame/geometry.h"
-#include "repack/chroma_primitives.h"
 
 namespace quillon {
 
@@ -19,16 +19,17 @@ int convertPtoSPWith(const Kernels& k, const ColorConvertParams& src,
     const int64_t chromaOffset = roundUp(lumaBytes, alignment);
     if (!withinLimit(lumaBytes) || !withinLimit(chromaOffset + 2 * pairs)) return kRefused;
 
-    // Every plane is tightly packed: the luma is one run, and the two chroma
-    // planes of `pairs` bytes each are the halves of one run of lumaBytes / 2
-    // bytes (lumaBytes / 2 / 2 == lumaBytes / 4 for any size).
-    const bool stream = lumaBytes + 2 * pairs >= kStreamingBytes;
-    const Kernels use = stream ? streaming(k) : k;
-    use.copyRow(src.buffer, dst.buffer, static_cast<int>(lumaBytes));
-    const int status = interleaveWith(use, src.buffer + lumaBytes, dst.buffer + chromaOffset,
-                                      static_cast<int>(lumaBytes / 2), src.format);
-    if (stream) k.finishStreams();
-    return status;
+    // Every plane is tightly packed, so each is one run: the luma, and the
+    // two chroma planes of `pairs` bytes each, the halves of the run of
+    // lumaBytes / 2 bytes after the luma (lumaBytes / 2 / 2 == lumaBytes / 4
+    // for any size).
+    const uint8_t* const chroma = src.buffer + lumaBytes;
+    const SourceRows cb{src.format == YUV420P ? chroma : chroma + pairs, pairs, pairs, 1};
+    const SourceRows cr{src.format == YUV420P ? chroma + pairs : chroma, pairs, pairs, 1};
+    planarToSemiPlanar(k, {src.buffer, lumaBytes, lumaBytes, 1}, cb, cr,
+                       {dst.buffer, lumaBytes, lumaBytes, 1},
+                       {dst.buffer + chromaOffset, 2 * pairs, 2 * pairs, 1}, lumaBytes + 2 * pairs);
+    return kDone;
 }
 
 }  // namespace quillon

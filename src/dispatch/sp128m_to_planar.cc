@@ -1,7 +1,7 @@
+#include "core/frame_walks.h"
 #include "dispatch/converters.h"
+#include "dispatch/frame_layouts.h"
 #include "frame/geometry.h"
-#include "repack/chroma_primitives.h"
-#include "repack/frame_layouts.h"
 
 namespace quillon {
 
@@ -27,19 +27,13 @@ int convertSP128MtoPWith(const Kernels& k, const ColorConvertParams& src,
         return kRefused;
     }
 
-    const bool stream = W * H + 2 * in.chromaRows * in.pairs >= kStreamingBytes;
-    const Kernels use = stream ? streaming(k) : k;
-    copyPlane(use, src.buffer, in.stride, dst.buffer, w, W, H);
-
     // A pair's first byte is Cb and its second Cr, for either planar order.
-    const uint8_t* chroma = src.buffer + in.lumaRows * in.stride;
-    const int width = static_cast<int>(W);
-    for (int64_t r = 0; r < in.chromaRows; ++r) {
-        const int64_t at = r * out.chromaStride;
-        deinterleaveWith(use, chroma + r * in.stride, dst.buffer + out.cbPlane + at,
-                         dst.buffer + out.crPlane + at, width);
-    }
-    if (stream) k.finishStreams();
+    const int64_t pairs = in.pairs, rows = in.chromaRows;
+    semiPlanarToPlanar(
+        k, {src.buffer, in.stride, W, H},
+        {src.buffer + in.lumaRows * in.stride, in.stride, 2 * pairs, rows}, {dst.buffer, w, W, H},
+        {dst.buffer + out.cbPlane, out.chromaStride, pairs, rows},
+        {dst.buffer + out.crPlane, out.chromaStride, pairs, rows}, W * H + 2 * rows * pairs);
     return kDone;
 }
 

@@ -1,14 +1,15 @@
-// RGB565 conversion of a frame stored in 64 x 32 macro-tiles, one tile at a
-// time, with no de-tiled copy in between.
-#ifndef QUILLON_RGB_TILE_BLOCK_H
-#define QUILLON_RGB_TILE_BLOCK_H
+// The 64 x 32 macro-tile layout: the size of a tile and where each tile of a
+// plane is stored.
+#ifndef QUILLON_FRAME_TILE_LAYOUT_H
+#define QUILLON_FRAME_TILE_LAYOUT_H
 
-#include <stddef.h>
 #include <stdint.h>
 
-#include "kernels/kernels.h"
-
 namespace quillon {
+
+constexpr int64_t kTileWidth = 64;
+constexpr int64_t kTileRows = 32;
+constexpr int64_t kTileBytes = kTileWidth * kTileRows;
 
 // Stored position of tile (x, y) in a plane of `tilesPerRow` tiles per row
 // (even) and `tileRows` rows: the tile lies at byte 2048 * number.
@@ -27,13 +28,6 @@ inline uint64_t tileNumber(uint64_t x, uint64_t y, uint64_t tilesPerRow, uint64_
     return ((x + 2) & group) + x + y * tilesPerRow;
 }
 
-// Converts `height` rows of `width` pixels of one luma tile (rows 64 bytes
-// apart) with the chroma rows from `chroma` (64 bytes apart, each serving
-// two luma rows) to RGB565 rows at *out, `stride` bytes apart. *out ends
-// `height` rows on, also when `width` is 0.
-void traverseTileBlock(const Kernels& k, uint8_t** out, const uint8_t* luma, const uint8_t* chroma,
-                       size_t width, size_t height, size_t stride, const uint8_t* clipTable);
-
 }  // namespace quillon
 
-#endif  // QUILLON_RGB_TILE_BLOCK_H
+#endif  // QUILLON_FRAME_TILE_LAYOUT_H

@@ -1,6 +1,7 @@
+#include "core/frame_walks.h"
 #include "dispatch/converters.h"
 #include "frame/geometry.h"
-#include "tile/tile_walker.h"
+#include "frame/tile_layout.h"
 
 namespace quillon {
 
@@ -35,18 +36,22 @@ int convertTiledToLinear(const Kernels& k, const ColorConvertParams& src,
     // quietly give wrong chroma, so the request is refused instead.
     if (tiledChroma < lumaTiles) return kRefused;
 
-    int mode = kScanCopy;
-    if (dst.format == YUV420P) mode = kScanSplit;
-    if (dst.format == YVU420P) mode = kScanSplitSwapped;
-
-    const int width = static_cast<int>(W);
-    const int rows = static_cast<int>(H);
-    const bool stream = W * (H + chromaRows) >= kStreamingBytes;
-    const Kernels use = stream ? streaming(k) : k;
-    putInPlace(use, width, rows, rows, src.buffer, dst.buffer, kScanCopy, stream);
-    putInPlace(use, width, static_cast<int>(storedChromaRows), static_cast<int>(chromaRows),
-               src.buffer + tiledChroma, dst.buffer + linearChroma, mode, stream);
-    if (stream) k.finishStreams();
+    // Both planes store the crop's tile columns, rounded up to even, and the
+    // tile rows of their own stored rows. The destination is packed: rows
+    // W bytes apart, chroma after the luma rounded up to the alignment, as
+    // pairs or split into planes of (chromaRows * W) / 2 bytes whose rows
+    // lie at (y * W) / 2.
+    const int64_t tilesPerRow = storedTilesPerRow(W);
+    const TiledPlane lumaTiled{src.buffer, tilesPerRow, (H + kTileRows - 1) / kTileRows};
+    const TiledPlane chromaTiled{src.buffer + tiledChroma, tilesPerRow,
+                                 (storedChromaRows + kTileRows - 1) / kTileRows};
+    uint8_t* const chroma = dst.buffer + linearChroma;
+    uint8_t* const secondPlane = chroma + chromaRows * W / 2;
+    DetileTarget chromaTo{chroma, nullptr, W, false};
+    if (dst.format == YUV420P) chromaTo = {chroma, secondPlane, W, true};
+    if (dst.format == YVU420P) chromaTo = {secondPlane, chroma, W, true};
+    const DetileJob luma{lumaTiled, W, 0, H, {dst.buffer, nullptr, W, false}};
+    detileFrame(k, luma, {chromaTiled, W, 0, chromaRows, chromaTo}, W * (H + chromaRows));
     return kDone;
 }
 

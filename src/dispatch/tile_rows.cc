@@ -1,22 +1,8 @@
-#include "rgb/tile_block.h"
-
+// The exported tile and row routines of the RGB565 rule, each an adapter
+// that chooses the kernels and calls the walk below.
+#include "core/tile_block.h"
 #include "quillon.h"
 #include "rgb/standard_table.h"
-
-namespace quillon {
-
-namespace {
-constexpr size_t kTileStride = 64;
-}
-
-void traverseTileBlock(const Kernels& k, uint8_t** out, const uint8_t* luma, const uint8_t* chroma,
-                       size_t width, size_t height, size_t stride, const uint8_t* clipTable) {
-    k.cbCrToRgb565Block(luma, kTileStride, chroma, kTileStride, *out,
-                        static_cast<ptrdiff_t>(stride), width, height, clipTable);
-    *out += stride * height;
-}
-
-}  // namespace quillon
 
 void nv12TileComputeRGB(unsigned char** out, const unsigned char* chroma, const unsigned char* luma,
                         unsigned long count, unsigned long stride, unsigned char* clipTable) {

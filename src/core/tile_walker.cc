@@ -1,13 +1,12 @@
-#include "tile/tile_walker.h"
+#include "core/tile_walker.h"
+
+#include "frame/tile_layout.h"
 
 namespace quillon {
 
 namespace {
 
-constexpr int kTileWidth = 64;
-constexpr int kTileRows = 32;
-constexpr int kTileBytes = kTileWidth * kTileRows;
-constexpr int kBlockBytes = 4 * kTileBytes;  // two columns of a pair of tile rows
+constexpr int64_t kBlockBytes = 4 * kTileBytes;  // two columns of a pair of tile rows
 
 int64_t minInt64(int64_t a, int64_t b) { return a < b ? a : b; }
 
@@ -26,14 +25,28 @@ struct Walk {
     // starts `lead` bytes into a line, a multiple of 16.
     bool lines;
     int lead;
+    // Set when the tile kernels can place every row of a tile themselves:
+    // one stride for both split planes, and one short enough for their int
+    // row steps. Otherwise scanTile places the rows one by one.
+    bool direct;
 
     // Moves tile column `column` of `row` from `tile`, clipped to the plane.
     void visit(const uint8_t* tile, TileRow& row, int64_t column) const {
         const int bytes = static_cast<int>(minInt64(width - kTileWidth * column, kTileWidth));
         if (bytes <= 0 || row.rows <= 0) return;
         const int64_t offset = row.firstRow * to.stride + kTileWidth * column;
-        if (!lines) {
+        if (!direct) {
             scanTile(k, tile, bytes, row.rows, to, offset);
+            return;
+        }
+        const int stride = static_cast<int>(to.stride);
+        if (!lines) {
+            if (to.split) {
+                k.splitTile(tile, bytes, row.rows, to.first + offset / 2, to.second + offset / 2,
+                            stride);
+            } else {
+                k.copyTile(tile, bytes, row.rows, to.first + offset, stride);
+            }
             return;
         }
         // Each tile finishes the line that its left neighbour began, so that
@@ -41,7 +54,6 @@ struct Walk {
         // inside a line of the row above, and the last column's end inside
         // one of the row below; those partial lines go the ordinary way.
         uint8_t* const at = to.first + offset;
-        const int stride = static_cast<int>(to.stride);
         if (column == 0 && lead != 0) {
             k.copyTile(tile, kTileWidth - lead, row.rows, at, stride);
         } else {
@@ -76,9 +88,10 @@ void detileRows(const Kernels& k, const TiledPlane& src, int64_t width, int64_t 
     // end on a tile's edge, and the lines split into 16-byte pieces of whole
     // tile rows. The tile kernels step rows in an int.
     const int lead = static_cast<int>(reinterpret_cast<uintptr_t>(to.first) & 63);
-    const bool lines = stream && !to.split && width % kTileWidth == 0 && to.stride % 64 == 0 &&
-                       to.stride * kTileRows < (int64_t{1} << 31) && lead % 16 == 0;
-    const Walk walk{k, width, to, lines, lead};
+    const bool direct = to.stride * kTileRows < (int64_t{1} << 31) && to.secondStride == 0;
+    const bool lines = direct && stream && !to.split && width % kTileWidth == 0 &&
+                       to.stride % 64 == 0 && lead % 16 == 0;
+    const Walk walk{k, width, to, lines, lead, direct};
     const int64_t blocks = (width + 2 * kTileWidth - 1) / (2 * kTileWidth);
     const int64_t pairBytes = 2 * src.tilesPerRow * kTileBytes;
     // The rows of tile row `r` that the call moves: all of them or none,

@@ -1,4 +1,4 @@
-#include "repack/chroma_primitives.h"
+#include "dispatch/chroma_primitives.h"
 
 #include "frame/geometry.h"
 #include "quillon.h"

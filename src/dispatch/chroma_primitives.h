@@ -24,8 +24,7 @@ int interleaveByLineWith(const Kernels& k, const uint8_t* first, const uint8_t* 
 // n bytes of pairs (an odd last byte is not read) to n / 2 bytes in `first`,
 // the pairs' first bytes, and n / 2 in `second`. -1, with nothing written,
 // for a negative n.
-int deinterleaveWith(const Kernels& k, const uint8_t* src, uint8_t* first, uint8_t* second,
-                     int n);
+int deinterleaveWith(const Kernels& k, const uint8_t* src, uint8_t* first, uint8_t* second, int n);
 
 }  // namespace quillon
 

@@ -1,10 +1,10 @@
-#include "tile/tile_walker.h"
+#include "core/tile_walker.h"
+#include "frame/tile_layout.h"
 
 namespace quillon {
 
 namespace {
 
-constexpr int kTileRows = 32;
 constexpr int64_t kIntLimit = int64_t{1} << 31;
 
 // Whether the tile kernels, which step their rows by i * stride in an int,

@@ -1,9 +1,9 @@
 #include <string.h>
 
+#include "core/frame_walks.h"
 #include "dispatch/converters.h"
+#include "dispatch/frame_layouts.h"
 #include "frame/geometry.h"
-#include "repack/chroma_primitives.h"
-#include "repack/frame_layouts.h"
 
 namespace quillon {
 
@@ -36,35 +36,28 @@ int convertPtoSP128MWith(const Kernels& k, const ColorConvertParams& src,
         return kRefused;
     }
 
-    // The whole frame outside the picture is zero, so that every byte the
-    // layout holds is set and a consumer that reads whole rows or pads sees
-    // no stale memory.
-    const bool stream = out.stride * (out.lumaRows + out.chromaPlaneRows) >= kStreamingBytes;
-    const Kernels use = stream ? streaming(k) : k;
+    // The picture goes to the top left of the padded planes, and the whole
+    // frame outside it is zero, so that every byte the layout holds is set
+    // and a consumer that reads whole rows or pads sees no stale memory.
     uint8_t* luma = dst.buffer;
-    if (out.stride == W) {
-        copyPlane(use, src.buffer, w, luma, out.stride, W, H);
-    } else {
-        for (int64_t r = 0; r < H; ++r) {
-            use.copyRow(src.buffer + r * w, luma + r * out.stride, static_cast<int>(W));
-            zeroBytes(luma + r * out.stride + W, out.stride - W);
-        }
+    uint8_t* chroma = luma + out.lumaRows * out.stride;
+    const int64_t pairs = out.pairs;
+    planarToSemiPlanar(k, {src.buffer, w, W, H},
+                       {src.buffer + in.cbPlane, in.chromaStride, pairs, out.chromaRows},
+                       {src.buffer + in.crPlane, in.chromaStride, pairs, out.chromaRows},
+                       {luma, out.stride, W, H}, {chroma, out.stride, 2 * pairs, out.chromaRows},
+                       out.stride * (out.lumaRows + out.chromaPlaneRows));
+    if (out.stride != W) {
+        for (int64_t r = 0; r < H; ++r) zeroBytes(luma + r * out.stride + W, out.stride - W);
     }
     zeroBytes(luma + H * out.stride, (out.lumaRows - H) * out.stride);
-
-    uint8_t* chroma = luma + out.lumaRows * out.stride;
-    const int pairs = static_cast<int>(out.pairs);
+    // From the end of the pairs, so that with an odd width the byte of the
+    // last column, which has no pair of its own, is zero too.
     for (int64_t r = 0; r < out.chromaRows; ++r) {
-        uint8_t* row = chroma + r * out.stride;
-        interleaveByLineWith(use, src.buffer + in.cbPlane + r * in.chromaStride,
-                             src.buffer + in.crPlane + r * in.chromaStride, row, pairs);
-        // From the end of the pairs, so that with an odd width the byte of
-        // the last column, which has no pair of its own, is zero too.
-        zeroBytes(row + 2 * out.pairs, out.stride - 2 * out.pairs);
+        zeroBytes(chroma + r * out.stride + 2 * pairs, out.stride - 2 * pairs);
     }
     zeroBytes(chroma + out.chromaRows * out.stride,
               (out.chromaPlaneRows - out.chromaRows) * out.stride);
-    if (stream) k.finishStreams();
     return kDone;
 }
 

@@ -1,6 +1,6 @@
+#include "core/frame_walks.h"
 #include "dispatch/converters.h"
 #include "frame/geometry.h"
-#include "rgb/standard_table.h"
 
 namespace quillon {
 
@@ -50,20 +50,13 @@ int convertSP128MtoRGBWith(const Kernels& k, const ColorConvertParams& src,
         return kRefused;
     }
 
-    const Kernels kt = forClipTable(k, clipTable, static_cast<size_t>(2 * W * H));
     // Each source row takes the chroma row of the pair of frame rows it
-    // belongs to, whatever the parity of the region's first row: an odd first
-    // row is converted alone, and the rest pairs up from an even frame row.
-    const auto convertRows = [&](int64_t first, int64_t rows) {
-        const int64_t row = top + first;
-        kt.crCbToBgr565Block(src.buffer + row * stride + left, stride,
-                             src.buffer + chromaPlane + row / 2 * stride + left, stride,
-                             dst.buffer + 2 * ((dstTop + first) * pitch + dstLeft), 2 * pitch,
-                             static_cast<size_t>(W), static_cast<size_t>(rows), clipTable);
-    };
-    const int64_t alone = top % 2;
-    if (alone) convertRows(0, 1);
-    convertRows(alone, H - alone);
+    // belongs to, whatever the parity of the region's first row.
+    const SourceRows luma{src.buffer + top * stride + left, stride, W, H};
+    const SourceRows pairs{src.buffer + chromaPlane + top / 2 * stride + left, stride,
+                           roundUp(W, 2), (top + H + 1) / 2 - top / 2};
+    const DestRows out{dst.buffer + 2 * (dstTop * pitch + dstLeft), 2 * pitch, 2 * W, H};
+    semiPlanarToRgb565(k, Rgb565Rule::kCrCb, luma, pairs, top % 2 != 0, out, clipTable, 2 * W * H);
     return kDone;
 }
 

@@ -2,13 +2,12 @@
 // write, from a record's low-32-bit sizes. Everything is computed in 64 bits
 // so that a converter can hold each extent against the limit before it forms
 // any address from it.
-#ifndef QUILLON_REPACK_FRAME_LAYOUTS_H
-#define QUILLON_REPACK_FRAME_LAYOUTS_H
+#ifndef QUILLON_DISPATCH_FRAME_LAYOUTS_H
+#define QUILLON_DISPATCH_FRAME_LAYOUTS_H
 
 #include <stdint.h>
 
 #include "frame/geometry.h"
-#include "kernels/kernels.h"
 #include "quillon.h"
 
 namespace quillon {
@@ -62,26 +61,12 @@ inline PlanarLayout planarLayout(int64_t w, int64_t h, int32_t format) {
 // Whether every product and offset of a planar w x h picture whose chroma
 // rows 0 to rows - 1 are touched, `width` bytes of each, stays below the
 // limit.
-inline bool planarFits(const PlanarLayout& p, int64_t w, int64_t h, int64_t rows,
-                       int64_t width) {
+inline bool planarFits(const PlanarLayout& p, int64_t w, int64_t h, int64_t rows, int64_t width) {
     const int64_t lastPlane = largerOf(p.cbPlane, p.crPlane);
     return withinLimit(w * h) && withinLimit(p.chromaStride * h) && withinLimit(lastPlane) &&
            withinLimit(rowsEnd(lastPlane, p.chromaStride, rows, width));
 }
 
-// Copies `rows` rows of `width` bytes; a plane whose rows are back to back on
-// both sides is copied as one run.
-inline void copyPlane(const Kernels& k, const uint8_t* src, int64_t srcStride, uint8_t* dst,
-                      int64_t dstStride, int64_t width, int64_t rows) {
-    if (srcStride == width && dstStride == width) {
-        k.copyRow(src, dst, static_cast<int>(width * rows));
-        return;
-    }
-    for (int64_t r = 0; r < rows; ++r) {
-        k.copyRow(src + r * srcStride, dst + r * dstStride, static_cast<int>(width));
-    }
-}
-
 }  // namespace quillon
 
-#endif  // QUILLON_REPACK_FRAME_LAYOUTS_H
+#endif  // QUILLON_DISPATCH_FRAME_LAYOUTS_H
