@@ -3,6 +3,7 @@
 #ifndef QUILLON_GST_BAND_WORKERS_H
 #define QUILLON_GST_BAND_WORKERS_H
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -35,11 +36,12 @@ private:
     std::mutex lock_;
     std::condition_variable wake_;
     std::condition_variable done_;
+    // Written before generation_ moves on, read after it has.
     Job job_ = nullptr;
     void* context_ = nullptr;
-    unsigned long generation_ = 0;
-    int pending_ = 0;
-    bool stopping_ = false;
+    std::atomic<unsigned long> generation_{0};
+    std::atomic<int> pending_{0};
+    bool stopping_ = false;  // under lock_
     std::vector<std::thread> threads_;
 };
 

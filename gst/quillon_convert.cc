@@ -146,7 +146,7 @@ gboolean setInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* in, GstCaps*, G
     GstQuillonConvert* self = GST_QUILLON_CONVERT(filter);
     const qgst::Format from = qgst::formatOf(GST_VIDEO_INFO_FORMAT(in));
     const qgst::Format to = qgst::formatOf(GST_VIDEO_INFO_FORMAT(out));
-    if (!qgst::converts(from, to) && !(from == to && qgst::isOutput(to))) {
+    if (!qgst::converts(from, to)) {
         GST_ELEMENT_ERROR(self, CORE, NEGOTIATION,
                           ("quillonconvert does not convert %s into %s", qgst::formatName(from),
                            qgst::formatName(to)),
