@@ -2,6 +2,7 @@
 
 #include "core/frame_walks.h"
 #include "dispatch/converters.h"
+#include "dispatch/records.h"
 #include "dispatch/frame_layouts.h"
 #include "frame/geometry.h"
 
