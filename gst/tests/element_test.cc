@@ -599,6 +599,39 @@ TEST_F(ElementTest, PassesThroughWhenTheCapsAgree) {
     }
 }
 
+// Upstream, a decoder among them, is offered a pool of buffers with video
+// meta to write its frames into.
+TEST_F(ElementTest, OffersAPoolWithVideoMeta) {
+    const Size s{352, 288};
+    Element e;
+    e.setCaps(capsFor("NV12_64Z32", s), capsFor("I420", s));
+    GstCaps* caps = gst_caps_from_string(capsFor("NV12_64Z32", s).c_str());
+    GstQuery* query = gst_query_new_allocation(caps, TRUE);
+    ASSERT_TRUE(gst_pad_peer_query(e.h->srcpad, query));
+    ASSERT_GE(gst_query_get_n_allocation_pools(query), 1u);
+    GstBufferPool* pool;
+    guint size, min, max;
+    gst_query_parse_nth_allocation_pool(query, 0, &pool, &size, &min, &max);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_GE(size, infoFor(GST_VIDEO_FORMAT_NV12_64Z32, s).size);
+    EXPECT_TRUE(gst_query_find_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr));
+    // Its buffers carry the meta and convert like any other.
+    GstStructure* config = gst_buffer_pool_get_config(pool);
+    EXPECT_TRUE(gst_buffer_pool_config_has_option(config, GST_BUFFER_POOL_OPTION_VIDEO_META));
+    gst_structure_free(config);
+    ASSERT_TRUE(gst_buffer_pool_set_active(pool, TRUE));
+    GstBuffer* b = nullptr;
+    ASSERT_EQ(gst_buffer_pool_acquire_buffer(pool, &b, nullptr), GST_FLOW_OK);
+    EXPECT_NE(gst_buffer_get_video_meta(b), nullptr);
+    GstBuffer* out = e.convert(b);
+    EXPECT_NE(out, nullptr);
+    if (out) gst_buffer_unref(out);
+    gst_buffer_pool_set_active(pool, FALSE);
+    gst_object_unref(pool);
+    gst_query_unref(query);
+    gst_caps_unref(caps);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
