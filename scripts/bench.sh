@@ -6,14 +6,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh libbenchmark-dev libyuv-dev libgstreamer-plugins-base1.0-dev gnuplot-nox \
-  libpng-dev pkg-config libgtest-dev
+  libpng-dev pkg-config libgtest-dev libgstreamer1.0-dev gstreamer1.0-plugins-base
 cmake --preset release >/dev/null
-cmake --build --preset release --target quillon_bench
+cmake --build --preset release --target quillon_bench element_bench
 data=$(mktemp)
 trap 'rm -f "$data"' EXIT
 ./build/release/bench/quillon_bench --benchmark_repetitions=7 \
   --benchmark_report_aggregates_only=true --benchmark_min_time=0.05 \
   --markdown=BENCHMARKS.md --chart-data="$data" "$@"
+# The GStreamer element beside videoconvert, appended as its own section. The
+# machine is shared, so the element, the direct call and videoconvert take
+# turns repetition by repetition rather than one after the other.
+./build/release/bench/element_bench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_min_time=0.05 --markdown=BENCHMARKS.md
 gnuplot -e "data='$data'; out='bench/benchmarks.png'" bench/chart.gp
 
 # The Arm side, counted rather than timed, where the cross tools and the

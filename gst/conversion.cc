@@ -1,0 +1,55 @@
+#include "conversion.h"
+
+#include "core/convert_frame.h"
+#include "quillon.h"
+
+namespace qgst {
+
+namespace {
+
+// The standard clamp, filled when the plugin loads and only read after.
+unsigned char clampEntries[kQuillonClipTableEntries];
+const uint8_t* const kClamp = quillonFillClipTable(clampEntries);
+
+quillon::FrameFormat coreFormat(Format f) {
+    switch (f) {
+        case Format::Tiled: return quillon::FrameFormat::kNV12Tiled;
+        case Format::NV12: return quillon::FrameFormat::kNV12;
+        case Format::I420: return quillon::FrameFormat::kI420;
+        case Format::YV12: return quillon::FrameFormat::kYV12;
+        case Format::RGB16: return quillon::FrameFormat::kRGB565;
+        case Format::None: break;
+    }
+    return quillon::FrameFormat(0);
+}
+
+// The element keeps planes in component order (Cb before Cr); the core's
+// YV12 frame names its planes in memory order, Cr first.
+int componentOf(Format f, int plane) {
+    return f == Format::YV12 && plane > 0 ? 3 - plane : plane;
+}
+
+template <typename Byte>
+quillon::FrameOf<Byte> viewOf(const FramePlanes& f) {
+    quillon::FrameOf<Byte> v;
+    v.format = coreFormat(f.format);
+    v.width = f.width;
+    v.height = f.height;
+    for (int p = 0; p < f.count; ++p) {
+        const Plane& from = f.plane[componentOf(f.format, p)];
+        v.plane[p].data = from.data;
+        v.plane[p].stride = int64_t(from.stride);
+        v.plane[p].tilesPerRow = from.tilesPerRow;
+        v.plane[p].tileRows = from.tileRows;
+    }
+    return v;
+}
+
+}  // namespace
+
+bool convertRows(const FramePlanes& in, const FramePlanes& out, int firstRow, int rows) {
+    return quillon::convertFrameBand(viewOf<const uint8_t>(in), viewOf<uint8_t>(out), kClamp,
+                                     firstRow, rows) == quillon::kDone;
+}
+
+}  // namespace qgst

@@ -1,0 +1,133 @@
+#include "frame_planes.h"
+
+#include <string.h>
+
+namespace qgst {
+
+namespace {
+
+constexpr size_t kTileBytes = 64 * 32;
+
+size_t halfUp(int v) { return (size_t(v) + 1) / 2; }
+
+// The mapping a plane's bytes were found in: one per plane with a video
+// meta, the whole buffer's otherwise.
+const GstMapInfo& mappingOf(const GstVideoFrame& frame, int plane) {
+    return frame.meta != nullptr ? frame.map[plane] : frame.map[0];
+}
+
+std::string planeError(int component, const char* what) {
+    return std::string("plane of component ") + std::to_string(component) + ": " + what;
+}
+
+}  // namespace
+
+std::string describeFrame(const GstVideoFrame& frame, Format format, int width, int height,
+                          FramePlanes* out) {
+    if (GST_VIDEO_FRAME_FORMAT(&frame) != gstFormat(format))
+        return std::string("the frame is ") + gst_video_format_to_string(GST_VIDEO_FRAME_FORMAT(&frame)) +
+               ", its caps say " + formatName(format);
+    if (GST_VIDEO_FRAME_WIDTH(&frame) != width || GST_VIDEO_FRAME_HEIGHT(&frame) != height)
+        return "the frame's video meta says " + std::to_string(GST_VIDEO_FRAME_WIDTH(&frame)) + "x" +
+               std::to_string(GST_VIDEO_FRAME_HEIGHT(&frame)) + ", its caps say " +
+               std::to_string(width) + "x" + std::to_string(height);
+    FramePlanes f;
+    f.format = format;
+    f.width = width;
+    f.height = height;
+    f.count = GST_VIDEO_FRAME_N_COMPONENTS(&frame);
+    if (format == Format::Tiled || format == Format::NV12) f.count = 2;
+    if (format == Format::RGB16) f.count = 1;
+
+    for (int c = 0; c < f.count; ++c) {
+        Plane& p = f.plane[c];
+        const int plane = GST_VIDEO_FRAME_COMP_PLANE(&frame, c);
+        const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, plane);
+        p.data = static_cast<uint8_t*>(GST_VIDEO_FRAME_COMP_DATA(&frame, c));
+        const GstMapInfo& map = mappingOf(frame, plane);
+        if (p.data < map.data || p.data > map.data + map.size)
+            return planeError(c, "its offset lies outside the buffer's memory");
+        p.available = size_t(map.data + map.size - p.data);
+
+        const size_t chromaRows = halfUp(height);
+        size_t needed;
+        if (format == Format::Tiled) {
+            // The stride packs the tiles stored per row and the tile rows;
+            // the layout pairs columns in 8192-byte blocks, so a row holds
+            // an even count of tiles.
+            p.tilesPerRow = int(GST_VIDEO_TILE_X_TILES(guint(stride)));
+            p.tileRows = int(GST_VIDEO_TILE_Y_TILES(guint(stride)));
+            p.rowBytes = size_t(width);
+            p.rows = c == 0 ? size_t(height) : chromaRows;
+            const size_t columnsNeeded = (size_t(width) + 63) / 64;
+            const size_t tileRowsNeeded = (p.rows + 31) / 32;
+            if (p.tilesPerRow % 2 != 0 || size_t(p.tilesPerRow) < columnsNeeded ||
+                size_t(p.tileRows) < tileRowsNeeded)
+                return planeError(c, ("its stride says " + std::to_string(p.tilesPerRow) + " x " +
+                                      std::to_string(p.tileRows) + " tiles, the picture needs an even "
+                                      "count of at least " +
+                                      std::to_string(columnsNeeded + columnsNeeded % 2) + " a row and " +
+                                      std::to_string(tileRowsNeeded) + " rows")
+                                         .c_str());
+            p.stride = size_t(p.tilesPerRow) * kTileBytes;
+            needed = p.stride * size_t(p.tileRows);
+        } else {
+            if (format == Format::RGB16) {
+                p.rowBytes = 2 * size_t(width);
+                p.rows = size_t(height);
+            } else if (c == 0) {
+                p.rowBytes = size_t(width);
+                p.rows = size_t(height);
+            } else {
+                p.rowBytes = format == Format::NV12 ? 2 * halfUp(width) : halfUp(width);
+                p.rows = chromaRows;
+            }
+            if (stride < 0 || size_t(stride) < p.rowBytes)
+                return planeError(c, ("its stride " + std::to_string(stride) + " is shorter than a row of " +
+                                      std::to_string(p.rowBytes) + " bytes")
+                                         .c_str());
+            p.stride = size_t(stride);
+            needed = (p.rows - 1) * p.stride + p.rowBytes;
+        }
+        if (needed > p.available)
+            return planeError(c, ("it needs " + std::to_string(needed) + " bytes, the buffer holds " +
+                                  std::to_string(p.available) + " from its offset")
+                                     .c_str());
+    }
+    *out = f;
+    return std::string();
+}
+
+bool hasDefaultLayout(const GstVideoFrame& frame, const GstVideoInfo& info) {
+    for (guint p = 0; p < GST_VIDEO_INFO_N_PLANES(&info); ++p) {
+        if (GST_VIDEO_FRAME_PLANE_OFFSET(&frame, p) != GST_VIDEO_INFO_PLANE_OFFSET(&info, p) ||
+            GST_VIDEO_FRAME_PLANE_STRIDE(&frame, p) != GST_VIDEO_INFO_PLANE_STRIDE(&info, p))
+            return false;
+    }
+    return gst_buffer_get_size(frame.buffer) >= GST_VIDEO_INFO_SIZE(&info);
+}
+
+void zeroPadding(const GstVideoFrame& frame, const GstVideoInfo& info, const FramePlanes& planes) {
+    const guint n = GST_VIDEO_INFO_N_PLANES(&info);
+    for (int c = 0; c < planes.count; ++c) {
+        const Plane& p = planes.plane[c];
+        const guint plane = guint(GST_VIDEO_FRAME_COMP_PLANE(&frame, c));
+        // The plane ends where the next one in memory starts, or at the
+        // frame's end.
+        size_t end = GST_VIDEO_INFO_SIZE(&info);
+        for (guint q = 0; q < n; ++q) {
+            const size_t o = GST_VIDEO_INFO_PLANE_OFFSET(&info, q);
+            if (o > GST_VIDEO_INFO_PLANE_OFFSET(&info, plane) && o < end) end = o;
+        }
+        const size_t planeBytes = end - GST_VIDEO_INFO_PLANE_OFFSET(&info, plane);
+        const size_t used = p.rows * p.stride;
+        // Only padding that lies in the plane's own mapped bytes.
+        if (planeBytes > p.available || used > planeBytes) continue;
+        if (p.stride > p.rowBytes)
+            for (size_t y = 0; y < p.rows; ++y)
+                memset(p.data + y * p.stride + p.rowBytes, 0, p.stride - p.rowBytes);
+        memset(p.data + used, 0, planeBytes - used);
+    }
+}
+
+}  // namespace qgst

@@ -1,0 +1,16 @@
+// quillonconvert: converts 64 x 32 tiled decoder frames (NV12_64Z32) and
+// linear 4:2:0 frames into NV12, I420, YV12 or RGB16.
+#ifndef QUILLON_GST_QUILLON_CONVERT_H
+#define QUILLON_GST_QUILLON_CONVERT_H
+
+#include <gst/gst.h>
+#include <gst/video/gstvideofilter.h>
+
+G_BEGIN_DECLS
+
+#define GST_TYPE_QUILLON_CONVERT (gst_quillon_convert_get_type())
+G_DECLARE_FINAL_TYPE(GstQuillonConvert, gst_quillon_convert, GST, QUILLON_CONVERT, GstVideoFilter)
+
+G_END_DECLS
+
+#endif  // QUILLON_GST_QUILLON_CONVERT_H

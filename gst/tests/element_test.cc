@@ -1,0 +1,648 @@
+// quillonconvert in a GstHarness: its frames against GStreamer's own
+// converter (the engine of videoconvert) for the same buffers, RGB16 against
+// the pixel rule computed here, buffers placed and strided as GStreamer and
+// decoders place them, and the errors for frames and caps it cannot serve.
+#include <gst/check/gstharness.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "quillon_convert.h"
+#include "support/tiler.h"
+
+namespace {
+
+struct Size {
+    int width;
+    int height;
+};
+
+std::string sizeName(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+
+GstVideoInfo infoFor(GstVideoFormat format, Size s) {
+    GstVideoInfo info;
+    gst_video_info_set_format(&info, format, guint(s.width), guint(s.height));
+    return info;
+}
+
+std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> v(n);
+    for (uint8_t& b : v) b = uint8_t(rng());
+    return v;
+}
+
+GstBuffer* bufferOf(const std::vector<uint8_t>& bytes) {
+    GstBuffer* b = gst_buffer_new_allocate(nullptr, bytes.size(), nullptr);
+    gst_buffer_fill(b, 0, bytes.data(), bytes.size());
+    return b;
+}
+
+std::vector<uint8_t> bytesOf(GstBuffer* b) {
+    std::vector<uint8_t> v(gst_buffer_get_size(b));
+    gst_buffer_extract(b, 0, v.data(), v.size());
+    return v;
+}
+
+// GStreamer's own conversion of a default-layout buffer into a zeroed
+// default-layout buffer: what videoconvert writes, with zero where it
+// writes nothing.
+std::vector<uint8_t> gstConverted(const std::vector<uint8_t>& input, const GstVideoInfo& in,
+                                  const GstVideoInfo& out) {
+    std::vector<uint8_t> src = input, dst(out.size, 0);
+    GstBuffer* ib = gst_buffer_new_wrapped_full(GstMemoryFlags(0), src.data(), src.size(), 0,
+                                                src.size(), nullptr, nullptr);
+    GstBuffer* ob = gst_buffer_new_wrapped_full(GstMemoryFlags(0), dst.data(), dst.size(), 0,
+                                                dst.size(), nullptr, nullptr);
+    GstVideoFrame fi, fo;
+    EXPECT_TRUE(gst_video_frame_map(&fi, const_cast<GstVideoInfo*>(&in), ib, GST_MAP_READ));
+    EXPECT_TRUE(gst_video_frame_map(&fo, const_cast<GstVideoInfo*>(&out), ob, GST_MAP_WRITE));
+    GstVideoConverter* c = gst_video_converter_new(
+        const_cast<GstVideoInfo*>(&in), const_cast<GstVideoInfo*>(&out),
+        gst_structure_new("options", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT, 1u, nullptr));
+    gst_video_converter_frame(c, &fi, &fo);
+    gst_video_converter_free(c);
+    gst_video_frame_unmap(&fo);
+    gst_video_frame_unmap(&fi);
+    gst_buffer_unref(ob);
+    gst_buffer_unref(ib);
+    return dst;
+}
+
+// The RGB16 the element promises: BT.601 limited range in 8-bit fixed point,
+// sums divided by 256 truncating toward zero, clamped, cut to 5-6-5, low
+// byte first; each pixel takes the chroma pair above it, computed from the
+// picture as NV12 in GStreamer's default layout.
+std::vector<uint8_t> rgb16From(const std::vector<uint8_t>& nv12, Size s) {
+    const GstVideoInfo info = infoFor(GST_VIDEO_FORMAT_NV12, s);
+    const GstVideoInfo rgb = infoFor(GST_VIDEO_FORMAT_RGB16, s);
+    std::vector<uint8_t> out(rgb.size, 0);
+    auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+    auto div = [](int v) { return v >= 0 ? v / 256 : -((-v) / 256); };
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const int luma = nv12[size_t(y) * info.stride[0] + x];
+            const uint8_t* pair = &nv12[info.offset[1] + size_t(y / 2) * info.stride[1] + (x & ~1)];
+            const int cb = pair[0] - 128, cr = pair[1] - 128, l = 298 * (luma - 16);
+            const int r = clamp(div(l + 409 * cr)), g = clamp(div(l - 100 * cb - 208 * cr)),
+                      b = clamp(div(l + 517 * cb));
+            const int px = (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
+            uint8_t* o = &out[size_t(y) * rgb.stride[0] + 2 * size_t(x)];
+            o[0] = uint8_t(px);
+            o[1] = uint8_t(px >> 8);
+        }
+    return out;
+}
+
+std::string capsFor(const char* format, Size s, const char* extra = "") {
+    return std::string("video/x-raw,format=") + format + ",width=" + std::to_string(s.width) +
+           ",height=" + std::to_string(s.height) + ",framerate=30/1" + extra;
+}
+
+// One harness around the element, with a bus for its messages.
+struct Element {
+    GstHarness* h;
+    GstBus* bus;
+
+    explicit Element(const std::string& description = "quillonconvert") {
+        h = gst_harness_new_parse(description.c_str());
+        bus = gst_bus_new();
+        gst_element_set_bus(h->element, bus);
+    }
+    ~Element() {
+        gst_harness_teardown(h);
+        gst_object_unref(bus);
+    }
+    void setCaps(const std::string& in, const std::string& out) {
+        gst_harness_set_caps_str(h, in.c_str(), out.c_str());
+    }
+    // The one frame out for one in, or null.
+    GstBuffer* convert(GstBuffer* in) { return gst_harness_push_and_pull(h, in); }
+    std::string firstMessage(GstMessageType type, std::string* debug = nullptr) {
+        GstMessage* m = gst_bus_pop_filtered(bus, type);
+        if (m == nullptr) return std::string();
+        GError* e = nullptr;
+        gchar* d = nullptr;
+        if (type == GST_MESSAGE_ERROR) gst_message_parse_error(m, &e, &d);
+        else gst_message_parse_warning(m, &e, &d);
+        std::string text = e ? e->message : "";
+        if (debug) *debug = d ? d : "";
+        g_clear_error(&e);
+        g_free(d);
+        gst_message_unref(m);
+        return text;
+    }
+    int count(GstMessageType type) {
+        int n = 0;
+        while (GstMessage* m = gst_bus_pop_filtered(bus, type)) {
+            ++n;
+            gst_message_unref(m);
+        }
+        return n;
+    }
+    std::string srcCaps() {
+        GstCaps* caps = gst_pad_get_current_caps(h->sinkpad);
+        gchar* text = caps ? gst_caps_to_string(caps) : nullptr;
+        std::string s = text ? text : "";
+        g_free(text);
+        if (caps) gst_caps_unref(caps);
+        return s;
+    }
+};
+
+const GstVideoFormat kInputs[] = {GST_VIDEO_FORMAT_NV12_64Z32, GST_VIDEO_FORMAT_NV12,
+                                  GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_YV12};
+const GstVideoFormat kYcbcrOutputs[] = {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_I420,
+                                        GST_VIDEO_FORMAT_YV12};
+
+// Edges of tiles, of pairs of tile rows, odd sizes, the common sizes.
+const Size kSizes[] = {{64, 32},  {1, 1},     {2, 2},     {3, 3},     {63, 31},    {65, 33},
+                       {127, 63}, {129, 65},  {130, 70},  {200, 129}, {352, 288},  {640, 480},
+                       {854, 480}, {1281, 721}, {1920, 1080}, {3840, 2160}};
+
+const char* name(GstVideoFormat f) { return gst_video_format_to_string(f); }
+
+class ElementTest : public ::testing::Test {};
+
+// Every pair with a YCbCr output at every size: the whole buffer as
+// GStreamer writes it, padding zero.
+TEST_F(ElementTest, YcbcrOutputsAreGstreamersBytes) {
+    uint32_t seed = 1;
+    for (Size s : kSizes)
+        for (GstVideoFormat from : kInputs)
+            for (GstVideoFormat to : kYcbcrOutputs) {
+                SCOPED_TRACE(std::string(name(from)) + " to " + name(to) + " at " + sizeName(s));
+                const GstVideoInfo in = infoFor(from, s), out = infoFor(to, s);
+                const std::vector<uint8_t> input = randomBytes(in.size, seed++);
+                Element e;
+                e.setCaps(capsFor(name(from), s), capsFor(name(to), s));
+                GstBuffer* result = e.convert(bufferOf(input));
+                ASSERT_NE(result, nullptr);
+                if (from == to) {
+                    EXPECT_EQ(bytesOf(result), input);  // passed through
+                } else {
+                    const std::vector<uint8_t> expected = gstConverted(input, in, out);
+                    const std::vector<uint8_t> got = bytesOf(result);
+                    ASSERT_EQ(got.size(), expected.size());
+                    EXPECT_TRUE(got == expected);
+                }
+                gst_buffer_unref(result);
+                EXPECT_EQ(e.count(GST_MESSAGE_ERROR), 0);
+            }
+}
+
+TEST_F(ElementTest, Rgb16FollowsTheFixedBt601Rule) {
+    uint32_t seed = 100;
+    for (Size s : kSizes)
+        for (GstVideoFormat from : kInputs) {
+            SCOPED_TRACE(std::string(name(from)) + " at " + sizeName(s));
+            const GstVideoInfo in = infoFor(from, s);
+            const std::vector<uint8_t> input = randomBytes(in.size, seed++);
+            const std::vector<uint8_t> expected =
+                rgb16From(gstConverted(input, in, infoFor(GST_VIDEO_FORMAT_NV12, s)), s);
+            Element e;
+            e.setCaps(capsFor(name(from), s, ",colorimetry=bt601"), capsFor("RGB16", s));
+            GstBuffer* result = e.convert(bufferOf(input));
+            ASSERT_NE(result, nullptr);
+            EXPECT_TRUE(bytesOf(result) == expected);
+            gst_buffer_unref(result);
+        }
+}
+
+// The output's caps: YCbCr as the input said, RGB16 as sRGB; and one warning
+// per stream where the input's matrix is not the one RGB16 is made with.
+TEST_F(ElementTest, ColorimetryOfTheOutputAndTheMatrixWarning) {
+    const Size s{128, 64};
+    const std::vector<uint8_t> input = randomBytes(infoFor(GST_VIDEO_FORMAT_NV12_64Z32, s).size, 7);
+    struct Case {
+        const char* colorimetry;
+        const char* to;
+        const char* outColorimetry;
+        int warnings;
+    } cases[] = {
+        {"bt709", "I420", "bt709", 0},
+        {"bt601", "NV12", "bt601", 0},
+        {"bt2020", "YV12", "bt2020", 0},
+        {"bt709", "RGB16", "sRGB", 1},
+        {"bt601", "RGB16", "sRGB", 0},
+        {"bt2020", "RGB16", "sRGB", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.colorimetry) + " to " + c.to);
+        Element e;
+        e.setCaps(capsFor("NV12_64Z32", s, (std::string(",colorimetry=") + c.colorimetry).c_str()),
+                  capsFor(c.to, s, ",colorimetry=(string){bt601,bt709,bt2020,sRGB}"));
+        for (int i = 0; i < 3; ++i) {
+            GstBuffer* out = e.convert(bufferOf(input));
+            ASSERT_NE(out, nullptr);
+            gst_buffer_unref(out);
+        }
+        const std::string caps = e.srcCaps();
+        EXPECT_NE(caps.find(std::string("colorimetry=(string)") + c.outColorimetry), std::string::npos)
+            << caps;
+        EXPECT_EQ(e.count(GST_MESSAGE_WARNING), c.warnings);
+    }
+}
+
+// A new stream warns again.
+TEST_F(ElementTest, MatrixWarningOncePerStream) {
+    const Size s{64, 32};
+    const std::vector<uint8_t> input = randomBytes(infoFor(GST_VIDEO_FORMAT_NV12_64Z32, s).size, 8);
+    Element e;
+    e.setCaps(capsFor("NV12_64Z32", s, ",colorimetry=bt709"), capsFor("RGB16", s));
+    gst_buffer_unref(e.convert(bufferOf(input)));
+    EXPECT_EQ(e.count(GST_MESSAGE_WARNING), 1);
+    gst_harness_push_event(e.h, gst_event_new_stream_start("second"));
+    gst_harness_push_event(e.h, gst_event_new_caps(gst_caps_from_string(
+                                    capsFor("NV12_64Z32", s, ",colorimetry=bt709").c_str())));
+    gst_harness_push_event(e.h, [] {
+        GstSegment seg;
+        gst_segment_init(&seg, GST_FORMAT_TIME);
+        return gst_event_new_segment(&seg);
+    }());
+    gst_buffer_unref(e.convert(bufferOf(input)));
+    gst_buffer_unref(e.convert(bufferOf(input)));
+    EXPECT_EQ(e.count(GST_MESSAGE_WARNING), 1);
+}
+
+// A buffer of `bytes` whose planes lie at `offsets` with `strides`, as a
+// video meta says; `memories` cut it into separate blocks at those offsets
+// (a V4L2 decoder's NV12MT frame has a block per plane).
+GstBuffer* withMeta(const std::vector<uint8_t>& bytes, GstVideoFormat format, Size s,
+                    const std::vector<gsize>& offsets, const std::vector<gint>& strides,
+                    bool memoryPerPlane = false) {
+    GstBuffer* b;
+    if (!memoryPerPlane) {
+        b = bufferOf(bytes);
+    } else {
+        b = gst_buffer_new();
+        for (size_t p = 0; p < offsets.size(); ++p) {
+            const size_t end = p + 1 < offsets.size() ? offsets[p + 1] : bytes.size();
+            GstMemory* m = gst_allocator_alloc(nullptr, end - offsets[p], nullptr);
+            GstMapInfo map;
+            gst_memory_map(m, &map, GST_MAP_WRITE);
+            memcpy(map.data, bytes.data() + offsets[p], end - offsets[p]);
+            gst_memory_unmap(m, &map);
+            gst_buffer_append_memory(b, m);
+        }
+    }
+    gsize o[GST_VIDEO_MAX_PLANES] = {};
+    gint st[GST_VIDEO_MAX_PLANES] = {};
+    for (size_t p = 0; p < offsets.size(); ++p) {
+        o[p] = offsets[p];
+        st[p] = strides[p];
+    }
+    gst_buffer_add_video_meta_full(b, GST_VIDEO_FRAME_FLAG_NONE, format, guint(s.width),
+                                   guint(s.height), guint(offsets.size()), o, st);
+    return b;
+}
+
+// The picture's luma and chroma rows as NV12 planes of exactly `width`
+// bytes a row, for laying out again.
+struct LinearPlanes {
+    std::vector<uint8_t> luma, chroma;
+};
+LinearPlanes linearPlanes(const std::vector<uint8_t>& nv12, Size s, int width) {
+    const GstVideoInfo info = infoFor(GST_VIDEO_FORMAT_NV12, s);
+    const int chromaRows = (s.height + 1) / 2, chromaBytes = 2 * ((s.width + 1) / 2);
+    LinearPlanes l{std::vector<uint8_t>(size_t(width) * s.height, 0x5A),
+                   std::vector<uint8_t>(size_t(width) * chromaRows, 0xA5)};
+    for (int y = 0; y < s.height; ++y)
+        memcpy(&l.luma[size_t(y) * width], &nv12[size_t(y) * info.stride[0]], size_t(s.width));
+    for (int y = 0; y < chromaRows; ++y)
+        memcpy(&l.chroma[size_t(y) * width], &nv12[info.offset[1] + size_t(y) * info.stride[1]],
+               size_t(chromaBytes));
+    return l;
+}
+
+std::vector<uint8_t> concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b, size_t at) {
+    a.resize(at, 0x77);
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Tiled frames placed otherwise than GStreamer's default: the chroma tiles
+// at the 8192-aligned offset other tiled readers use, each plane in its own
+// memory, surfaces wider and taller than the picture in whole tiles.
+TEST_F(ElementTest, TiledPlacementsFromTheVideoMeta) {
+    const Size sizes[] = {{352, 288}, {854, 480}, {130, 70}, {65, 33}, {1920, 1080}};
+    for (Size s : sizes)
+        for (GstVideoFormat to : kYcbcrOutputs) {
+            const GstVideoInfo def = infoFor(GST_VIDEO_FORMAT_NV12_64Z32, s), out = infoFor(to, s);
+            const std::vector<uint8_t> input = randomBytes(def.size, uint32_t(s.width * 7 + to));
+            const std::vector<uint8_t> expected = gstConverted(input, def, out);
+            const std::vector<uint8_t> nv12 = gstConverted(input, def, infoFor(GST_VIDEO_FORMAT_NV12, s));
+            const std::vector<uint8_t> luma(input.begin(), input.begin() + def.offset[1]);
+            const std::vector<uint8_t> chroma(input.begin() + def.offset[1], input.end());
+            const gint lumaStride = def.stride[0], chromaStride = def.stride[1];
+
+            struct Layout {
+                const char* name;
+                std::vector<uint8_t> bytes;
+                std::vector<gsize> offsets;
+                std::vector<gint> strides;
+                bool memoryPerPlane;
+            };
+            std::vector<Layout> layouts;
+            const size_t aligned = (luma.size() + 8191) / 8192 * 8192;
+            layouts.push_back({"chroma 8192-aligned", concat(luma, chroma, aligned), {0, aligned},
+                               {lumaStride, chromaStride}, false});
+            layouts.push_back({"a memory per plane", input, {0, def.offset[1]},
+                               {lumaStride, chromaStride}, true});
+            // Two more tiles a row and one more tile row than needed, which
+            // moves every tile and pairs the last row differently.
+            const int wide = (s.width + 127) / 128 * 128 + 128;
+            const int lumaRows = (s.height + 31) / 32 * 32 + 32;
+            const int chromaRows = ((s.height + 1) / 2 + 31) / 32 * 32 + 32;
+            const LinearPlanes l = linearPlanes(nv12, s, wide);
+            std::vector<uint8_t> tallLuma(size_t(wide) * lumaRows, 0x5A), tallChroma(size_t(wide) * chromaRows, 0xA5);
+            std::copy(l.luma.begin(), l.luma.end(), tallLuma.begin());
+            std::copy(l.chroma.begin(), l.chroma.end(), tallChroma.begin());
+            const std::vector<uint8_t> tl = qtest::tilePlane(tallLuma.data(), wide, lumaRows, 0x33);
+            const std::vector<uint8_t> tc = qtest::tilePlane(tallChroma.data(), wide, chromaRows, 0x44);
+            layouts.push_back({"wider and taller surface", concat(tl, tc, tl.size()), {0, tl.size()},
+                               {GST_VIDEO_TILE_MAKE_STRIDE(wide / 64, lumaRows / 32),
+                                GST_VIDEO_TILE_MAKE_STRIDE(wide / 64, chromaRows / 32)},
+                               false});
+            for (const Layout& layout : layouts) {
+                SCOPED_TRACE(std::string(layout.name) + " to " + name(to) + " at " + sizeName(s));
+                Element e;
+                e.setCaps(capsFor("NV12_64Z32", s), capsFor(name(to), s));
+                GstBuffer* result = e.convert(withMeta(layout.bytes, GST_VIDEO_FORMAT_NV12_64Z32, s,
+                                                       layout.offsets, layout.strides,
+                                                       layout.memoryPerPlane));
+                ASSERT_NE(result, nullptr) << e.firstMessage(GST_MESSAGE_ERROR);
+                EXPECT_TRUE(bytesOf(result) == expected);
+                gst_buffer_unref(result);
+            }
+        }
+}
+
+// Linear frames with long strides, odd ones included, and their planes in
+// another order than GStreamer's, with gaps between them.
+TEST_F(ElementTest, LinearInputsWithStridesAndOffsetsFromTheVideoMeta) {
+    const Size sizes[] = {{352, 288}, {65, 33}, {3, 3}, {854, 480}};
+    for (Size s : sizes)
+        for (GstVideoFormat from : {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_YV12})
+            for (GstVideoFormat to : kYcbcrOutputs) {
+                if (from == to) continue;
+                SCOPED_TRACE(std::string(name(from)) + " to " + name(to) + " at " + sizeName(s));
+                const GstVideoInfo def = infoFor(from, s);
+                const std::vector<uint8_t> input = randomBytes(def.size, uint32_t(s.height + from * 31));
+                const std::vector<uint8_t> expected = gstConverted(input, def, infoFor(to, s));
+                // Last plane first, each row `stride + 67` bytes apart, 99
+                // bytes between planes.
+                const guint n = GST_VIDEO_INFO_N_PLANES(&def);
+                std::vector<gsize> offsets(n);
+                std::vector<gint> strides(n);
+                std::vector<uint8_t> bytes;
+                for (guint k = 0; k < n; ++k) {
+                    const guint p = n - 1 - k;
+                    const int rows = p == 0 ? s.height : (s.height + 1) / 2;
+                    strides[p] = def.stride[p] + 67;
+                    bytes.resize(bytes.size() + 99, 0x99);
+                    offsets[p] = bytes.size();
+                    bytes.resize(bytes.size() + size_t(strides[p]) * rows, 0x99);
+                    for (int y = 0; y < rows; ++y)
+                        memcpy(&bytes[offsets[p] + size_t(y) * strides[p]],
+                               &input[def.offset[p] + size_t(y) * def.stride[p]], size_t(def.stride[p]));
+                }
+                Element e;
+                e.setCaps(capsFor(name(from), s), capsFor(name(to), s));
+                GstBuffer* result = e.convert(withMeta(bytes, from, s, offsets, strides));
+                ASSERT_NE(result, nullptr) << e.firstMessage(GST_MESSAGE_ERROR);
+                EXPECT_TRUE(bytesOf(result) == expected);
+                gst_buffer_unref(result);
+            }
+}
+
+// Downstream's pool pads every row and plane; the element writes through
+// the strides and offsets of the meta on each buffer it gets.
+GstPadProbeReturn offerPaddedPool(GstPad*, GstPadProbeInfo* info, gpointer) {
+    GstQuery* q = GST_PAD_PROBE_INFO_QUERY(info);
+    if (GST_QUERY_TYPE(q) != GST_QUERY_ALLOCATION) return GST_PAD_PROBE_OK;
+    GstCaps* caps;
+    gst_query_parse_allocation(q, &caps, nullptr);
+    GstVideoInfo vi;
+    gst_video_info_from_caps(&vi, caps);
+    GstVideoAlignment align;
+    gst_video_alignment_reset(&align);
+    align.padding_right = 37;
+    align.padding_bottom = 6;
+    align.padding_top = 2;
+    gst_video_info_align(&vi, &align);
+    GstBufferPool* pool = gst_video_buffer_pool_new();
+    GstStructure* config = gst_buffer_pool_get_config(pool);
+    gst_buffer_pool_config_set_params(config, caps, guint(vi.size), 0, 0);
+    gst_buffer_pool_config_add_option(config, GST_BUFFER_POOL_OPTION_VIDEO_META);
+    gst_buffer_pool_config_add_option(config, GST_BUFFER_POOL_OPTION_VIDEO_ALIGNMENT);
+    gst_buffer_pool_config_set_video_alignment(config, &align);
+    gst_buffer_pool_set_config(pool, config);
+    gst_query_add_allocation_pool(q, pool, guint(vi.size), 0, 0);
+    gst_query_add_allocation_meta(q, GST_VIDEO_META_API_TYPE, nullptr);
+    gst_object_unref(pool);
+    return GST_PAD_PROBE_HANDLED;
+}
+
+TEST_F(ElementTest, OutputsThroughDownstreamsStrides) {
+    const Size sizes[] = {{352, 288}, {65, 33}, {1920, 1080}};
+    for (Size s : sizes)
+        for (GstVideoFormat to : {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_YV12,
+                                  GST_VIDEO_FORMAT_RGB16}) {
+            SCOPED_TRACE(std::string("NV12_64Z32 to ") + name(to) + " at " + sizeName(s));
+            const GstVideoInfo in = infoFor(GST_VIDEO_FORMAT_NV12_64Z32, s), out = infoFor(to, s);
+            const std::vector<uint8_t> input = randomBytes(in.size, uint32_t(s.width + to));
+            const std::vector<uint8_t> expected =
+                to == GST_VIDEO_FORMAT_RGB16
+                    ? rgb16From(gstConverted(input, in, infoFor(GST_VIDEO_FORMAT_NV12, s)), s)
+                    : gstConverted(input, in, out);
+            Element e;
+            gst_pad_add_probe(e.h->sinkpad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, offerPaddedPool,
+                              nullptr, nullptr);
+            e.setCaps(capsFor("NV12_64Z32", s), capsFor(name(to), s));
+            GstBuffer* result = e.convert(bufferOf(input));
+            ASSERT_NE(result, nullptr) << e.firstMessage(GST_MESSAGE_ERROR);
+            GstVideoMeta* meta = gst_buffer_get_video_meta(result);
+            ASSERT_NE(meta, nullptr);
+            EXPECT_NE(meta->stride[0], out.stride[0]);
+            GstVideoFrame frame;
+            ASSERT_TRUE(gst_video_frame_map(&frame, const_cast<GstVideoInfo*>(&out), result, GST_MAP_READ));
+            for (guint c = 0; c < GST_VIDEO_FRAME_N_COMPONENTS(&frame); ++c) {
+                const guint p = guint(GST_VIDEO_FRAME_COMP_PLANE(&frame, c));
+                if (to == GST_VIDEO_FORMAT_NV12 && c == 2) continue;
+                const int rows = GST_VIDEO_FRAME_COMP_HEIGHT(&frame, c);
+                const size_t bytes = size_t(GST_VIDEO_FRAME_COMP_WIDTH(&frame, c)) *
+                                     GST_VIDEO_FRAME_COMP_PSTRIDE(&frame, c);
+                for (int y = 0; y < rows; ++y) {
+                    const uint8_t* got = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, p)) +
+                                         size_t(y) * GST_VIDEO_FRAME_PLANE_STRIDE(&frame, p);
+                    const uint8_t* want = &expected[out.offset[p] + size_t(y) * out.stride[p]];
+                    ASSERT_EQ(memcmp(got, want, bytes), 0) << "plane " << p << " row " << y;
+                }
+            }
+            gst_video_frame_unmap(&frame);
+            gst_buffer_unref(result);
+        }
+}
+
+// Frames that do not hold what their caps describe: an element error and a
+// flow error, nothing read past the buffer (the sanitizer build checks).
+TEST_F(ElementTest, BuffersThatDoNotHoldTheirFrame) {
+    const Size s{352, 288};
+    const GstVideoInfo tiled = infoFor(GST_VIDEO_FORMAT_NV12_64Z32, s);
+    const std::vector<uint8_t> whole = randomBytes(tiled.size, 3);
+    const gint lumaStride = tiled.stride[0], chromaStride = tiled.stride[1];
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+        GstBuffer* buffer;
+    } cases[] = {
+        {"tiled, one byte short", "NV12_64Z32", "I420",
+         bufferOf(std::vector<uint8_t>(whole.begin(), whole.end() - 1))},
+        {"tiled to RGB16, half the frame", "NV12_64Z32", "RGB16",
+         bufferOf(std::vector<uint8_t>(whole.begin(), whole.begin() + whole.size() / 2))},
+        {"NV12, one byte short", "NV12", "I420",
+         bufferOf(randomBytes(infoFor(GST_VIDEO_FORMAT_NV12, s).size - 1, 4))},
+        {"YV12, empty", "YV12", "NV12", gst_buffer_new()},
+        {"meta puts the chroma tiles past the end", "NV12_64Z32", "NV12",
+         withMeta(whole, GST_VIDEO_FORMAT_NV12_64Z32, s, {0, tiled.size - 4096}, {lumaStride, chromaStride})},
+        {"meta gives too few tiles a row", "NV12_64Z32", "NV12",
+         withMeta(whole, GST_VIDEO_FORMAT_NV12_64Z32, s, {0, tiled.offset[1]},
+                  {GST_VIDEO_TILE_MAKE_STRIDE(4, 9), chromaStride})},
+        {"meta gives too few chroma tile rows", "NV12_64Z32", "NV12",
+         withMeta(whole, GST_VIDEO_FORMAT_NV12_64Z32, s, {0, tiled.offset[1]},
+                  {lumaStride, GST_VIDEO_TILE_MAKE_STRIDE(6, 4)})},
+        {"meta gives an odd count of tiles a row", "NV12_64Z32", "NV12",
+         withMeta(whole, GST_VIDEO_FORMAT_NV12_64Z32, s, {0, tiled.offset[1]},
+                  {GST_VIDEO_TILE_MAKE_STRIDE(7, 9), GST_VIDEO_TILE_MAKE_STRIDE(7, 5)})},
+        {"meta stride shorter than a row", "I420", "NV12",
+         withMeta(whole, GST_VIDEO_FORMAT_I420, s, {0, 101376, 126720}, {352, 100, 176})},
+        {"meta rows run past the end", "I420", "NV12",
+         withMeta(std::vector<uint8_t>(whole.begin(), whole.begin() + 152064), GST_VIDEO_FORMAT_I420, s,
+                  {0, 101376, 126720}, {352, 176, 200})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Element e;
+        e.setCaps(capsFor(c.from, s), capsFor(c.to, s));
+        EXPECT_EQ(gst_harness_push(e.h, c.buffer), GST_FLOW_ERROR);
+        EXPECT_EQ(gst_harness_buffers_in_queue(e.h), 0u);
+        EXPECT_NE(e.firstMessage(GST_MESSAGE_ERROR), "");
+    }
+}
+
+// Caps that cannot be served fail to negotiate, and the message names what
+// came in and what the element writes from it.
+TEST_F(ElementTest, CapsThatCannotBeServed) {
+    const Size s{64, 32};
+    struct Case {
+        const char* name;
+        std::string in, out;
+        const char* mentions;
+    } cases[] = {
+        {"no format the element writes", capsFor("NV12_64Z32", s), capsFor("BGRx", s),
+         "NV12, I420, YV12 or RGB16"},
+        {"another size", capsFor("NV12_64Z32", s), capsFor("NV12", Size{128, 32}), "NV12_64Z32"},
+        {"another colorimetry for YCbCr", capsFor("NV12_64Z32", s, ",colorimetry=bt709"),
+         capsFor("I420", s, ",colorimetry=bt601"), "NV12_64Z32"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Element e;
+        e.setCaps(c.in, c.out);
+        EXPECT_EQ(gst_harness_push(e.h, bufferOf(randomBytes(8192, 1))), GST_FLOW_NOT_NEGOTIATED);
+        const std::string message = e.firstMessage(GST_MESSAGE_ERROR);
+        EXPECT_NE(message.find(c.mentions), std::string::npos) << message;
+    }
+}
+
+TEST_F(ElementTest, SameFramesForEveryThreadCount) {
+    const Size sizes[] = {{129, 65}, {200, 129}, {1920, 1080}, {3840, 2160}};
+    for (Size s : sizes)
+        for (const char* to : {"NV12", "I420", "YV12", "RGB16"}) {
+            SCOPED_TRACE(std::string(to) + " at " + sizeName(s));
+            const std::vector<uint8_t> input =
+                randomBytes(infoFor(GST_VIDEO_FORMAT_NV12_64Z32, s).size, uint32_t(s.height));
+            std::vector<uint8_t> first;
+            for (int threads : {1, 3, 8}) {
+                Element e("quillonconvert n-threads=" + std::to_string(threads));
+                e.setCaps(capsFor("NV12_64Z32", s), capsFor(to, s));
+                for (int frame = 0; frame < 2; ++frame) {
+                    GstBuffer* result = e.convert(bufferOf(input));
+                    ASSERT_NE(result, nullptr);
+                    if (first.empty()) first = bytesOf(result);
+                    else EXPECT_TRUE(bytesOf(result) == first) << threads << " threads";
+                    gst_buffer_unref(result);
+                }
+            }
+        }
+}
+
+// Frames whose caps agree on both sides are the same buffers, not copies.
+TEST_F(ElementTest, PassesThroughWhenTheCapsAgree) {
+    for (const char* format : {"NV12", "I420", "YV12"}) {
+        SCOPED_TRACE(format);
+        const Size s{65, 33};
+        Element e;
+        e.setCaps(capsFor(format, s), capsFor(format, s));
+        GstBuffer* in = bufferOf(randomBytes(infoFor(gst_video_format_from_string(format), s).size, 9));
+        GstBuffer* out = e.convert(gst_buffer_ref(in));
+        EXPECT_EQ(out, in);
+        gst_buffer_unref(out);
+        gst_buffer_unref(in);
+    }
+}
+
+// Upstream, a decoder among them, is offered a pool of buffers with video
+// meta to write its frames into.
+TEST_F(ElementTest, OffersAPoolWithVideoMeta) {
+    const Size s{352, 288};
+    Element e;
+    e.setCaps(capsFor("NV12_64Z32", s), capsFor("I420", s));
+    GstCaps* caps = gst_caps_from_string(capsFor("NV12_64Z32", s).c_str());
+    GstQuery* query = gst_query_new_allocation(caps, TRUE);
+    ASSERT_TRUE(gst_pad_peer_query(e.h->srcpad, query));
+    ASSERT_GE(gst_query_get_n_allocation_pools(query), 1u);
+    GstBufferPool* pool;
+    guint size, min, max;
+    gst_query_parse_nth_allocation_pool(query, 0, &pool, &size, &min, &max);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_GE(size, infoFor(GST_VIDEO_FORMAT_NV12_64Z32, s).size);
+    EXPECT_TRUE(gst_query_find_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr));
+    // Its buffers carry the meta and convert like any other.
+    GstStructure* config = gst_buffer_pool_get_config(pool);
+    EXPECT_TRUE(gst_buffer_pool_config_has_option(config, GST_BUFFER_POOL_OPTION_VIDEO_META));
+    gst_structure_free(config);
+    ASSERT_TRUE(gst_buffer_pool_set_active(pool, TRUE));
+    GstBuffer* b = nullptr;
+    ASSERT_EQ(gst_buffer_pool_acquire_buffer(pool, &b, nullptr), GST_FLOW_OK);
+    EXPECT_NE(gst_buffer_get_video_meta(b), nullptr);
+    GstBuffer* out = e.convert(b);
+    EXPECT_NE(out, nullptr);
+    if (out) gst_buffer_unref(out);
+    gst_buffer_pool_set_active(pool, FALSE);
+    gst_object_unref(pool);
+    gst_query_unref(query);
+    gst_caps_unref(caps);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    gst_init(&argc, &argv);
+    // A critical or a warning from GLib is a fault of the element or the test.
+    g_log_set_always_fatal(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING));
+    // Registered in this process rather than loaded from the plugin file, so
+    // that sanitizer builds test the element too.
+    gst_element_register(nullptr, "quillonconvert", GST_RANK_NONE, GST_TYPE_QUILLON_CONVERT);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int result = RUN_ALL_TESTS();
+    gst_deinit();
+    return result;
+}
