@@ -22,13 +22,11 @@ int convertPtoSPWith(const Kernels& k, const ColorConvertParams& src,
     // Every plane is tightly packed: the luma is one run, and the two chroma
     // planes of `pairs` bytes each are the halves of one run of lumaBytes / 2
     // bytes (lumaBytes / 2 / 2 == lumaBytes / 4 for any size).
-    const bool stream = lumaBytes + 2 * pairs >= kStreamingBytes;
-    const Kernels use = stream ? streaming(k) : k;
+    const StreamScope streams(k, lumaBytes + 2 * pairs >= k.streamingBytes);
+    const Kernels& use = streams.kernels();
     use.copyRow(src.buffer, dst.buffer, static_cast<int>(lumaBytes));
-    const int status = interleaveWith(use, src.buffer + lumaBytes, dst.buffer + chromaOffset,
-                                      static_cast<int>(lumaBytes / 2), src.format);
-    if (stream) k.finishStreams();
-    return status;
+    return interleaveWith(use, src.buffer + lumaBytes, dst.buffer + chromaOffset,
+                          static_cast<int>(lumaBytes / 2), src.format);
 }
 
 }  // namespace quillon

@@ -39,8 +39,8 @@ int convertPtoSP128MWith(const Kernels& k, const ColorConvertParams& src,
     // The whole frame outside the picture is zero, so that every byte the
     // layout holds is set and a consumer that reads whole rows or pads sees
     // no stale memory.
-    const bool stream = out.stride * (out.lumaRows + out.chromaPlaneRows) >= kStreamingBytes;
-    const Kernels use = stream ? streaming(k) : k;
+    const StreamScope streams(k, out.stride * (out.lumaRows + out.chromaPlaneRows) >= k.streamingBytes);
+    const Kernels& use = streams.kernels();
     uint8_t* luma = dst.buffer;
     if (out.stride == W) {
         copyPlane(use, src.buffer, w, luma, out.stride, W, H);
@@ -64,7 +64,6 @@ int convertPtoSP128MWith(const Kernels& k, const ColorConvertParams& src,
     }
     zeroBytes(chroma + out.chromaRows * out.stride,
               (out.chromaPlaneRows - out.chromaRows) * out.stride);
-    if (stream) k.finishStreams();
     return kDone;
 }
 

@@ -27,8 +27,8 @@ int convertSP128MtoPWith(const Kernels& k, const ColorConvertParams& src,
         return kRefused;
     }
 
-    const bool stream = W * H + 2 * in.chromaRows * in.pairs >= kStreamingBytes;
-    const Kernels use = stream ? streaming(k) : k;
+    const StreamScope streams(k, W * H + 2 * in.chromaRows * in.pairs >= k.streamingBytes);
+    const Kernels& use = streams.kernels();
     copyPlane(use, src.buffer, in.stride, dst.buffer, w, W, H);
 
     // A pair's first byte is Cb and its second Cr, for either planar order.
@@ -39,7 +39,6 @@ int convertSP128MtoPWith(const Kernels& k, const ColorConvertParams& src,
         deinterleaveWith(use, chroma + r * in.stride, dst.buffer + out.cbPlane + at,
                          dst.buffer + out.crPlane + at, width);
     }
-    if (stream) k.finishStreams();
     return kDone;
 }
 

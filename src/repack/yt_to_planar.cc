@@ -37,8 +37,8 @@ int convertYTtoPWith(const Kernels& k, const ColorConvertParams& src,
         return kRefused;
     }
 
-    const bool stream = lumaBytes + 2 * chromaRows * pairs >= kStreamingBytes;
-    const Kernels use = stream ? streaming(k) : k;
+    const StreamScope streams(k, lumaBytes + 2 * chromaRows * pairs >= k.streamingBytes);
+    const Kernels& use = streams.kernels();
     copyPlane(use, src.buffer, w, dst.buffer, W, W, H);
 
     // YT stores each pair Cr first, so the first bytes go to the Cr plane.
@@ -49,7 +49,6 @@ int convertYTtoPWith(const Kernels& k, const ColorConvertParams& src,
         deinterleaveWith(use, chroma + r * srcChromaStride, dst.buffer + crPlane + at,
                          dst.buffer + cbPlane + at, width);
     }
-    if (stream) k.finishStreams();
     return kDone;
 }
 

@@ -31,6 +31,11 @@ void cbCrToRgb565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* 
 void crCbToBgr565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
                             const uint8_t* clipTable);
 
+// The helpers below are internal to each file that includes them: the
+// vector kernels' files are built for wider instruction sets, and the linker
+// must not pick such a copy for a caller built for less.
+namespace {
+
 // The scalar kernel of a rule, for the pixels a vector kernel leaves over.
 template <bool kExchanged>
 inline void scalarRest(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
@@ -61,6 +66,8 @@ inline void forEachRow(const Row& row, const uint8_t* luma, ptrdiff_t lumaStride
             dst + static_cast<ptrdiff_t>(i) * dstStride);
     }
 }
+
+}  // namespace
 
 #define QUILLON_RGB565_BLOCK(name)                                                                 \
     void name(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,                     \

@@ -50,7 +50,8 @@ int convertSP128MtoRGBWith(const Kernels& k, const ColorConvertParams& src,
         return kRefused;
     }
 
-    const Kernels kt = forClipTable(k, clipTable, static_cast<size_t>(2 * W * H));
+    const StreamScope streams(k, static_cast<size_t>(2 * W * H) > k.rgb565StreamingBytes);
+    const Kernels kt = forClipTable(streams.kernels(), clipTable);
     // Each source row takes the chroma row of the pair of frame rows it
     // belongs to, whatever the parity of the region's first row: an odd first
     // row is converted alone, and the rest pairs up from an even frame row.

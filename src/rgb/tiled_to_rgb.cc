@@ -61,7 +61,7 @@ int convertNV12TileWith(const Kernels& k, const ColorConvertParams& src,
     // Ordinary stores, whatever the size: a tile writes 128 bytes to each
     // of 32 rows, and streamed that way 1920 x 1080 took 1.5x as long warm
     // and no less cold.
-    const Kernels kt = forClipTable(k, clipTable, 0);
+    const Kernels kt = forClipTable(k, clipTable);
     const size_t pitch = static_cast<size_t>(2 * W);
     const auto lumaAt = [&](int64_t c, int64_t r) {
         return src.buffer + kTileBytes * tileNumber(c, r, tilesPerRow, lumaTileRows);

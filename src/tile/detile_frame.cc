@@ -41,12 +41,11 @@ int convertTiledToLinear(const Kernels& k, const ColorConvertParams& src,
 
     const int width = static_cast<int>(W);
     const int rows = static_cast<int>(H);
-    const bool stream = W * (H + chromaRows) >= kStreamingBytes;
-    const Kernels use = stream ? streaming(k) : k;
-    putInPlace(use, width, rows, rows, src.buffer, dst.buffer, kScanCopy, stream);
+    const StreamScope streams(k, W * (H + chromaRows) >= k.streamingBytes);
+    const Kernels& use = streams.kernels();
+    putInPlace(use, width, rows, rows, src.buffer, dst.buffer, kScanCopy, streams.streams());
     putInPlace(use, width, static_cast<int>(storedChromaRows), static_cast<int>(chromaRows),
-               src.buffer + tiledChroma, dst.buffer + linearChroma, mode, stream);
-    if (stream) k.finishStreams();
+               src.buffer + tiledChroma, dst.buffer + linearChroma, mode, streams.streams());
     return kDone;
 }
 
