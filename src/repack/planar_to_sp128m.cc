@@ -39,7 +39,8 @@ int convertPtoSP128MWith(const Kernels& k, const ColorConvertParams& src,
     // The whole frame outside the picture is zero, so that every byte the
     // layout holds is set and a consumer that reads whole rows or pads sees
     // no stale memory.
-    const StreamScope streams(k, out.stride * (out.lumaRows + out.chromaPlaneRows) >= k.streamingBytes);
+    const StreamScope streams(
+        k, out.stride * (out.lumaRows + out.chromaPlaneRows) >= k.streamingBytes);
     const Kernels& use = streams.kernels();
     uint8_t* luma = dst.buffer;
     if (out.stride == W) {

@@ -13,8 +13,8 @@ void callBeforeInitialisers(int, char**, char**) { qearly::runCalls(preinitResul
 
 // The loader runs an executable's pre-initialisers before the initialisers
 // of any shared object it loaded, the library's included.
-__attribute__((section(".preinit_array"), used)) void (*preinitEntry)(int, char**,
-                                                                     char**) = callBeforeInitialisers;
+__attribute__((section(".preinit_array"),
+               used)) void (*preinitEntry)(int, char**, char**) = callBeforeInitialisers;
 
 using qearly::kLuma;
 using qearly::kPairs;
