@@ -2,8 +2,6 @@
 
 #if defined(__x86_64__)
 #include <sys/mman.h>
-
-#include <atomic>
 #endif
 
 namespace quillon {
@@ -33,35 +31,20 @@ Kernels chooseKernels(unsigned allowedLevels) {
     return kernelsFor(allowedLevels & availableLevels());
 }
 
-namespace {
+namespace loaded {
 
-// The kernels every processor of the architecture can run, complete when
-// the program is compiled: the loader only relocates their addresses, which
-// it does before it runs any initialiser of any object, so a call from
+// A constant expression: the loader only relocates the kernels' addresses,
+// which it does before it runs any initialiser of any object, so a call from
 // another object's constructor or from an executable's pre-initialisers
 // finds working kernels. Read-only once relocated.
-constexpr Kernels kBaseline = kernelsFor(kBaselineLevels);
-
-}  // namespace
+constexpr Kernels baseline = kernelsFor(kBaselineLevels);
 
 #if defined(__x86_64__)
 
-namespace {
-
-// The table for this processor's levels, which only the running program can
-// learn. It has a page of its own, so that once filled it can be made
-// read-only: it is then no writable table of function pointers for a stray
-// or hostile write to redirect. Zero until then, so that it costs no bytes
-// in the file.
-constexpr size_t kPage = 4096;
-struct alignas(kPage) Chosen {
-    // Null, or `best` once it is complete. Written once, by the initialiser;
-    // a call on another thread at that moment sees either table whole.
-    std::atomic<const Kernels*> table;
-    Kernels best;
-};
-static_assert(sizeof(Chosen) == kPage, "the chosen table shares its page with nothing");
+// Zero until the initialiser fills it, so that it costs no bytes in the file.
 Chosen chosen;
+
+namespace {
 
 __attribute__((constructor)) void chooseAtLoad() {
     // The compiler's runtime gathers the processor features in a constructor
@@ -70,17 +53,13 @@ __attribute__((constructor)) void chooseAtLoad() {
     __builtin_cpu_init();
     chosen.best = chooseKernels(kAllLevels);
     chosen.table.store(&chosen.best, std::memory_order_release);
-    // Hardening only: where the system refuses, the table stays writable and
-    // is used the same way.
+    // Once filled, the table is no writable set of function pointers for a
+    // stray or hostile write to redirect. Hardening only: where the system
+    // refuses, the table stays writable and is used the same way.
     (void)mprotect(&chosen, kPage, PROT_READ);
 }
 
 }  // namespace
-
-const Kernels& loadedKernels() {
-    const Kernels* best = chosen.table.load(std::memory_order_acquire);
-    return best != nullptr ? *best : kBaseline;
-}
 
 #else
 
@@ -88,8 +67,9 @@ const Kernels& loadedKernels() {
 // so there is nothing to learn when the program runs.
 static_assert(kBaselineLevels == kLevelNeon || kBaselineLevels == kScalarOnly,
               "a level beyond the baseline needs the table to be chosen at load");
-const Kernels& loadedKernels() { return kBaseline; }
 
 #endif
+
+}  // namespace loaded
 
 }  // namespace quillon

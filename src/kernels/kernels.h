@@ -8,6 +8,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <atomic>
+
 #include "cpu/levels.h"
 #include "cpu/stream_fence.h"
 #include "repack/repack_kernel_table.h"
@@ -65,13 +67,44 @@ unsigned availableLevels();
 // pass the table down.
 Kernels chooseKernels(unsigned allowedLevels);
 
+namespace loaded {
+
+// The kernels every processor of the architecture can run, complete when the
+// library is compiled (see kernels.cc).
+extern const Kernels baseline;
+
+#if defined(__x86_64__)
+// The table for this processor's levels, which only the running program can
+// learn, in a page of its own so that it can be made read-only once filled.
+constexpr size_t kPage = 4096;
+struct alignas(kPage) Chosen {
+    // Null, or `best` once it is complete. Written once, by the library's
+    // initialiser; a call on another thread at that moment sees either table
+    // whole.
+    std::atomic<const Kernels*> table;
+    Kernels best;
+};
+static_assert(sizeof(Chosen) == kPage, "the chosen table shares its page with nothing");
+extern Chosen chosen;
+#endif
+
+}  // namespace loaded
+
 // chooseKernels(kAllLevels) once per process, for the row primitives, whose
 // rows can be short enough that filling the whole table would cost more than
 // the row. Valid from the process's first instruction, whatever the order
 // of initialisers: until the library's initialiser has learnt the
 // processor's levels it gives the levels every processor of the
-// architecture has.
-const Kernels& loadedKernels();
+// architecture has. Inline, so that a primitive pays a load and a test for
+// it, and no call.
+inline const Kernels& loadedKernels() {
+#if defined(__x86_64__)
+    const Kernels* best = loaded::chosen.table.load(std::memory_order_acquire);
+    return best != nullptr ? *best : loaded::baseline;
+#else
+    return loaded::baseline;
+#endif
+}
 
 // `k` with its streaming kernels in place of the ordinary ones that share
 // their form, so that a converter hands it down unchanged.
