@@ -102,7 +102,8 @@ QUILLON_RGB565_BLOCK(crCbToBgr565BlockClamp_avx512);
 // The same bytes again, for pictures larger than the caches: where a
 // block's rows start on cache lines they are written with streaming stores,
 // which skip reading each line before filling it and leave the caches to the
-// source.
+// source. Like every streaming kernel they leave their stores unordered; the
+// table's finishStreams orders them, called by the converter's StreamScope.
 QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClampStream_neon);
 QUILLON_RGB565_BLOCK(crCbToBgr565BlockClampStream_neon);
 QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClampStream_sse2);
