@@ -539,7 +539,9 @@ void writeGoals(FILE* out) {
             "Each figure is the best level's median against the peer's median in the same "
             "run and the same cache state; ✓ within the bound, ✗ over it. The row "
             "primitives' full-width rows are 1920 bytes in the 1920x1080 columns and 3840 "
-            "bytes in the 3840x2160 one.\n\n");
+            "bytes in the 3840x2160 one. For the three chroma primitives at 64 bytes the "
+            "figure is the exported call's, which finds its kernels in the table chosen at "
+            "load.\n\n");
     fprintf(out, "| Measure | Bound |");
     for (const Column& c : kColumns) fprintf(out, " %s %s |", c.size, c.cold ? "cold" : "warm");
     fprintf(out, "\n|---|---|---|---|---|\n");
