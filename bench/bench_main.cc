@@ -92,6 +92,9 @@ struct Line {
     std::map<std::string, double> levelTime;  // level name -> median seconds
     double memcpyTime = 0;
     double peerTime = 0;
+    // The exported function itself, which finds its kernels in the table
+    // chosen at load: what a caller pays per call.
+    double exportedTime = 0;
     std::string peer;
     double gstTime = 0;
 };
@@ -236,6 +239,14 @@ void registerKernels(bool cold) {
                                src, 0, src + 4096, 0, dst, 0, size_t(n), 1, table);
                        },
                        minTime);
+        // The exported primitives, table look-up included.
+        uint8_t* const in = const_cast<uint8_t*>(src);
+        registerCall(key(split.route, bytes, cold) + "/exported", cold, splitSpans,
+                     [=] { deinterleave(in, dst, dst + 4096, n); }, minTime);
+        registerCall(key(merge.route, bytes, cold) + "/exported", cold, mergeSpans,
+                     [=] { interleaveByLine(in, in + 4096, dst, n); }, minTime);
+        registerCall(key(halves.route, bytes, cold) + "/exported", cold, halvesSpans,
+                     [=] { interleave(in, dst, n, YUV420P, n); }, minTime);
 #if defined(QUILLON_HAVE_LIBYUV)
         split.peer = "SplitUVPlane";
         registerCall(key(split.route, bytes, cold) + "/libyuv", cold, splitSpans, [=] {
@@ -410,6 +421,8 @@ public:
                 it->second.peerTime = seconds;
             } else if (who == "gstreamer") {
                 it->second.gstTime = seconds;
+            } else if (who == "exported") {
+                it->second.exportedTime = seconds;
             } else {
                 it->second.levelTime[who] = seconds;
             }
@@ -526,7 +539,9 @@ void writeGoals(FILE* out) {
             "Each figure is the best level's median against the peer's median in the same "
             "run and the same cache state; ✓ within the bound, ✗ over it. The row "
             "primitives' full-width rows are 1920 bytes in the 1920x1080 columns and 3840 "
-            "bytes in the 3840x2160 one.\n\n");
+            "bytes in the 3840x2160 one. For the three chroma primitives at 64 bytes the "
+            "figure is the exported call's, which finds its kernels in the table chosen at "
+            "load.\n\n");
     fprintf(out, "| Measure | Bound |");
     for (const Column& c : kColumns) fprintf(out, " %s %s |", c.size, c.cold ? "cold" : "warm");
     fprintf(out, "\n|---|---|---|---|---|\n");
@@ -596,11 +611,17 @@ void writeGoals(FILE* out) {
                              RowGoal{"interleaveByLine", "MergeUVPlane", "bytes"},
                              RowGoal{"interleave", "MergeUVPlane", "bytes"},
                              RowGoal{"nv12TileComputeRGB", "NV12ToRGB565", "pixels"}}) {
+        // A 64-byte row costs little more than the call, so the exported
+        // call, with its look-up of the loaded table, is what is held
+        // against the peer where it is measured.
         goalRow(out, std::string(g.route) + ", 64 " + g.unit + ", × libyuv " + g.peer, "≤ 1.00",
                 each([&](const Column& c) {
                     if (strcmp(c.size, "1920x1080") != 0) return std::string();
-                    return verdict(toPeer(findLine(g.route, std::string("64 ") + g.unit, c.cold)),
-                                   1.00);
+                    const Line* l = findLine(g.route, std::string("64 ") + g.unit, c.cold);
+                    if (l && l->exportedTime > 0 && l->peerTime > 0) {
+                        return verdict(l->exportedTime / l->peerTime, 1.00);
+                    }
+                    return verdict(toPeer(l), 1.00);
                 }));
         goalRow(out, std::string(g.route) + ", full row, × libyuv " + g.peer, "≤ 1.00",
                 each([&](const Column& c) {

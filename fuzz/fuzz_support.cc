@@ -22,15 +22,62 @@ void fail(const char* what) {
     abort();
 }
 
-std::vector<unsigned> levels() {
-    const quillon::Kernels exported = quillon::chooseKernels(quillon::kAllLevels);
-    std::vector<unsigned> out{quillon::kScalarOnly};
-    for (unsigned bit : {quillon::kLevelSse2, quillon::kLevelAvx2, quillon::kLevelNeon}) {
-        if ((quillon::availableLevels() & bit) == 0) continue;
-        const quillon::Kernels k = quillon::chooseKernels(bit);
-        if (memcmp(&k, &exported, sizeof k) != 0) out.push_back(bit);
+namespace {
+
+bool sameTable(const quillon::Kernels& a, const quillon::Kernels& b) {
+    return memcmp(&a, &b, sizeof a) == 0;
+}
+
+void addNew(std::vector<quillon::Kernels>& tables, const quillon::Kernels& k) {
+    for (const quillon::Kernels& t : tables) {
+        if (sameTable(t, k)) return;
+    }
+    tables.push_back(k);
+}
+
+// Scalar, each level built and present alone, and every level at once.
+std::vector<quillon::Kernels> chosenTables() {
+    std::vector<quillon::Kernels> out{quillon::chooseKernels(quillon::kScalarOnly)};
+    for (unsigned bit : {quillon::kLevelSse2, quillon::kLevelAvx2, quillon::kLevelAvx512,
+                         quillon::kLevelNeon}) {
+        if ((quillon::availableLevels() & bit) != 0) addNew(out, quillon::chooseKernels(bit));
+    }
+    addNew(out, quillon::chooseKernels(quillon::kAllLevels));
+    return out;
+}
+
+// The exported calls run the table chosen for all levels themselves.
+bool isExported(const quillon::Kernels& k) {
+    return sameTable(k, quillon::chooseKernels(quillon::kAllLevels));
+}
+
+}  // namespace
+
+std::vector<quillon::Kernels> frameTables() {
+    std::vector<quillon::Kernels> out;
+    for (const quillon::Kernels& k : chosenTables()) {
+        if (!isExported(k)) addNew(out, k);
+        quillon::Kernels lowered = k;
+        lowered.streamingBytes = 0;
+        lowered.rgb565StreamingBytes = 0;
+        addNew(out, lowered);
     }
     return out;
+}
+
+std::vector<quillon::Kernels> rowTables() {
+    std::vector<quillon::Kernels> out;
+    for (const quillon::Kernels& k : chosenTables()) {
+        if (!isExported(k)) addNew(out, k);
+        addNew(out, quillon::streaming(k));
+    }
+    return out;
+}
+
+Placement placement(FuzzedDataProvider& in) {
+    const uint8_t v = in.ConsumeIntegral<uint8_t>();
+    if (v < 128) return kAgainstGuard;
+    return {(v & 64) != 0 ? 16 * (v & 3) : v & 63};
 }
 
 uint64_t sizeField(FuzzedDataProvider& in, uint64_t smallMax) {
@@ -128,7 +175,11 @@ void fill(qtest::GuardedBuffer& buffer, const std::vector<uint8_t>& bytes, uint8
     for (size_t i = have > 4096 ? 4096 : n; i < n; i += 4096) p[i] ^= static_cast<uint8_t>(i >> 12);
 }
 
-Destination::Destination(size_t size, uint8_t salt) : buffer_(size, 0) {
+// The buffer's end is on a page, so a buffer of whole lines starts on a line.
+Destination::Destination(size_t size, uint8_t salt, Placement where)
+    : lead_(where.lineOffset < 0 ? 0 : static_cast<size_t>(where.lineOffset)),
+      size_(size),
+      buffer_(where.lineOffset < 0 ? size : qtest::roundUp(lead_ + size, 64), 0) {
     fill(buffer_, {}, salt);
     initial_ = buffer_.bytes();
 }
@@ -142,6 +193,16 @@ void Destination::finish() {
 }
 
 void Destination::check(int status) {
+    // The bytes around a destination placed in a line: none may change,
+    // whatever the run did.
+    if (lead_ > 0 && memcmp(buffer_.data(), initial_.data(), lead_) != 0) {
+        fail("a byte before the destination was written");
+    }
+    const size_t end = lead_ + size_;
+    if (buffer_.size() > end &&
+        memcmp(buffer_.data() + end, initial_.data() + end, buffer_.size() - end) != 0) {
+        fail("a byte after the destination was written");
+    }
     if (status == -1 && !same(buffer_.data(), initial_)) {
         fail("a refused request wrote to its destination");
     }
@@ -183,10 +244,11 @@ int runFrameTarget(const uint8_t* data, size_t size, qtest::Route route, int32_t
     const size_t destinationBytes = e.refused ? 256 : static_cast<size_t>(e.destination);
 
     const uint8_t salt = in.ConsumeIntegral<uint8_t>();
+    const Placement where = placement(in);
     qtest::GuardedBuffer source(sourceBytes, 0);
     fill(source, in.ConsumeRemainingBytes<uint8_t>(), salt);
     const std::vector<uint8_t> sourceBefore = source.bytes();
-    Destination out(destinationBytes, salt);
+    Destination out(destinationBytes, salt, where);
     src.buffer = source.data();
     dst.buffer = out.data();
 
@@ -196,12 +258,10 @@ int runFrameTarget(const uint8_t* data, size_t size, qtest::Route route, int32_t
                             static_cast<int64_t>(static_cast<int32_t>(dst.width)) >=
                                 static_cast<int64_t>(src.cropWidth);
     const int expected = e.refused ? -1 : 0;
-    std::vector<unsigned> all = levels();
+    const std::vector<quillon::Kernels> all = frameTables();
     for (size_t i = 0; i <= all.size(); ++i) {
         out.reset();
-        const int status = i < all.size()
-                               ? with(quillon::chooseKernels(all[i]), src, dst, table)
-                               : exported(src, dst, table);
+        const int status = i < all.size() ? with(all[i], src, dst, table) : exported(src, dst, table);
         if (status != expected) {
             fail(e.refused ? "a request that must be refused was served"
                            : "a request within the limits was refused");

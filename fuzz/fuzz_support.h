@@ -25,10 +25,15 @@ constexpr int64_t kMaxBytes = int64_t{1} << 20;
 // Ends the run, so that libFuzzer keeps the input as a crash.
 [[noreturn]] void fail(const char* what);
 
-// Scalar first, then every SIMD level built and present on this processor,
-// each alone; a level whose kernels are all those the exported functions
-// choose is left out, as the exported call runs it.
-std::vector<unsigned> levels();
+// The tables to run a whole-frame converter with besides the exported call:
+// scalar, every SIMD level built and present on this processor alone, and
+// all of them together, each as chosen (left out where it is the exported
+// call's own table) and again with the streaming thresholds at 0, so that
+// frames of any size go out through the streaming kernels and their fence.
+std::vector<quillon::Kernels> frameTables();
+// The same levels for the row and block kernels, each as chosen and again
+// with its streaming kernels in the ordinary ones' place.
+std::vector<quillon::Kernels> rowTables();
 
 // A size or offset field: mostly small, sometimes with noise in the high
 // half, near 2^31, negative in its low 32 bits, or anything at all.
@@ -48,6 +53,16 @@ void readRecords(FuzzedDataProvider& in, int32_t usualSource, int32_t usualDesti
 // One of the clamp tables, standard or random, guarded before or after.
 unsigned char* clampTable(FuzzedDataProvider& in);
 
+// Where a destination starts: with its end against the guard page, so that
+// a write one byte past it faults, or `lineOffset` bytes into a cache line
+// (often 0, 16, 32 or 48), where streaming kernels take their whole-line
+// paths; the bytes around it are then checked instead.
+struct Placement {
+    int lineOffset;  // -1: against the guard page
+};
+constexpr Placement kAgainstGuard{-1};
+Placement placement(FuzzedDataProvider& in);
+
 // Fills a buffer from the input, repeating it, or from a fixed pattern when
 // the input has run out.
 void fill(qtest::GuardedBuffer& buffer, const std::vector<uint8_t>& bytes, uint8_t salt);
@@ -56,8 +71,8 @@ void fill(qtest::GuardedBuffer& buffer, const std::vector<uint8_t>& bytes, uint8
 // comparing levels.
 class Destination {
 public:
-    Destination(size_t size, uint8_t salt);
-    uint8_t* data() { return buffer_.data(); }
+    Destination(size_t size, uint8_t salt, Placement where = kAgainstGuard);
+    uint8_t* data() { return buffer_.data() + lead_; }
     void reset();
     // Checks what a run with `status` left: nothing at all after a refusal,
     // and the same bytes and status as the first run.
@@ -67,6 +82,7 @@ public:
     void finish();
 
 private:
+    size_t lead_, size_;
     qtest::GuardedBuffer buffer_;
     std::vector<uint8_t> initial_;
     std::vector<uint8_t> first_;

@@ -20,7 +20,12 @@ void prefetch(const uint8_t* p, int64_t bytes) {
     for (int64_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at, 0, 3);
 }
 
-bool streams(int64_t frameBytes) { return frameBytes >= kStreamingBytes; }
+// Whether a frame of this many bytes goes out through the streaming kernels
+// of `k`, by the threshold the table carries.
+bool isStreamed(const Kernels& k, int64_t frameBytes) { return frameBytes >= k.streamingBytes; }
+bool isStreamedRgb565(const Kernels& k, int64_t frameBytes) {
+    return frameBytes > static_cast<int64_t>(k.rgb565StreamingBytes);
+}
 
 }  // namespace
 
@@ -66,39 +71,36 @@ void mergePairsPlane(const Kernels& k, const SourceRows& first, const SourceRows
 
 void detileFrame(const Kernels& k, const DetileJob& luma, const DetileJob& chroma,
                  int64_t frameBytes) {
-    const bool stream = streams(frameBytes);
-    const Kernels use = stream ? streaming(k) : k;
-    detileRows(use, luma.src, luma.width, luma.firstRow, luma.rows, luma.to, stream);
-    detileRows(use, chroma.src, chroma.width, chroma.firstRow, chroma.rows, chroma.to, stream);
-    if (stream) k.finishStreams();
+    const StreamScope streams(k, isStreamed(k, frameBytes));
+    const Kernels& use = streams.kernels();
+    detileRows(use, luma.src, luma.width, luma.firstRow, luma.rows, luma.to, streams.streams());
+    detileRows(use, chroma.src, chroma.width, chroma.firstRow, chroma.rows, chroma.to,
+               streams.streams());
 }
 
 void semiPlanarToPlanar(const Kernels& k, const SourceRows& luma, const SourceRows& pairs,
                         const DestRows& outLuma, const DestRows& first, const DestRows& second,
                         int64_t frameBytes) {
-    const bool stream = streams(frameBytes);
-    const Kernels use = stream ? streaming(k) : k;
+    const StreamScope streams(k, isStreamed(k, frameBytes));
+    const Kernels& use = streams.kernels();
     copyPlane(use, luma, outLuma);
     splitPairsPlane(use, pairs, first, second);
-    if (stream) k.finishStreams();
 }
 
 void planarToSemiPlanar(const Kernels& k, const SourceRows& luma, const SourceRows& first,
                         const SourceRows& second, const DestRows& outLuma, const DestRows& pairs,
                         int64_t frameBytes) {
-    const bool stream = streams(frameBytes);
-    const Kernels use = stream ? streaming(k) : k;
+    const StreamScope streams(k, isStreamed(k, frameBytes));
+    const Kernels& use = streams.kernels();
     copyPlane(use, luma, outLuma);
     mergePairsPlane(use, first, second, pairs);
-    if (stream) k.finishStreams();
 }
 
 void copyFrame(const Kernels& k, const SourceRows* src, const DestRows* dst, int planes,
                int64_t frameBytes) {
-    const bool stream = streams(frameBytes);
-    const Kernels use = stream ? streaming(k) : k;
+    const StreamScope streams(k, isStreamed(k, frameBytes));
+    const Kernels& use = streams.kernels();
     for (int p = 0; p < planes; ++p) copyPlane(use, src[p], dst[p]);
-    if (stream) k.finishStreams();
 }
 
 void tilesToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPlane& chroma,
@@ -108,7 +110,7 @@ void tilesToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPlane& c
     // Ordinary stores, whatever the size: a tile writes 128 bytes to each
     // of 32 rows, and streamed that way 1920 x 1080 took 1.5x as long warm
     // and no less cold.
-    const Kernels kt = forClipTable(k, clipTable, 0);
+    const Kernels kt = forClipTable(k, clipTable);
     const int64_t columns = (width + kTileWidth - 1) / kTileWidth;
     const int64_t firstTileRow = firstRow / kTileRows;
     const int64_t endRow = firstRow + rows;
@@ -149,7 +151,8 @@ void semiPlanarToRgb565(const Kernels& k, Rgb565Rule rule, const SourceRows& lum
                         const SourceRows& pairs, bool oddFirst, const DestRows& out,
                         const uint8_t* clipTable, int64_t frameBytes) {
     if (luma.width <= 0 || luma.rows <= 0) return;
-    const Kernels kt = forClipTable(k, clipTable, static_cast<size_t>(frameBytes));
+    const StreamScope streams(k, isStreamedRgb565(k, frameBytes));
+    const Kernels kt = forClipTable(streams.kernels(), clipTable);
     const Rgb565BlockFn block =
         rule == Rgb565Rule::kCbCr ? kt.cbCrToRgb565Block : kt.crCbToBgr565Block;
     const size_t width = static_cast<size_t>(luma.width);
@@ -169,7 +172,11 @@ void planarToRgb565(const Kernels& k, const SourceRows& luma, const SourceRows& 
                     const SourceRows& cr, const DestRows& out, const uint8_t* clipTable,
                     int64_t frameBytes) {
     if (luma.width <= 0 || luma.rows <= 0) return;
-    const Kernels kt = forClipTable(k, clipTable, static_cast<size_t>(frameBytes));
+    const StreamScope streams(k, isStreamedRgb565(k, frameBytes));
+    Kernels kt = forClipTable(streams.kernels(), clipTable);
+    // The merged pairs stay in a buffer on the stack that is read straight
+    // back, so they never take the streaming stores.
+    kt.mergePairsRow = k.mergePairsRow;
     // The row kernels take pairs: each chroma row is merged in pieces into a
     // buffer of the call's own, which serves the two luma rows that share it.
     constexpr int64_t kPiecePixels = 2048;

@@ -80,7 +80,7 @@ enum class Rgb565Rule {
 // row i takes pair row (i + oddFirst) / 2, so that a region starting on an
 // odd frame row converts that row alone against the pair row it belongs to.
 // out has 2 * luma.width bytes a row. Streams the output, with the standard
-// table, when the whole frame writes more than kRgb565StreamingBytes.
+// table, when the whole frame writes more than the table's RGB565 threshold.
 void semiPlanarToRgb565(const Kernels& k, Rgb565Rule rule, const SourceRows& luma,
                         const SourceRows& pairs, bool oddFirst, const DestRows& out,
                         const uint8_t* clipTable, int64_t frameBytes);

@@ -8,6 +8,11 @@
 
 namespace quillon {
 
+// Internal to each file that includes it, as every helper the kernel files
+// share: a file built for a wider instruction set compiles its own copy, and
+// the linker must not pick that copy for a caller built for less.
+namespace {
+
 // n < 16. Two overlapping 8- or 4-byte moves cover 4..15 bytes; the overlap
 // writes the same values twice, and nothing outside the n bytes is touched.
 inline void copySmall(const uint8_t* src, uint8_t* dst, int n) {
@@ -27,6 +32,8 @@ inline void copySmall(const uint8_t* src, uint8_t* dst, int n) {
         for (int i = 0; i < n; ++i) dst[i] = src[i];
     }
 }
+
+}  // namespace
 
 }  // namespace quillon
 

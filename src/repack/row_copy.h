@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "cpu/stream_fence.h"
+
 namespace quillon {
 
 // Copies n bytes (n >= 0) from src to dst; the ranges do not overlap.
@@ -17,13 +19,6 @@ void copyRow_avx2(const uint8_t* src, uint8_t* dst, int n);
 // The same copy with non-temporal stores where the row is long enough.
 void copyRowStream_neon(const uint8_t* src, uint8_t* dst, int n);
 void copyRowStream_avx2(const uint8_t* src, uint8_t* dst, int n);
-
-// Orders the non-temporal stores made so far before any later store. The
-// scalar form does nothing: its kernels make none, and on AArch64 the
-// non-temporal stores are ordered like any other.
-using FinishStreamsFn = void (*)();
-void finishStreams_scalar();
-void finishStreams_sse2();
 
 }  // namespace quillon
 

@@ -57,19 +57,22 @@ void copyRow_avx2(const uint8_t* src, uint8_t* dst, int n) {
 }
 
 void copyRowStream_avx2(const uint8_t* src, uint8_t* dst, int n) {
-    // Streaming stores must be aligned; the first 32 bytes go out as an
-    // ordinary store and cover the bytes up to the first aligned address.
-    const int head = static_cast<int>(-reinterpret_cast<uintptr_t>(dst) & 31);
+    // Streaming stores pay only for whole lines: the bytes up to the first
+    // line boundary go the ordinary way, so that each step below fills one
+    // line with its two aligned stores and no line is written twice. On
+    // 3840-byte rows of an uncached plane that measured a quarter faster
+    // from a line start than aligning to 32 bytes, which stored a row's
+    // first 32 bytes twice and let steps straddle two lines; elsewhere the
+    // two were within the noise.
+    const int head = static_cast<int>(-reinterpret_cast<uintptr_t>(dst) & 63);
     if (n < head + 128) {
         copyRow_avx2(src, dst, n);
         return;
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
+    copyRow_avx2(src, dst, head);
     const uint8_t* from = src + head;
     uint8_t* to = dst + head;
     for (const uint8_t* end = from + ((n - head) & ~63); from != end; from += 64, to += 64) {
-        // One whole cache line per step, so that each line is written once.
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32));
         _mm256_stream_si256(reinterpret_cast<__m256i*>(to), a);

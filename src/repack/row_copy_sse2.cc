@@ -46,8 +46,6 @@ void copyRow_sse2(const uint8_t* src, uint8_t* dst, int n) {
     }
 }
 
-void finishStreams_sse2() { _mm_sfence(); }
-
 }  // namespace quillon
 
 #endif  // __x86_64__

@@ -31,6 +31,11 @@ void cbCrToRgb565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* 
 void crCbToBgr565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
                             const uint8_t* clipTable);
 
+// The helpers below are internal to each file that includes them: the
+// vector kernels' files are built for wider instruction sets, and the linker
+// must not pick such a copy for a caller built for less.
+namespace {
+
 // The scalar kernel of a rule, for the pixels a vector kernel leaves over.
 template <bool kExchanged>
 inline void scalarRest(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
@@ -61,6 +66,8 @@ inline void forEachRow(const Row& row, const uint8_t* luma, ptrdiff_t lumaStride
             dst + static_cast<ptrdiff_t>(i) * dstStride);
     }
 }
+
+}  // namespace
 
 #define QUILLON_RGB565_BLOCK(name)                                                                 \
     void name(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,                     \
@@ -95,7 +102,8 @@ QUILLON_RGB565_BLOCK(crCbToBgr565BlockClamp_avx512);
 // The same bytes again, for pictures larger than the caches: where a
 // block's rows start on cache lines they are written with streaming stores,
 // which skip reading each line before filling it and leave the caches to the
-// source.
+// source. Like every streaming kernel they leave their stores unordered; the
+// table's finishStreams orders them, called by the converter's StreamScope.
 QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClampStream_neon);
 QUILLON_RGB565_BLOCK(crCbToBgr565BlockClampStream_neon);
 QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClampStream_sse2);

@@ -69,7 +69,6 @@ struct Avx2 {
             _mm256_storeu_si256(reinterpret_cast<T*>(dst), v);
         }
     }
-    static void fence() { _mm_sfence(); }
 };
 
 }  // namespace

@@ -56,7 +56,6 @@ struct Avx512 {
             _mm512_storeu_si512(dst, v);
         }
     }
-    static void fence() { _mm_sfence(); }
 };
 
 using x86rgb::BytePairs;

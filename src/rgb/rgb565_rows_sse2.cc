@@ -57,7 +57,6 @@ struct Sse2 {
             _mm_storeu_si128(reinterpret_cast<T*>(dst), v);
         }
     }
-    static void fence() { _mm_sfence(); }
 };
 
 }  // namespace

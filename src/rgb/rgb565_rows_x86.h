@@ -25,6 +25,9 @@
 
 namespace quillon {
 namespace x86rgb {
+// Internal to each kernel file, which compiles it for its own instruction
+// set: no copy may serve another file's callers.
+namespace {
 
 // The steps of a kernel are inlined into its loops whatever the compiler
 // thinks of their size: a call in the loop would spill the vector constants
@@ -220,11 +223,9 @@ void blockClamp(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
     // rows (a call would clobber them).
     const size_t whole = count / (2 * V::kLanes) * (2 * V::kLanes);
     if (kStream && rowsOnCacheLines(dst, dstStride)) {
+        // The caller's StreamScope orders these stores when the frame is done.
         wholeVectorsClamp<V, kExchanged, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride,
                                                whole, rows);
-        // Streaming stores are weakly ordered: they must be visible before
-        // anything this thread stores after the call.
-        V::fence();
     } else {
         wholeVectorsClamp<V, kExchanged, false>(luma, lumaStride, pairs, pairsStride, dst,
                                                 dstStride, whole, rows);
@@ -261,6 +262,7 @@ void rowLookup(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t c
     scalarRest<kExchanged>(luma + x, pairs + x, dst + 2 * x, count - x, clipTable);
 }
 
+}  // namespace
 }  // namespace x86rgb
 }  // namespace quillon
 

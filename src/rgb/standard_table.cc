@@ -46,11 +46,10 @@ bool isStandardClampTable(const uint8_t* t) {
     return diff == 0;
 }
 
-Kernels forClipTable(Kernels k, const uint8_t* clipTable, size_t outputBytes) {
+Kernels forClipTable(Kernels k, const uint8_t* clipTable) {
     if (isStandardClampTable(clipTable)) {
-        const bool stream = outputBytes > kRgb565StreamingBytes;
-        k.cbCrToRgb565Block = stream ? k.cbCrToRgb565BlockClampStream : k.cbCrToRgb565BlockClamp;
-        k.crCbToBgr565Block = stream ? k.crCbToBgr565BlockClampStream : k.crCbToBgr565BlockClamp;
+        k.cbCrToRgb565Block = k.cbCrToRgb565BlockClamp;
+        k.crCbToBgr565Block = k.crCbToBgr565BlockClamp;
     }
     return k;
 }

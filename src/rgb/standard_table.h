@@ -15,19 +15,11 @@ namespace quillon {
 // exactly those 812 bytes, a word at a time.
 bool isStandardClampTable(const uint8_t* clipTable);
 
-// Output larger than this is written past the caches when the table is the
-// standard clamp: a picture that cannot stay in a core's own caches is
-// better not read into them before each line is filled. Written in long
-// rows, 1920 x 1080 took 0.71x a memcpy of its bytes cold this way against
-// 1.0x with ordinary stores, and the same time warm. That is why this is
-// lower than the copying routes' kStreamingBytes, whose warm runs lost.
-constexpr size_t kRgb565StreamingBytes = size_t{2} << 20;
-
 // The kernels for a call with this table: with the standard clamp, the RGB565
-// row kernels that compute the clamp (streaming ones for an output of more
-// than kRgb565StreamingBytes; 0 keeps ordinary stores); with any other table,
-// the ones that look it up.
-Kernels forClipTable(Kernels k, const uint8_t* clipTable, size_t outputBytes = 0);
+// row kernels that compute the clamp (the streaming ones where `k` comes
+// from a streaming StreamScope); with any other table, the ones that look it
+// up.
+Kernels forClipTable(Kernels k, const uint8_t* clipTable);
 
 }  // namespace quillon
 

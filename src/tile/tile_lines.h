@@ -9,6 +9,9 @@
 
 namespace quillon {
 
+// Internal to each kernel file, which compiles it for its own instruction set.
+namespace {
+
 // `Level` gives `template <int FromLeft> static void streamShiftedRows(left,
 // tile, rows, line, stride)`, which streams lines that start 16 * FromLeft
 // bytes before their rows, and `static void copyRow(src, dst, n)`.
@@ -43,6 +46,8 @@ void copyTileLinesWith(const uint8_t* left, const uint8_t* tile, int rows, uint8
         Level::copyRow(tile, row, 64 - at);
     }
 }
+
+}  // namespace
 
 }  // namespace quillon
 

@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../rgb/clamp_table.h"
@@ -22,8 +23,12 @@ using qtest::roundUp;
 
 using quillon::Kernels;
 
+// A level alone, and the levels a machine with it gets: each level's own
+// kernels are checked both as the only level of a table and where the levels
+// below it fill the rest.
 struct Level {
     unsigned bit;
+    unsigned cumulative;
     const char* name;
 };
 
@@ -58,18 +63,55 @@ struct Guarded {
     uint8_t* at() { return bytes.data() + kGuardBytes + offset; }
 };
 
-class KernelCheck : public testing::TestWithParam<Level> {
+class KernelCheck : public testing::TestWithParam<std::tuple<Level, bool>> {
 protected:
     void SetUp() override {
-        if ((quillon::availableLevels() & GetParam().bit) == 0) {
-            GTEST_SKIP() << GetParam().name << " is not built or not present on this processor";
+        if ((quillon::availableLevels() & level().bit) == 0) {
+            GTEST_SKIP() << level().name << " is not built or not present on this processor";
+        }
+        if (cumulative() && level().cumulative == level().bit) {
+            GTEST_SKIP() << level().name << " has no levels below it; checked alone";
         }
         scalar_ = quillon::chooseKernels(quillon::kScalarOnly);
-        simd_ = quillon::chooseKernels(GetParam().bit);
+        simd_ = quillon::chooseKernels(cumulative() ? level().cumulative : level().bit);
+        name_ = std::string(level().name) + (cumulative() ? " with the levels below" : " alone");
+    }
+
+    const Level& level() const { return std::get<0>(GetParam()); }
+    bool cumulative() const { return std::get<1>(GetParam()); }
+    const char* levelName() const { return name_.c_str(); }
+
+    // Whether the table under test holds a kernel of its own in a slot, so
+    // that the slot is checked; a slot that kept the scalar kernel would only
+    // compare the scalar kernel with itself.
+    template <typename Fn>
+    static bool installs(Fn scalar, Fn simd) {
+        return scalar != simd;
+    }
+    void skipIfNoneChecked(int checked, const char* what) {
+        if (checked == 0) GTEST_SKIP() << levelName() << " installs no " << what;
+    }
+    // Whether the table has kernels of its own for the routes that copy
+    // (de-tiling and repacking), and for the RGB565 routes.
+    bool installsCopying() const {
+        return installs(scalar_.copyRow, simd_.copyRow) ||
+               installs(scalar_.copyRow, simd_.copyRowStream) ||
+               installs(scalar_.splitPairsRow, simd_.splitPairsRow) ||
+               installs(scalar_.mergePairsRow, simd_.mergePairsRow) ||
+               installs(scalar_.copyTile, simd_.copyTile) ||
+               installs(scalar_.splitTile, simd_.splitTile) ||
+               installs(scalar_.copyTileLines, simd_.copyTileLines);
+    }
+    bool installsRgb565() const {
+        return installs(scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565Block) ||
+               installs(scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565BlockClamp);
+    }
+    bool checksRoute(int destination) const {
+        return destination == RGB565 ? installsRgb565() : installsCopying();
     }
 
     std::string where(uint32_t seed, const Shape& s) const {
-        return std::string("level ") + GetParam().name + ", seed " + std::to_string(seed) +
+        return std::string("level ") + levelName() + ", seed " + std::to_string(seed) +
                ", count " + std::to_string(s.count) + ", source offset " +
                std::to_string(s.srcOffset) + ", destination offset " + std::to_string(s.dstOffset);
     }
@@ -84,7 +126,7 @@ protected:
     };
     std::vector<Rgb565Kernel> rgb565Kernels(const std::vector<uint8_t>& standard,
                                             const std::vector<uint8_t>& random) const {
-        return {
+        std::vector<Rgb565Kernel> all = {
             {"tiled lookup", scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565Block, &random},
             {"SP128M lookup", scalar_.crCbToBgr565Block, simd_.crCbToBgr565Block, &random},
             {"tiled standard", scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565BlockClamp, &standard},
@@ -95,10 +137,16 @@ protected:
             {"SP128M streaming", scalar_.crCbToBgr565Block, simd_.crCbToBgr565BlockClampStream,
              &standard},
         };
+        std::vector<Rgb565Kernel> own;
+        for (const Rgb565Kernel& k : all) {
+            if (installs(k.scalar, k.simd)) own.push_back(k);
+        }
+        return own;
     }
 
     Kernels scalar_{};
     Kernels simd_{};
+    std::string name_;
 };
 
 // The row kernels are checked in both their ordinary and their streaming
@@ -106,8 +154,11 @@ protected:
 // random counts give at every alignment.
 TEST_P(KernelCheck, CopyRow) {
     const uint32_t seed = 101;
+    int checked = 0;
     for (const auto& [name, simd] :
          {std::pair{"ordinary", simd_.copyRow}, std::pair{"streaming", simd_.copyRowStream}}) {
+        if (!installs(scalar_.copyRow, simd)) continue;
+        ++checked;
         for (const Shape& s : shapes(seed)) {
             const std::vector<uint8_t> src =
                 qtest::randomBytes(s.srcOffset + s.count, seed + s.count);
@@ -118,12 +169,16 @@ TEST_P(KernelCheck, CopyRow) {
             ASSERT_EQ(got.bytes, want.bytes) << name << ", " << where(seed, s);
         }
     }
+    skipIfNoneChecked(checked, "row copy");
 }
 
 TEST_P(KernelCheck, SplitPairsRow) {
     const uint32_t seed = 202;
+    int checked = 0;
     for (const auto& [name, simd] : {std::pair{"ordinary", simd_.splitPairsRow},
                                      std::pair{"streaming", simd_.splitPairsRowStream}}) {
+        if (!installs(scalar_.splitPairsRow, simd)) continue;
+        ++checked;
         for (const Shape& s : shapes(seed)) {
             const std::vector<uint8_t> src =
                 qtest::randomBytes(s.srcOffset + 2 * s.count, seed + s.count);
@@ -140,12 +195,16 @@ TEST_P(KernelCheck, SplitPairsRow) {
             ASSERT_EQ(gotSecond.bytes, wantSecond.bytes) << name << ", " << where(seed, s);
         }
     }
+    skipIfNoneChecked(checked, "pair split");
 }
 
 TEST_P(KernelCheck, MergePairsRow) {
     const uint32_t seed = 303;
+    int checked = 0;
     for (const auto& [name, simd] : {std::pair{"ordinary", simd_.mergePairsRow},
                                      std::pair{"streaming", simd_.mergePairsRowStream}}) {
+        if (!installs(scalar_.mergePairsRow, simd)) continue;
+        ++checked;
         for (const Shape& s : shapes(seed)) {
             const std::vector<uint8_t> first =
                 qtest::randomBytes(s.srcOffset + s.count, seed + s.count);
@@ -158,6 +217,7 @@ TEST_P(KernelCheck, MergePairsRow) {
             ASSERT_EQ(got.bytes, want.bytes) << name << ", " << where(seed, s);
         }
     }
+    skipIfNoneChecked(checked, "pair merge");
 }
 
 // RGB565 rows: the lookup kernels through random tables, and the kernels for
@@ -167,6 +227,7 @@ TEST_P(KernelCheck, Rgb565Rows) {
     const std::vector<uint8_t> standard = qtest::clampEntries();
     const std::vector<uint8_t> random = qtest::randomEntries(seed);
     const std::vector<Rgb565Kernel> kernels = rgb565Kernels(standard, random);
+    skipIfNoneChecked(static_cast<int>(kernels.size()), "RGB565 kernel");
     for (const Rgb565Kernel& kernel : kernels) {
         const uint8_t* table = kernel.table->data() - qtest::kTableLow;
         for (const Shape& s : shapes(seed)) {
@@ -179,6 +240,7 @@ TEST_P(KernelCheck, Rgb565Rows) {
                           want.at(), 0, n, 1, table);
             kernel.simd(luma.data() + s.srcOffset, 0, pairs.data() + 15 - s.srcOffset, 0, got.at(),
                         0, n, 1, table);
+            simd_.finishStreams();
             ASSERT_EQ(got.bytes, want.bytes) << kernel.name << ", " << where(seed, s);
         }
     }
@@ -192,6 +254,7 @@ TEST_P(KernelCheck, Rgb565Blocks) {
     const std::vector<uint8_t> standard = qtest::clampEntries();
     const std::vector<uint8_t> random = qtest::randomEntries(seed);
     const std::vector<Rgb565Kernel> kernels = rgb565Kernels(standard, random);
+    skipIfNoneChecked(static_cast<int>(kernels.size()), "RGB565 kernel");
     struct Block {
         int count, rows, lumaStride, pairsStride, dstStride, dstOffset;
     };
@@ -222,12 +285,13 @@ TEST_P(KernelCheck, Rgb565Blocks) {
                           b.dstStride, b.count, b.rows, table);
             kernel.simd(luma.data(), b.lumaStride, pairs.data(), b.pairsStride, gotAt, b.dstStride,
                         b.count, b.rows, table);
+            simd_.finishStreams();
             // The area and the guard bytes on either side of it.
             const auto around = [&](const uint8_t* at) {
                 return std::vector<uint8_t>(at - b.dstOffset, at + span + 64);
             };
             ASSERT_EQ(around(gotAt), around(wantAt))
-                << kernel.name << ", " << GetParam().name << ", count " << b.count << ", rows "
+                << kernel.name << ", " << levelName() << ", count " << b.count << ", rows "
                 << b.rows << ", destination stride " << b.dstStride << ", offset " << b.dstOffset;
         }
     }
@@ -238,6 +302,8 @@ TEST_P(KernelCheck, Rgb565Blocks) {
 // table whose neighbouring entries differ in every packed field, so an index
 // one off anywhere shows.
 TEST_P(KernelCheck, Rgb565EveryInput) {
+    skipIfNoneChecked(installs(scalar_.cbCrToRgb565Block, simd_.cbCrToRgb565BlockClamp),
+                      "RGB565 kernel");
     const std::vector<uint8_t> standard = qtest::clampEntries();
     std::vector<uint8_t> distinct(qtest::kTableEntries);
     for (size_t i = 0; i < distinct.size(); ++i)
@@ -260,46 +326,51 @@ TEST_P(KernelCheck, Rgb565EveryInput) {
                                       table);
             simd_.cbCrToRgb565BlockClamp(luma.data(), 0, pairs.data(), 0, got.data(), 0, kPixels, 1,
                                          table);
-            ASSERT_EQ(got, want) << GetParam().name << " tiled rule, P " << p << ", Q " << q;
+            ASSERT_EQ(got, want) << levelName() << " tiled rule, P " << p << ", Q " << q;
             scalar_.crCbToBgr565Block(luma.data(), 0, pairs.data(), 0, want.data(), 0, kPixels, 1,
                                       table);
             simd_.crCbToBgr565BlockClamp(luma.data(), 0, pairs.data(), 0, got.data(), 0, kPixels, 1,
                                          table);
-            ASSERT_EQ(got, want) << GetParam().name << " SP128M rule, P " << p << ", Q " << q;
+            ASSERT_EQ(got, want) << levelName() << " SP128M rule, P " << p << ", Q " << q;
             // The streaming kernels write straight past the caches only
             // from a cache line on.
             simd_.crCbToBgr565BlockClampStream(luma.data(), 0, pairs.data(), 0, aligned, 0, kPixels,
                                                1, table);
+            simd_.finishStreams();
             ASSERT_EQ(memcmp(aligned, want.data(), want.size()), 0)
-                << GetParam().name << " SP128M rule streaming, P " << p << ", Q " << q;
+                << levelName() << " SP128M rule streaming, P " << p << ", Q " << q;
             scalar_.cbCrToRgb565Block(luma.data(), 0, pairs.data(), 0, want.data(), 0, kPixels, 1,
                                       table);
             simd_.cbCrToRgb565BlockClampStream(luma.data(), 0, pairs.data(), 0, aligned, 0, kPixels,
                                                1, table);
+            simd_.finishStreams();
             ASSERT_EQ(memcmp(aligned, want.data(), want.size()), 0)
-                << GetParam().name << " tiled rule streaming, P " << p << ", Q " << q;
+                << levelName() << " tiled rule streaming, P " << p << ", Q " << q;
             scalar_.cbCrToRgb565Block(luma.data(), 0, pairs.data(), 0, want.data(), 0, kPixels, 1,
                                       other);
             simd_.cbCrToRgb565Block(luma.data(), 0, pairs.data(), 0, got.data(), 0, kPixels, 1,
                                     other);
-            ASSERT_EQ(got, want) << GetParam().name << " tiled lookup, P " << p << ", Q " << q;
+            ASSERT_EQ(got, want) << levelName() << " tiled lookup, P " << p << ", Q " << q;
             scalar_.crCbToBgr565Block(luma.data(), 0, pairs.data(), 0, want.data(), 0, kPixels, 1,
                                       other);
             simd_.crCbToBgr565Block(luma.data(), 0, pairs.data(), 0, got.data(), 0, kPixels, 1,
                                     other);
-            ASSERT_EQ(got, want) << GetParam().name << " SP128M lookup, P " << p << ", Q " << q;
+            ASSERT_EQ(got, want) << levelName() << " SP128M lookup, P " << p << ", Q " << q;
         }
     }
 }
 
 // Tile kernels: every row width of a cut tile and both stride parities.
 TEST_P(KernelCheck, Tiles) {
+    skipIfNoneChecked(installs(scalar_.copyTile, simd_.copyTile) +
+                          installs(scalar_.splitTile, simd_.splitTile),
+                      "tile kernel");
     const std::vector<uint8_t> tile = qtest::randomBytes(2048 + 15, 404);
     for (int bytes = 1; bytes <= 64; ++bytes) {
         for (const int rows : {1, 2, 17, 32}) {
             const int offset = bytes % 16;
             const int stride = bytes + (rows % 2 == 0 ? 0 : 3) + (bytes % 2);
-            const std::string at = std::string(GetParam().name) + ", bytes " +
+            const std::string at = std::string(levelName()) + ", bytes " +
                                    std::to_string(bytes) + ", rows " + std::to_string(rows) +
                                    ", stride " + std::to_string(stride);
             const int span = (rows - 1) * stride + bytes;
@@ -325,13 +396,16 @@ TEST_P(KernelCheck, Tiles) {
 // strides that suit them: check them on and off lines, at every place in a
 // line that a row can start.
 TEST_P(KernelCheck, TileStreams) {
+    const bool lines = installs(scalar_.copyTileLines, simd_.copyTileLines);
+    const bool split = installs(scalar_.splitTile, simd_.splitTileStream);
+    skipIfNoneChecked(lines + split, "streaming tile kernel");
     const std::vector<uint8_t> tiles = qtest::randomBytes(2 * 2048, 405);
     const uint8_t* left = tiles.data();
     const uint8_t* tile = tiles.data() + 2048;
     for (const int rows : {1, 17, 32}) {
         for (const int stride : {64, 128, 1920, 96, 80, 66}) {
             for (const int misalign : {0, 1, 15, 16, 32, 48, 63}) {
-                const std::string at = std::string(GetParam().name) + ", rows " +
+                const std::string at = std::string(levelName()) + ", rows " +
                                        std::to_string(rows) + ", stride " + std::to_string(stride) +
                                        ", " + std::to_string(misalign) + " bytes into a line";
                 // Outputs start `misalign` bytes into a line, with two lines
@@ -347,14 +421,18 @@ TEST_P(KernelCheck, TileStreams) {
                     simd_.finishStreams();
                     return std::vector<uint8_t>(out - 128, out + span + 128);
                 };
-                ASSERT_EQ(
-                    run([&](uint8_t* out) { simd_.copyTileLines(left, tile, rows, out, stride); }),
-                    run([&](uint8_t* out) {
-                        scalar_.copyTileLines(left, tile, rows, out, stride);
-                    }))
-                    << "lines, " << at;
+                if (lines) {
+                    ASSERT_EQ(run([&](uint8_t* out) {
+                                  simd_.copyTileLines(left, tile, rows, out, stride);
+                              }),
+                              run([&](uint8_t* out) {
+                                  scalar_.copyTileLines(left, tile, rows, out, stride);
+                              }))
+                        << "lines, " << at;
+                }
                 // The second plane a line-aligned distance after the first.
                 for (const int bytes : {64, 62}) {
+                    if (!split) break;
                     ASSERT_EQ(run([&](uint8_t* out) {
                                   simd_.splitTileStream(tile, bytes, rows, out, out + apart,
                                                         stride);
@@ -396,26 +474,48 @@ TEST_P(KernelCheck, RouteFrames) {
         const std::vector<uint8_t> source = qtest::randomBytes(1 + 4 * w * h + 16384, 5);
         const size_t size = 3 + 4 * w * h;
         for (const auto& route : kRoutes) {
+            if (!checksRoute(route[1])) continue;
             for (const std::vector<uint8_t>* entries : {&standard, &random}) {
                 if (route[1] != RGB565 && entries == &random) continue;
                 unsigned char* table = const_cast<uint8_t*>(entries->data()) - qtest::kTableLow;
                 const bool tiled = route[0] == NV12Tile;
                 // RGB565 pictures of the tiled route need a width divisible by 4.
                 const int pitch = route[1] == RGB565 ? (f.width + 3) / 4 * 4 : f.width;
-                std::vector<uint8_t> want(size, kGuard), got(size, kGuard);
                 const ColorConvertParams src =
                     qtest::record(route[0], tiled ? w : f.width, tiled ? h : f.height, f.width,
                                   f.height, const_cast<uint8_t*>(source.data()) + 1);
-                ColorConvertParams dst = qtest::record(route[1], pitch, f.height, f.width, f.height,
-                                                       want.data() + 3, 64);
-                const std::string at =
-                    std::string(GetParam().name) + " " + std::to_string(f.width) + "x" +
-                    std::to_string(f.height) + " from format " + std::to_string(route[0]) + " to " +
-                    std::to_string(route[1]) + (entries == &random ? ", random table" : "");
-                ASSERT_EQ(quillon::convertWith(scalar_, src, dst, table), 0) << at;
-                dst.buffer = got.data() + 3;
-                ASSERT_EQ(quillon::convertWith(simd_, src, dst, table), 0) << at;
-                ASSERT_EQ(got, want) << at;
+                // Once with the table's own thresholds, from a destination off
+                // any alignment, and once with them lowered so that even small
+                // frames go out through the streaming kernels, from a
+                // destination on a cache line, where RGB565 rows stream.
+                for (const bool stream : {false, true}) {
+                    if (stream && f.width * f.height > 640 * 480) continue;
+                    Kernels k = simd_;
+                    if (stream) {
+                        k.streamingBytes = 0;
+                        k.rgb565StreamingBytes = 0;
+                    }
+                    const size_t shift = stream ? 0 : 3;
+                    std::vector<uint8_t> want(size + 64, kGuard), got(size + 64, kGuard);
+                    const auto at = [shift](std::vector<uint8_t>& v) {
+                        const uintptr_t p = reinterpret_cast<uintptr_t>(v.data());
+                        return v.data() + (64 - p % 64) % 64 + shift;
+                    };
+                    ColorConvertParams dst = qtest::record(route[1], pitch, f.height, f.width,
+                                                           f.height, at(want), 64);
+                    const std::string where =
+                        std::string(levelName()) + " " + std::to_string(f.width) + "x" +
+                        std::to_string(f.height) + " from format " + std::to_string(route[0]) +
+                        " to " + std::to_string(route[1]) +
+                        (entries == &random ? ", random table" : "") +
+                        (stream ? ", streaming from a cache line" : "");
+                    ASSERT_EQ(quillon::convertWith(scalar_, src, dst, table), 0) << where;
+                    dst.buffer = at(got);
+                    ASSERT_EQ(quillon::convertWith(k, src, dst, table), 0) << where;
+                    ASSERT_EQ(std::vector<uint8_t>(at(got) - shift, at(got) + size),
+                              std::vector<uint8_t>(at(want) - shift, at(want) + size))
+                        << where;
+                }
             }
         }
     }
@@ -425,6 +525,7 @@ TEST_P(KernelCheck, RouteFrames) {
 // kernels; de-tiled planes in whole lines when their rows start on 16-byte
 // boundaries, as from any allocator, and the ordinary way otherwise.
 TEST_P(KernelCheck, LargeFrames) {
+    if (!installsCopying()) GTEST_SKIP() << levelName() << " installs no copying kernel";
     for (const FrameSize& f : {FrameSize{3840, 2160}, FrameSize{3000, 2002}}) {
         const size_t w = roundUp(f.width, 128), h = roundUp(f.height, 32);
         const std::vector<uint8_t> source = qtest::randomBytes(4 * w * h + 16384 + 64, 7);
@@ -444,7 +545,7 @@ TEST_P(KernelCheck, LargeFrames) {
                                   f.height, const_cast<uint8_t*>(source.data()) + 16);
                 ColorConvertParams dst =
                     qtest::record(route[1], f.width, f.height, f.width, f.height, into(want), 64);
-                const std::string at = std::string(GetParam().name) + " " +
+                const std::string at = std::string(levelName()) + " " +
                                        std::to_string(f.width) + "x" + std::to_string(f.height) +
                                        " from format " + std::to_string(route[0]) + " to " +
                                        std::to_string(route[1]) + ", " + std::to_string(misalign) +
@@ -462,10 +563,19 @@ TEST_P(KernelCheck, LargeFrames) {
     }
 }
 
+constexpr unsigned kUpToAvx2 = quillon::kLevelSse2 | quillon::kLevelAvx2;
+
 INSTANTIATE_TEST_SUITE_P(
     Levels, KernelCheck,
-    testing::Values(Level{quillon::kLevelSse2, "SSE2"}, Level{quillon::kLevelAvx2, "AVX2"},
-                    Level{quillon::kLevelAvx512, "AVX512"}, Level{quillon::kLevelNeon, "NEON"}),
-    [](const testing::TestParamInfo<Level>& info) { return std::string(info.param.name); });
+    testing::Combine(
+        testing::Values(Level{quillon::kLevelSse2, quillon::kLevelSse2, "SSE2"},
+                        Level{quillon::kLevelAvx2, kUpToAvx2, "AVX2"},
+                        Level{quillon::kLevelAvx512, kUpToAvx2 | quillon::kLevelAvx512, "AVX512"},
+                        Level{quillon::kLevelNeon, quillon::kLevelNeon, "NEON"}),
+        testing::Bool()),
+    [](const testing::TestParamInfo<std::tuple<Level, bool>>& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "_Cumulative" : "_Alone");
+    });
 
 }  // namespace

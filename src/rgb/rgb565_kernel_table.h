@@ -1,0 +1,80 @@
+// The RGB565 family's part of the kernel table, and how a set of levels
+// fills it.
+#ifndef QUILLON_RGB_RGB565_KERNEL_TABLE_H
+#define QUILLON_RGB_RGB565_KERNEL_TABLE_H
+
+#include "cpu/levels.h"
+#include "cpu/stream_fence.h"
+#include "rgb/rgb565_rows.h"
+
+namespace quillon {
+
+struct Rgb565Kernels {
+    // RGB565 rows through any table, looking every component up.
+    Rgb565BlockFn cbCrToRgb565Block;
+    Rgb565BlockFn crCbToBgr565Block;
+    // The same for the standard clamp table only, which a vector kernel may
+    // compute instead of reading (see forClipTable).
+    Rgb565BlockFn cbCrToRgb565BlockClamp;
+    Rgb565BlockFn crCbToBgr565BlockClamp;
+    // The standard table's kernels for pictures larger than the caches.
+    Rgb565BlockFn cbCrToRgb565BlockClampStream;
+    Rgb565BlockFn crCbToBgr565BlockClampStream;
+};
+
+// As initRepackKernels: the scalar kernels, then each level in `levels`,
+// with `fence` set wherever a streaming kernel goes in.
+constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsigned levels) {
+    k.cbCrToRgb565Block = cbCrToRgb565Block_scalar;
+    k.crCbToBgr565Block = crCbToBgr565Block_scalar;
+    k.cbCrToRgb565BlockClamp = cbCrToRgb565Block_scalar;
+    k.crCbToBgr565BlockClamp = crCbToBgr565Block_scalar;
+    k.cbCrToRgb565BlockClampStream = cbCrToRgb565Block_scalar;
+    k.crCbToBgr565BlockClampStream = crCbToBgr565Block_scalar;
+#if defined(__aarch64__)
+    if (levels & kLevelNeon) {
+        k.cbCrToRgb565Block = cbCrToRgb565Block_neon;
+        k.crCbToBgr565Block = crCbToBgr565Block_neon;
+        k.cbCrToRgb565BlockClamp = cbCrToRgb565BlockClamp_neon;
+        k.crCbToBgr565BlockClamp = crCbToBgr565BlockClamp_neon;
+        // No fence after STNP for ordinary ordering: see initRepackKernels.
+        k.cbCrToRgb565BlockClampStream = cbCrToRgb565BlockClampStream_neon;
+        k.crCbToBgr565BlockClampStream = crCbToBgr565BlockClampStream_neon;
+        fence = finishStreams_scalar;
+    }
+#elif defined(__x86_64__)
+    if (levels & kLevelSse2) {
+        k.cbCrToRgb565Block = cbCrToRgb565Block_sse2;
+        k.crCbToBgr565Block = crCbToBgr565Block_sse2;
+        k.cbCrToRgb565BlockClamp = cbCrToRgb565BlockClamp_sse2;
+        k.crCbToBgr565BlockClamp = crCbToBgr565BlockClamp_sse2;
+        k.cbCrToRgb565BlockClampStream = cbCrToRgb565BlockClampStream_sse2;
+        k.crCbToBgr565BlockClampStream = crCbToBgr565BlockClampStream_sse2;
+        fence = finishStreams_sse2;
+    }
+    if (levels & kLevelAvx2) {
+        k.cbCrToRgb565Block = cbCrToRgb565Block_avx2;
+        k.crCbToBgr565Block = crCbToBgr565Block_avx2;
+        k.cbCrToRgb565BlockClamp = cbCrToRgb565BlockClamp_avx2;
+        k.crCbToBgr565BlockClamp = crCbToBgr565BlockClamp_avx2;
+        k.cbCrToRgb565BlockClampStream = cbCrToRgb565BlockClampStream_avx2;
+        k.crCbToBgr565BlockClampStream = crCbToBgr565BlockClampStream_avx2;
+        fence = finishStreams_sse2;
+    }
+    if (levels & kLevelAvx512) {
+        k.cbCrToRgb565Block = cbCrToRgb565Block_avx512;
+        k.crCbToBgr565Block = crCbToBgr565Block_avx512;
+        k.cbCrToRgb565BlockClamp = cbCrToRgb565BlockClamp_avx512;
+        k.crCbToBgr565BlockClamp = crCbToBgr565BlockClamp_avx512;
+        k.cbCrToRgb565BlockClampStream = cbCrToRgb565BlockClampStream_avx512;
+        k.crCbToBgr565BlockClampStream = crCbToBgr565BlockClampStream_avx512;
+        fence = finishStreams_sse2;
+    }
+#endif
+    (void)fence;
+    (void)levels;
+}
+
+}  // namespace quillon
+
+#endif  // QUILLON_RGB_RGB565_KERNEL_TABLE_H
