@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # AArch64 instructions per pixel and per byte moved for every route, with
-# scalar kernels only and with NEON, counted under qemu by a64-insncount (a
-# count, not a time: the same on any machine). Each figure is the difference
+# scalar kernels only and with NEON, counted under qemu by the plugin in
+# bench/insncount.c (a count, not a time: the same on any machine). Each figure is the difference
 # between runs of 3 and 1 conversions, over 2, so start-up and set-up cancel.
 # Writes a Markdown table to standard output.
 #   bench/aarch64-insncount.sh [WIDTHxHEIGHT]
@@ -9,17 +9,32 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 size=${1:-1920x1080}
-counter=${A64_INSNCOUNT:-../shared/tools/a64-insncount/a64-insncount}
 scripts/install-deps.sh clang g++-aarch64-linux-gnu qemu-user googletest >&2
 cmake --preset aarch64-clang >/dev/null
 cmake --build --preset aarch64-clang --target route_runner >&2
 runner=build/aarch64-clang/bench/route_runner
 
-count() {  # route level repeats -> instructions
-  "$counter" "$runner" "$1" "$size" "$2" "$3" 2>&1 >/dev/null | sed -n 's/^insns: //p'
-}
+# The counter is a plugin for the host's qemu, so the host's compiler builds it.
+plugin=build/insncount/libinsncount.so
+mkdir -p "$(dirname "$plugin")"
+if ! gcc -std=c11 -O2 -Wall -Wextra -Werror -shared -fPIC -o "$plugin" bench/insncount.c >&2; then
+  echo "aarch64-insncount.sh: could not build the instruction counter bench/insncount.c" >&2
+  exit 1
+fi
 
 emulate=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
+
+count() {  # route level repeats -> instructions
+  local out n
+  out=$("${emulate[@]}" -plugin "$plugin" "$runner" "$1" "$size" "$2" "$3" 2>&1 >/dev/null) || true
+  n=$(sed -n 's/^insns: //p' <<<"$out")
+  if [ -z "$n" ]; then
+    echo "aarch64-insncount.sh: no count for $1 $2 $3: $out" >&2
+    exit 1
+  fi
+  echo "$n"
+}
+
 routes=$("${emulate[@]}" "$runner" 2>&1 | sed -n 's/^routes: *//p' || true)
 echo "Instructions for one ${size} conversion (clang, $(clang --version | head -1 | sed 's/ *(.*//'))."
 echo "Bytes moved are (bytes read + bytes written) / 2."

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -405,6 +406,27 @@ void registerRoute(const qbench::Route& route, const Size& size) {
 // Keeps the medians of repeated runs while the console shows everything.
 class Collector : public benchmark::ConsoleReporter {
 public:
+    // Debian builds Google Benchmark itself without NDEBUG, so its context
+    // says "Library was built as DEBUG". That is the benchmark library, not
+    // quillon, which scripts/bench.sh builds optimised; say so on that line,
+    // so that no reader discounts the figures for it.
+    bool ReportContext(const Context& context) override {
+        std::ostream& err = GetErrorStream();
+        std::ostringstream captured;
+        SetErrorStream(&captured);
+        const bool ok = ConsoleReporter::ReportContext(context);
+        SetErrorStream(&err);
+        std::istringstream lines(captured.str());
+        for (std::string line; std::getline(lines, line);) {
+            err << line;
+            if (line.find("Library was built as DEBUG") != std::string::npos) {
+                err << " (Google Benchmark as Debian builds it; quillon is optimised)";
+            }
+            err << '\n';
+        }
+        return ok;
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.aggregate_name != "median") continue;
@@ -536,8 +558,8 @@ void goalRow(FILE* out, const std::string& what, const std::string& bound,
 
 void writeGoals(FILE* out) {
     fprintf(out,
-            "Each figure is the best level's median against the peer's median in the same "
-            "run and the same cache state; ✓ within the bound, ✗ over it. The row "
+            "Each figure is the best level's median (or the named level's) against the peer's "
+            "median in the same run and the same cache state; ✓ within the bound, ✗ over it. The row "
             "primitives' full-width rows are 1920 bytes in the 1920x1080 columns and 3840 "
             "bytes in the 3840x2160 one. For the three chroma primitives at 64 bytes the "
             "figure is the exported call's, which finds its kernels in the table chosen at "
@@ -596,11 +618,33 @@ void writeGoals(FILE* out) {
                 if (!tiled || !linear || bestTime(*linear) <= 0) return std::string();
                 return verdict(bestTime(*tiled) / bestTime(*linear), 1.10);
             }));
+    // Any table but the standard clamp takes the lookup kernels, whose speed
+    // differs most between levels, so each vector level is judged on its own:
+    // a machine without AVX-512 runs the AVX2 one. SSE2 has no bound and is
+    // shown for comparison.
+    struct TableGoal {
+        const char* level;
+        double bound;  // 0: no bound
+    };
     for (const char* r : {"NV12Tile_to_RGB565_random_table", "SP128M_to_RGB565_random_table"}) {
-        goalRow(out, std::string(r) + " × libyuv NV12ToRGB565", "≤ 2.00",
-                each([&](const Column& c) {
-                    return verdict(toPeer(findLine(r, c.size, c.cold)), 2.00);
-                }));
+        for (const TableGoal& g :
+             {TableGoal{"SSE2", 0}, TableGoal{"AVX2", 2.00}, TableGoal{"AVX512", 1.00},
+              TableGoal{"NEON", 0}}) {
+            char bound[16] = "";
+            if (g.bound > 0) snprintf(bound, sizeof bound, "≤ %.2f", g.bound);
+            goalRow(out, std::string(r) + ", " + g.level + ", × libyuv NV12ToRGB565", bound,
+                    each([&](const Column& c) -> std::string {
+                        const Line* l = findLine(r, c.size, c.cold);
+                        if (!l || l->peerTime <= 0) return "";
+                        auto it = l->levelTime.find(g.level);
+                        if (it == l->levelTime.end()) return "";
+                        const double ratio = it->second / l->peerTime;
+                        if (g.bound > 0) return verdict(ratio, g.bound);
+                        char text[16];
+                        snprintf(text, sizeof text, "%.2f", ratio);
+                        return text;
+                    }));
+        }
     }
     struct RowGoal {
         const char* route;

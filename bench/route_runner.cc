@@ -1,5 +1,5 @@
 // Runs one route of convert a given number of times, for counting the
-// instructions it executes (a64-insncount under qemu). Run it with K and 2K
+// instructions it executes (bench/insncount.c under qemu). Run it with K and 2K
 // repetitions and subtract: set-up is the same in both, so the difference is
 // K conversions.
 //

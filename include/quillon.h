@@ -9,6 +9,10 @@
 // Status: 0 when the frame was converted (a zero-sized frame converts to
 // nothing and also returns 0); -1 when the request is refused, in which case
 // no destination byte is written.
+//
+// A C (C11) program sees the format codes, the frame record, convert and the
+// clamp-table helper; the other functions have C++ linkage and are declared
+// for C++ alone.
 #ifndef QUILLON_H
 #define QUILLON_H
 
@@ -21,8 +25,13 @@
 #endif
 
 // Format codes held in ColorConvertParams::format. The fixed 32-bit type lets a
-// caller store any code, including ones that name no layout.
+// caller store any code, including ones that name no layout; C has no enum of
+// a fixed type, so there the field is an int32_t and the codes are constants.
+#ifdef __cplusplus
 enum ColorConvertFormat : int32_t {
+#else
+enum ColorConvertFormat {
+#endif
     RGB565 = 1,    // 16-bit pixels, red in bits 15..11, stored low byte first
     NV12Tile = 2,  // semi-planar, Cb first, in 64 x 32 macro-tiles (Z order)
     SP128M = 3,    // semi-planar, Cb first, 128-byte strides, 32-row luma plane
@@ -35,7 +44,7 @@ enum ColorConvertFormat : int32_t {
 // Description of one frame. Geometry is read through the low 32 bits of each
 // field as a signed value, except the crop sizes of the RGB565 converters,
 // which are read whole; sizes and their products must stay below 2^31.
-struct ColorConvertParams {
+typedef struct ColorConvertParams {
     uint64_t width;        // whole picture width in pixels (luma bytes per row)
     uint64_t height;       // whole picture height in rows
     uint64_t cropWidth;    // width of the region converted
@@ -44,15 +53,60 @@ struct ColorConvertParams {
     uint64_t cropRight;    // not read
     uint64_t cropTop;      // first row of the region (RGB565 routes only)
     uint64_t cropBottom;   // not read
+#ifdef __cplusplus
     ColorConvertFormat format;
+#else
+    int32_t format;        // a ColorConvertFormat code; the same four bytes as in C++
+#endif
     unsigned char* buffer; // first byte of the frame's memory
     uint64_t reserved;     // not read
     int32_t planeAlignment; // power of two: chroma plane offset of packed outputs
+} ColorConvertParams;
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+// Converts src into dst by their format codes; returns the converter's status.
+QUILLON_API int convert(ColorConvertParams src, ColorConvertParams dst, unsigned char* clipTable);
+#ifdef __cplusplus
+}
+#endif
+
+// The RGB565 routes' clamp table, and the standard one that callers fill.
+//
+// clipTable points at entry 0 of the caller's table, readable at every index
+// from -277 to 534 (812 entries, the pointer 277 in); entry i should hold i
+// clamped to 0..255. Entries are used as found, and no other index is read.
+//
+// The standard table lives in this header alone (nothing is exported for
+// it): fill a caller-owned array of kQuillonClipTableEntries bytes and pass
+// the pointer returned, which is entry 0, as clipTable.
+enum {
+    kQuillonClipTableLowest = -277,
+    kQuillonClipTableHighest = 534,
+    kQuillonClipTableEntries = kQuillonClipTableHighest - kQuillonClipTableLowest + 1
 };
 
-// Converts src into dst by their format codes; returns the converter's status.
-extern "C" QUILLON_API int convert(ColorConvertParams src, ColorConvertParams dst,
-                                   unsigned char* clipTable);
+// Entry i of the table becomes i clamped to 0..255; returns entry 0.
+#ifdef __cplusplus
+inline unsigned char* quillonFillClipTable(unsigned char (&table)[kQuillonClipTableEntries]) {
+    for (int i = kQuillonClipTableLowest; i <= kQuillonClipTableHighest; ++i) {
+        table[i - kQuillonClipTableLowest] =
+            static_cast<unsigned char>(i < 0 ? 0 : i > 255 ? 255 : i);
+    }
+    return table - kQuillonClipTableLowest;
+}
+#else
+// The C form: table holds kQuillonClipTableEntries bytes.
+static inline unsigned char* quillonFillClipTable(unsigned char* table) {
+    for (int i = kQuillonClipTableLowest; i <= kQuillonClipTableHighest; ++i) {
+        table[i - kQuillonClipTableLowest] = (unsigned char)(i < 0 ? 0 : i > 255 ? 255 : i);
+    }
+    return table - kQuillonClipTableLowest;
+}
+#endif
+
+#ifdef __cplusplus
 
 // YUV420P or YVU420P (tightly packed) to SP with the chroma plane at
 // cropWidth x cropHeight rounded up to dst.planeAlignment.
@@ -93,10 +147,7 @@ QUILLON_API int deinterleave(unsigned char* src, unsigned char* first, unsigned 
 // included. BT.601 limited range in 8-bit fixed point: Y' = 298 * Y - 4768,
 // signed 32-bit sums divided by 256 truncating toward zero, each quotient an
 // index into clipTable.
-//
-// clipTable points at entry 0 of the caller's table, readable at every index
-// from -277 to 534 (812 entries, the pointer 277 in); entry i should hold i
-// clamped to 0..255. Entries are used as found, and no other index is read.
+// clipTable is a table as described above.
 //
 // The two kinds of source assign the chroma bytes differently, on purpose:
 // - tiled frames and the row and tile routines (first byte Cb, second Cr):
@@ -105,25 +156,6 @@ QUILLON_API int deinterleave(unsigned char* src, unsigned char* first, unsigned 
 // - SP128M frames (first byte Cr, second Cb, blue in bits 15..11):
 //   first byte: 409 into bits 4..0, 208 subtracted in green;
 //   second byte: 517 into bits 15..11, 100 subtracted in green.
-
-// The standard clamp table, for callers of the RGB565 routes. It lives in
-// this header alone (nothing is exported for it): fill a caller-owned array
-// of kQuillonClipTableEntries bytes and pass the pointer returned, which is
-// entry 0, as clipTable.
-enum : int {
-    kQuillonClipTableLowest = -277,
-    kQuillonClipTableHighest = 534,
-    kQuillonClipTableEntries = kQuillonClipTableHighest - kQuillonClipTableLowest + 1,
-};
-
-// Entry i of the table becomes i clamped to 0..255; returns entry 0.
-inline unsigned char* quillonFillClipTable(unsigned char (&table)[kQuillonClipTableEntries]) {
-    for (int i = kQuillonClipTableLowest; i <= kQuillonClipTableHighest; ++i) {
-        table[i - kQuillonClipTableLowest] =
-            static_cast<unsigned char>(i < 0 ? 0 : i > 255 ? 255 : i);
-    }
-    return table - kQuillonClipTableLowest;
-}
 
 // One row of count pixels to *out, which then advances by stride whatever the count.
 QUILLON_API void nv12TileComputeRGB(unsigned char** out, const unsigned char* chroma,
@@ -161,5 +193,7 @@ QUILLON_API int convertSP128MtoRGB(ColorConvertParams src, ColorConvertParams ds
 // Tiled cropWidth x cropHeight picture to a packed RGB565 picture, tile by tile.
 QUILLON_API int convertNV12Tile(ColorConvertParams src, ColorConvertParams dst,
                                 unsigned char* clipTable);
+
+#endif  // __cplusplus
 
 #endif  // QUILLON_H

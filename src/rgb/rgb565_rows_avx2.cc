@@ -1,6 +1,7 @@
 #if defined(__x86_64__)
 
 #include <immintrin.h>
+#include <stddef.h>
 
 #include "rgb/rgb565_rows_x86.h"
 
@@ -36,22 +37,6 @@ struct Avx2 {
     static T less(T a, T b) { return _mm256_cmpgt_epi16(b, a); }
     static T equal(T a, T b) { return _mm256_cmpeq_epi16(a, b); }
     static T andNot(T a, T b) { return _mm256_andnot_si256(a, b); }
-    // Gathers 32-bit words from the byte table, each starting at most at
-    // entry 531 so that its four bytes end by entry 534; an index above 531
-    // takes its byte from higher in the word.
-    static T gatherBytes(const uint8_t* table, T index) {
-        const T start = _mm256_min_epi32(index, _mm256_set1_epi32(531));
-        const T shift = _mm256_slli_epi32(_mm256_sub_epi32(index, start), 3);
-        const T words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), start, 1);
-        return _mm256_and_si256(_mm256_srlv_epi32(words, shift), _mm256_set1_epi32(0xFF));
-    }
-    static T lookup(const uint8_t* table, T indices) {
-        const T lo = gatherBytes(table, _mm256_cvtepi16_epi32(_mm256_castsi256_si128(indices)));
-        const T hi =
-            gatherBytes(table, _mm256_cvtepi16_epi32(_mm256_extracti128_si256(indices, 1)));
-        // The pack works per 128-bit half; the permute restores lane order.
-        return _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8);
-    }
     // Even and odd pixels back in order. The unpacks work within each
     // 128-bit half: lo holds pixels 0-7 and 16-23, hi 8-15 and 24-31.
     template <bool kStream>
@@ -70,6 +55,243 @@ struct Avx2 {
         }
     }
 };
+
+// Any other table. AVX2's gathers cost more than plain loads on the
+// machines measured, so the entries are read one by one, through tables
+// that already hold each entry's share of a pixel: a 16-bit value per field,
+// entry e giving (e >> 3) << 11 at the top, (e >> 2) << 5 in the middle and
+// e >> 3 at the bottom. A pixel is then three loads and two ORs. The tables
+// are filled on the stack once per call, from the 812 entries and no other
+// byte; the indices are computed in vectors.
+struct FieldTables {
+    uint16_t top[812], middle[812], low[812];
+};
+// The lookups below address the three as one array of 3 * 812 entries.
+static_assert(sizeof(FieldTables) == 3 * 812 * sizeof(uint16_t), "field tables are contiguous");
+
+void fillFieldTables(FieldTables& f, const uint8_t* clipTable) {
+    const uint8_t* const first = clipTable - 277;
+    for (size_t j = 0; j < 812; j += 16) {
+        // The last 16 entries end the table: the step overlaps the one before.
+        const size_t at = j + 16 <= 812 ? j : 812 - 16;
+        const __m256i e =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + at)));
+        const auto put = [at](uint16_t* out, __m256i v) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), v);
+        };
+        put(f.top, _mm256_slli_epi16(_mm256_and_si256(e, _mm256_set1_epi16(0xF8)), 8));
+        put(f.middle, _mm256_slli_epi16(_mm256_and_si256(e, _mm256_set1_epi16(0xFC)), 3));
+        put(f.low, _mm256_srli_epi16(e, 3));
+    }
+}
+
+// Where one parity's 16 pixels find their fields: the entry numbers in f of
+// the top and middle fields as 32-bit words, two to a 64-bit load, and of
+// the low field as 16-bit ones.
+struct FieldEntries {
+    uint32_t top[16];
+    uint32_t middle[16];
+    uint16_t low[16];
+};
+static_assert(offsetof(FieldEntries, middle) == 64 && offsetof(FieldEntries, low) == 128,
+              "the lookups' displacements");
+
+// The even or the odd pixels of 16 pairs, every other pixel from dst on:
+// each pixel ORs the three field values its entries name. Loads are what
+// the step waits for, so the top and middle entries come two at a time, and
+// only the low ones singly. As instructions, since the compiler turned the
+// loop into vector inserts and extracts that cost more than the loads.
+QUILLON_X86_INLINE void sixteenPixels(uint8_t* dst, const FieldEntries& e, const FieldTables& f) {
+    asm volatile(
+        "movq 0(%[i]), %%r8\n\t"
+        "movq 64(%[i]), %%r9\n\t"
+        "movl %%r8d, %%eax\n\t"
+        "movl %%r9d, %%ecx\n\t"
+        "movzwl 128(%[i]), %%edx\n\t"
+        "movzwl (%[f],%%rax,2), %%eax\n\t"
+        "orw (%[f],%%rcx,2), %%ax\n\t"
+        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "movw %%ax, 0(%[d])\n\t"
+        "shrq $32, %%r8\n\t"
+        "shrq $32, %%r9\n\t"
+        "movzwl 130(%[i]), %%edx\n\t"
+        "movzwl (%[f],%%r8,2), %%eax\n\t"
+        "orw (%[f],%%r9,2), %%ax\n\t"
+        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "movw %%ax, 4(%[d])\n\t"
+        "movq 8(%[i]), %%r8\n\t"
+        "movq 72(%[i]), %%r9\n\t"
+        "movl %%r8d, %%eax\n\t"
+        "movl %%r9d, %%ecx\n\t"
+        "movzwl 132(%[i]), %%edx\n\t"
+        "movzwl (%[f],%%rax,2), %%eax\n\t"
+        "orw (%[f],%%rcx,2), %%ax\n\t"
+        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "movw %%ax, 8(%[d])\n\t"
+        "shrq $32, %%r8\n\t"
+        "shrq $32, %%r9\n\t"
+        "movzwl 134(%[i]), %%edx\n\t"
+        "movzwl (%[f],%%r8,2), %%eax\n\t"
+        "orw (%[f],%%r9,2), %%ax\n\t"
+        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "movw %%ax, 12(%[d])\n\t"
+        "movq 16(%[i]), %%r8\n\t"
+        "movq 80(%[i]), %%r9\n\t"
+        "movl %%r8d, %%eax\n\t"
+        "movl %%r9d, %%ecx\n\t"
+        "movzwl 136(%[i]), %%edx\n\t"
+        "movzwl (%[f],%%rax,2), %%eax\n\t"
+        "orw (%[f],%%rcx,2), %%ax\n\t"
+        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "movw %%ax, 16(%[d])\n\t"
+        "shrq $32, %%r8\n\t"
+        "shrq $32, %%r9\n\t"
+        "movzwl 138(%[i]), %%edx\n\t"
+        "movzwl (%[f],%%r8,2), %%eax\n\t"
+        "orw (%[f],%%r9,2), %%ax\n\t"
+        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "movw %%ax, 20(%[d])\n\t"
+        "movq 24(%[i]), %%r8\n\t"
+        "movq 88(%[i]), %%r9\n\t"
+        "movl %%r8d, %%eax\n\t"
+        "movl %%r9d, %%ecx\n\t"
+        "movzwl 140(%[i]), %%edx\n\t"
+        "movzwl (%[f],%%rax,2), %%eax\n\t"
+        "orw (%[f],%%rcx,2), %%ax\n\t"
+        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "movw %%ax, 24(%[d])\n\t"
+        "shrq $32, %%r8\n\t"
+        "shrq $32, %%r9\n\t"
+        "movzwl 142(%[i]), %%edx\n\t"
+        "movzwl (%[f],%%r8,2), %%eax\n\t"
+        "orw (%[f],%%r9,2), %%ax\n\t"
+        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "movw %%ax, 28(%[d])\n\t"
+        "movq 32(%[i]), %%r8\n\t"
+        "movq 96(%[i]), %%r9\n\t"
+        "movl %%r8d, %%eax\n\t"
+        "movl %%r9d, %%ecx\n\t"
+        "movzwl 144(%[i]), %%edx\n\t"
+        "movzwl (%[f],%%rax,2), %%eax\n\t"
+        "orw (%[f],%%rcx,2), %%ax\n\t"
+        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "movw %%ax, 32(%[d])\n\t"
+        "shrq $32, %%r8\n\t"
+        "shrq $32, %%r9\n\t"
+        "movzwl 146(%[i]), %%edx\n\t"
+        "movzwl (%[f],%%r8,2), %%eax\n\t"
+        "orw (%[f],%%r9,2), %%ax\n\t"
+        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "movw %%ax, 36(%[d])\n\t"
+        "movq 40(%[i]), %%r8\n\t"
+        "movq 104(%[i]), %%r9\n\t"
+        "movl %%r8d, %%eax\n\t"
+        "movl %%r9d, %%ecx\n\t"
+        "movzwl 148(%[i]), %%edx\n\t"
+        "movzwl (%[f],%%rax,2), %%eax\n\t"
+        "orw (%[f],%%rcx,2), %%ax\n\t"
+        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "movw %%ax, 40(%[d])\n\t"
+        "shrq $32, %%r8\n\t"
+        "shrq $32, %%r9\n\t"
+        "movzwl 150(%[i]), %%edx\n\t"
+        "movzwl (%[f],%%r8,2), %%eax\n\t"
+        "orw (%[f],%%r9,2), %%ax\n\t"
+        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "movw %%ax, 44(%[d])\n\t"
+        "movq 48(%[i]), %%r8\n\t"
+        "movq 112(%[i]), %%r9\n\t"
+        "movl %%r8d, %%eax\n\t"
+        "movl %%r9d, %%ecx\n\t"
+        "movzwl 152(%[i]), %%edx\n\t"
+        "movzwl (%[f],%%rax,2), %%eax\n\t"
+        "orw (%[f],%%rcx,2), %%ax\n\t"
+        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "movw %%ax, 48(%[d])\n\t"
+        "shrq $32, %%r8\n\t"
+        "shrq $32, %%r9\n\t"
+        "movzwl 154(%[i]), %%edx\n\t"
+        "movzwl (%[f],%%r8,2), %%eax\n\t"
+        "orw (%[f],%%r9,2), %%ax\n\t"
+        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "movw %%ax, 52(%[d])\n\t"
+        "movq 56(%[i]), %%r8\n\t"
+        "movq 120(%[i]), %%r9\n\t"
+        "movl %%r8d, %%eax\n\t"
+        "movl %%r9d, %%ecx\n\t"
+        "movzwl 156(%[i]), %%edx\n\t"
+        "movzwl (%[f],%%rax,2), %%eax\n\t"
+        "orw (%[f],%%rcx,2), %%ax\n\t"
+        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "movw %%ax, 56(%[d])\n\t"
+        "shrq $32, %%r8\n\t"
+        "shrq $32, %%r9\n\t"
+        "movzwl 158(%[i]), %%edx\n\t"
+        "movzwl (%[f],%%r8,2), %%eax\n\t"
+        "orw (%[f],%%r9,2), %%ax\n\t"
+        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "movw %%ax, 60(%[d])"
+        :
+        : [i] "r"(&e), [f] "r"(&f), [d] "r"(dst)
+        : "rax", "rcx", "rdx", "r8", "r9", "memory");
+}
+
+// A field's entry number in f for each lane: the table index plus the
+// field's place in f and the 277 entries below 0, truncating toward zero as
+// quotient() does, with the place folded into the base.
+QUILLON_X86_INLINE __m256i fieldEntry(__m256i y, __m256i y42, const x86rgb::Term<Avx2>& t,
+                                      int16_t place) {
+    using V = Avx2;
+    const __m256i shifted = V::set(static_cast<int16_t>(277 + place));
+    const __m256i rest = V::add(y42, t.add);
+    const __m256i floor = V::add(V::add(V::add(t.base, shifted), y), V::sra(rest, 8));
+    const __m256i negative = V::less(floor, shifted);
+    const __m256i exact = V::equal(V::bitAnd(rest, V::set(0xFF)), V::set(0));
+    return V::sub(floor, V::andNot(exact, negative));  // a true mask is -1
+}
+
+template <bool kExchanged>
+void rowFields(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
+               const FieldTables& f, const uint8_t* clipTable) {
+    using V = Avx2;
+    constexpr size_t kStep = 2 * V::kLanes;
+    size_t x = 0;
+    for (; x + kStep <= count; x += kStep) {
+        const x86rgb::PairTerms<V> t =
+            x86rgb::pairTerms<V, kExchanged>(x86rgb::BytePairs<V>(pairs + x));
+        const x86rgb::BytePairs<V> l(luma + x);
+        alignas(32) FieldEntries entries[2];
+        for (int parity = 0; parity < 2; ++parity) {
+            const V::T y = parity == 0 ? l.low : l.high;
+            const V::T y42 = parity == 0 ? l.weigh(42, 0) : l.weigh(0, 42);
+            const auto wide = [](uint32_t* out, __m256i v) {
+                _mm256_store_si256(reinterpret_cast<__m256i*>(out),
+                                   _mm256_cvtepu16_epi32(_mm256_castsi256_si128(v)));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(out + 8),
+                                   _mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1)));
+            };
+            FieldEntries& e = entries[parity];
+            wide(e.top, fieldEntry(y, y42, kExchanged ? t.blue : t.red, 0));
+            wide(e.middle, fieldEntry(y, y42, t.green, 812));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(e.low),
+                                fieldEntry(y, y42, kExchanged ? t.red : t.blue, 2 * 812));
+        }
+        sixteenPixels(dst + 2 * x, entries[0], f);
+        sixteenPixels(dst + 2 * x + 2, entries[1], f);
+    }
+    scalarRest<kExchanged>(luma + x, pairs + x, dst + 2 * x, count - x, clipTable);
+}
+
+template <bool kExchanged>
+void blockFields(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
+                 ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t count,
+                 size_t rows, const uint8_t* clipTable) {
+    FieldTables f;
+    fillFieldTables(f, clipTable);
+    forEachRow([&](const uint8_t* y, const uint8_t* c,
+                   uint8_t* out) { rowFields<kExchanged>(y, c, out, count, f, clipTable); },
+               luma, lumaStride, pairs, pairsStride, dst, dstStride, rows);
+}
 
 }  // namespace
 
@@ -94,15 +316,13 @@ QUILLON_RGB565_BLOCK(crCbToBgr565BlockClampStream_avx2) {
 }
 
 QUILLON_RGB565_BLOCK(cbCrToRgb565Block_avx2) {
-    forEachRow([&](const uint8_t* y, const uint8_t* c,
-                   uint8_t* out) { x86rgb::rowLookup<Avx2, false>(y, c, out, count, clipTable); },
-               luma, lumaStride, pairs, pairsStride, dst, dstStride, rows);
+    blockFields<false>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
+                       clipTable);
 }
 
 QUILLON_RGB565_BLOCK(crCbToBgr565Block_avx2) {
-    forEachRow([&](const uint8_t* y, const uint8_t* c,
-                   uint8_t* out) { x86rgb::rowLookup<Avx2, true>(y, c, out, count, clipTable); },
-               luma, lumaStride, pairs, pairsStride, dst, dstStride, rows);
+    blockFields<true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
+                      clipTable);
 }
 
 }  // namespace quillon

@@ -14,7 +14,7 @@
 //   blue  = Y + 2 P - 278   + ((42 Y + 5 P + 224) >> 8)
 // all in 16-bit lanes: the remainders stay below 62827 and the results within
 // -375..534. The chroma parts are computed once per pair. Tables other than
-// the clamp are read entry by entry at indices the same split gives.
+// the clamp are looked up with TBL and TBX at indices the same split gives.
 
 namespace quillon {
 
@@ -50,48 +50,23 @@ uint16x8_t component(uint8x8_t y, uint16x8_t y42, const Term& t) {
     return vqshluq_n_s16(vreinterpretq_s16_u16(sum), 8);
 }
 
-// For any table, the table index of a component: the sum divided by 256
-// truncating toward zero. The split gives floor(sum / 256) and, in the low
-// byte of the remainder, sum mod 256; a negative sum that is not a multiple
-// of 256 truncates one above its floor.
-int16x8_t tableIndex(uint8x8_t y, uint16x8_t y42, const Term& t) {
-    const uint16x8_t rest = vaddq_u16(y42, t.add);
-    const int16x8_t floor = vreinterpretq_s16_u16(vsraq_n_u16(vaddw_u8(t.base, y), rest, 8));
-    const uint16x8_t roundsUp = vandq_u16(vcltzq_s16(floor), vtstq_u16(rest, vdupq_n_u16(0xFF)));
-    return vsubq_s16(floor, vreinterpretq_s16_u16(roundsUp));  // a true lane is -1
-}
-
-// The entries of eight indices, in the top 8 bits of each lane. There is no
-// gather: the entries are read one by one.
-uint16x8_t lookUp(int16x8_t index, const uint8_t* table) {
-    int16_t at[8];
-    uint8_t entry[8];
-    vst1q_s16(at, index);
-    for (int i = 0; i < 8; ++i) entry[i] = table[at[i]];
-    return vshll_n_u8(vld1_u8(entry), 8);
-}
-
-// Eight pixels sharing the terms lane by lane, the clamp computed for the
-// standard table or every component looked up in any other. The SP128M rule
-// is the tiled rule on the exchanged bytes with its top and low fields
-// exchanged.
-template <bool kExchanged, bool kLookUp>
-uint16x8_t pixels(uint8x8_t y, const PairTerms& t, const uint8_t* table) {
+// Eight pixels sharing the terms lane by lane, for the standard table. The
+// SP128M rule is the tiled rule on the exchanged bytes with its top and low
+// fields exchanged.
+template <bool kExchanged>
+uint16x8_t pixels(uint8x8_t y, const PairTerms& t) {
     const uint16x8_t y42 = vmull_u8(y, vdup_n_u8(42));
-    uint16x8_t red, green, blue;
-    if (kLookUp) {
-        red = lookUp(tableIndex(y, y42, t.red), table);
-        green = lookUp(tableIndex(y, y42, t.green), table);
-        blue = lookUp(tableIndex(y, y42, t.blue), table);
-    } else {
-        red = component(y, y42, t.red);
-        green = component(y, y42, t.green);
-        blue = component(y, y42, t.blue);
-    }
+    const uint16x8_t red = component(y, y42, t.red);
+    const uint16x8_t green = component(y, y42, t.green);
+    const uint16x8_t blue = component(y, y42, t.blue);
     const uint16x8_t top = kExchanged ? blue : red;
     const uint16x8_t low = kExchanged ? red : blue;
     return vsriq_n_u16(vsriq_n_u16(top, green, 5), low, 11);
 }
+
+// A 16-bit lane as the interleaving store sees it: dst is a byte address,
+// odd as often as not, and this type claims no more alignment than a byte.
+typedef uint16_t Unaligned16 __attribute__((aligned(1), may_alias));
 
 // Even and odd pixels back in order, low byte first: 16 pixels at dst. A
 // streaming store pair takes them once zipped, since there is no
@@ -103,29 +78,28 @@ void storePixels(uint8_t* dst, const uint16x8x2_t& p) {
         const uint16x8_t b = vzip2q_u16(p.val[0], p.val[1]);
         asm volatile("stnp %q0, %q1, [%2]" : : "w"(a), "w"(b), "r"(dst) : "memory");
     } else {
-        vst2q_u16(reinterpret_cast<uint16_t*>(dst), p);
+        vst2q_u16(reinterpret_cast<Unaligned16*>(dst), p);
     }
 }
 
 // 32 pixels of one row from the terms of their 16 pairs. Even and odd
-// pixels are loaded apart, so that lane j of each meets pair j; interleaving
-// stores put them back in order.
-template <bool kExchanged, bool kLookUp, bool kStream>
-void store32(uint8_t* dst, const uint8_t* luma, const PairTerms& lo, const PairTerms& hi,
-             const uint8_t* table) {
+// pixels are loaded apart, so that lane j of each meets pair j; the stores
+// put them back in order.
+template <bool kExchanged, bool kStream>
+void store32(uint8_t* dst, const uint8_t* luma, const PairTerms& lo, const PairTerms& hi) {
     const uint8x16x2_t y = vld2q_u8(luma);
     uint16x8x2_t first, second;
-    first.val[0] = pixels<kExchanged, kLookUp>(vget_low_u8(y.val[0]), lo, table);
-    first.val[1] = pixels<kExchanged, kLookUp>(vget_low_u8(y.val[1]), lo, table);
-    second.val[0] = pixels<kExchanged, kLookUp>(vget_high_u8(y.val[0]), hi, table);
-    second.val[1] = pixels<kExchanged, kLookUp>(vget_high_u8(y.val[1]), hi, table);
+    first.val[0] = pixels<kExchanged>(vget_low_u8(y.val[0]), lo);
+    first.val[1] = pixels<kExchanged>(vget_low_u8(y.val[1]), lo);
+    second.val[0] = pixels<kExchanged>(vget_high_u8(y.val[0]), hi);
+    second.val[1] = pixels<kExchanged>(vget_high_u8(y.val[1]), hi);
     storePixels<kStream>(dst, first);
     storePixels<kStream>(dst + 32, second);
 }
 
 // Two frame rows that share their chroma row (luma1 null for a lone row):
 // the pair terms are worked out once for both.
-template <bool kExchanged, bool kLookUp, bool kStream>
+template <bool kExchanged, bool kStream>
 void rowPair(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs, uint8_t* dst0,
              uint8_t* dst1, size_t count, const uint8_t* clipTable) {
     // Long rows are fetched 8 KiB ahead in all three streams, as the x86
@@ -143,9 +117,8 @@ void rowPair(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs, u
         const uint8x16_t q = kExchanged ? c.val[0] : c.val[1];
         const PairTerms lo = pairTerms(vget_low_u8(p), vget_low_u8(q));
         const PairTerms hi = pairTerms(vget_high_u8(p), vget_high_u8(q));
-        store32<kExchanged, kLookUp, kStream>(dst0 + 2 * x, luma0 + x, lo, hi, clipTable);
-        if (luma1 != nullptr)
-            store32<kExchanged, kLookUp, kStream>(dst1 + 2 * x, luma1 + x, lo, hi, clipTable);
+        store32<kExchanged, kStream>(dst0 + 2 * x, luma0 + x, lo, hi);
+        if (luma1 != nullptr) store32<kExchanged, kStream>(dst1 + 2 * x, luma1 + x, lo, hi);
     }
     scalarRest<kExchanged>(luma0 + x, pairs + x, dst0 + 2 * x, count - x, clipTable);
     if (luma1 != nullptr) {
@@ -153,14 +126,14 @@ void rowPair(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs, u
     }
 }
 
-template <bool kExchanged, bool kLookUp, bool kStream = false>
+template <bool kExchanged, bool kStream = false>
 void block(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs, ptrdiff_t pairsStride,
            uint8_t* dst, ptrdiff_t dstStride, size_t count, size_t rows, const uint8_t* clipTable) {
     for (size_t i = 0; i < rows;
          i += 2, luma += 2 * lumaStride, pairs += pairsStride, dst += 2 * dstStride) {
         const bool both = i + 1 < rows;
-        rowPair<kExchanged, kLookUp, kStream>(luma, both ? luma + lumaStride : nullptr, pairs, dst,
-                                              dst + dstStride, count, clipTable);
+        rowPair<kExchanged, kStream>(luma, both ? luma + lumaStride : nullptr, pairs, dst,
+                                     dst + dstStride, count, clipTable);
     }
 }
 
@@ -171,33 +144,264 @@ void blockStream(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs
                  ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t count,
                  size_t rows, const uint8_t* clipTable) {
     if (((reinterpret_cast<uintptr_t>(dst) | static_cast<uintptr_t>(dstStride)) & 63) == 0) {
-        block<kExchanged, false, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count,
-                                       rows, clipTable);
+        block<kExchanged, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
+                                clipTable);
     } else {
-        block<kExchanged, false>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
-                                 clipTable);
+        block<kExchanged>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
+                          clipTable);
+    }
+}
+
+// Any other table is looked up with TBL and TBX, which read 64 table bytes
+// held in four registers at 16 byte indices at once. Entries are addressed
+// by their offset from the table's first byte (entry -277), 0..811: the low
+// byte of an offset picks an entry within its 256-byte page and the high
+// byte the page. Each page is looked up for every lane, as four 64-byte
+// segments at the low byte less 0, 64, 128 and 192 (a lane outside a
+// segment's 64 bytes keeps what it has); the last 44 entries are one
+// segment of the table's last 64 bytes, read 20 further in. A last TBL then
+// takes each lane's byte from its own page's result. The segments are loaded
+// once for the three components of 16 pixels. 812 is no multiple of 64, so
+// no byte outside -277..534 is read.
+//
+// The offsets of the 409 term span 54..758, those of the 100 and 208 terms
+// 106..709 (pages 0 to 2, segment 0 of page 0 unused) and those of the 517
+// term 0..811 (all four pages).
+
+// A component's terms for the lookup: as for the standard table, with the
+// table's 277 entries below 0 added to the base, and the 224 that the 409
+// and 517 terms add before the shift left to the luma term, which carries it
+// for all three (the 100 and 208 term takes 128 off to keep its 96).
+struct LookupTerms {
+    Term red, green, blue;
+};
+
+LookupTerms lookupTerms(uint8x8_t p, uint8x8_t q) {
+    LookupTerms t;
+    t.red.add = vmull_u8(q, vdup_n_u8(153));
+    t.red.base = vaddw_u8(vdupq_n_u16(277 - 224), q);
+    t.green.add = vsubq_u16(vmlal_u8(vmull_u8(p, vdup_n_u8(156)), q, vdup_n_u8(48)),
+                            vdupq_n_u16(224 - 96));
+    t.green.base = vsubw_u8(vsubw_u8(vdupq_n_u16(135 + 277), p), q);
+    t.blue.add = vmull_u8(p, vdup_n_u8(5));
+    t.blue.base = vmlal_u8(vdupq_n_u16(static_cast<uint16_t>(277 - 278)), p, vdup_n_u8(2));
+    return t;
+}
+
+// The entry's offset: 277 plus the sum divided by 256 truncating toward
+// zero. The split gives 277 plus floor(sum / 256) and, in the low byte of the
+// remainder, sum mod 256; a negative sum (an offset below 277) that is not a
+// multiple of 256 truncates one above its floor. The two masks are -1 just
+// there, and their product is 1. y42 is 42 Y + 224.
+uint16x8_t entryOffset(uint8x8_t y, uint16x8_t y42, const Term& t) {
+    const uint16x8_t rest = vaddq_u16(y42, t.add);
+    const uint16x8_t floor = vsraq_n_u16(vaddw_u8(t.base, y), rest, 8);
+    const uint16x8_t negative = vcltq_s16(vreinterpretq_s16_u16(floor), vdupq_n_s16(277));
+    // CMTST spelled out: given vtstq_u16, the compiler rebuilds this mask and
+    // the multiply below from five other instructions.
+    uint16x8_t inexact;
+    asm("cmtst %0.8h, %1.8h, %2.8h" : "=w"(inexact) : "w"(rest), "w"(vdupq_n_u16(0xFF)));
+    return vmlaq_u16(floor, negative, inexact);
+}
+
+// The offsets of 16 pixels in order, from those of the even and the odd
+// ones: their low bytes, and where each lane finds its byte among the page
+// results, 16 times its page plus the lane.
+struct Offsets {
+    uint8x16_t low;
+    uint8x16_t select;
+};
+
+Offsets offsets(uint16x8_t even, uint16x8_t odd, uint8x16_t lanes) {
+    const uint8x16_t e = vreinterpretq_u8_u16(even);
+    const uint8x16_t o = vreinterpretq_u8_u16(odd);
+    return {vtrn1q_u8(e, o), vsliq_n_u8(lanes, vtrn2q_u8(e, o), 4)};
+}
+
+// Where the segments start: segment k of page p at at[4 * p + k] (pages 0 to
+// 2), and the table's last 64 bytes at at[12].
+struct Segments {
+    const uint8_t* at[13];
+    explicit Segments(const uint8_t* clipTable) {
+        const uint8_t* const first = clipTable - 277;
+        for (int s = 0; s < 12; ++s) at[s] = first + 64 * s;
+        at[12] = first + 812 - 64;
+    }
+};
+
+// The three components' entries for 16 lanes. Written out as instructions:
+// the lookups keep ten page results and a segment in registers, and the
+// compiler, left to place them, spilled and reloaded a third of the step.
+// v16-v18: the 409 term's pages, v19-v21 the 100 and 208 term's, v22-v25 the
+// 517 term's; v26-v29 the segment. The low bytes are stepped down by 64 in
+// place, segment by segment.
+struct Entries {
+    uint8x16_t red, green, blue;
+};
+
+Entries lookUpEntries(Offsets red, Offsets green, Offsets blue, const Segments& s) {
+    const uint8x16_t step = vdupq_n_u8(64);
+    const uint8x16_t lastSegment = vdupq_n_u8(212);  // from 192 below the low byte to 20 above
+    Entries e;
+    asm("ld1 {v26.16b-v29.16b}, [%[s0]]\n\t"
+        "tbl v16.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
+        "tbl v22.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
+        "ld1 {v26.16b-v29.16b}, [%[s4]]\n\t"
+        "tbl v17.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
+        "tbl v20.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
+        "tbl v23.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
+        "ld1 {v26.16b-v29.16b}, [%[s8]]\n\t"
+        "tbl v18.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
+        "tbl v21.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
+        "tbl v24.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
+        // Segment 1 of each page.
+        "sub %[r].16b, %[r].16b, %[step].16b\n\t"
+        "sub %[g].16b, %[g].16b, %[step].16b\n\t"
+        "sub %[b].16b, %[b].16b, %[step].16b\n\t"
+        "ld1 {v26.16b-v29.16b}, [%[s1]]\n\t"
+        "tbx v16.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
+        "tbl v19.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
+        "tbx v22.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
+        "ld1 {v26.16b-v29.16b}, [%[s5]]\n\t"
+        "tbx v17.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
+        "tbx v20.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
+        "tbx v23.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
+        "ld1 {v26.16b-v29.16b}, [%[s9]]\n\t"
+        "tbx v18.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
+        "tbx v21.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
+        "tbx v24.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
+        // Segment 2.
+        "sub %[r].16b, %[r].16b, %[step].16b\n\t"
+        "sub %[g].16b, %[g].16b, %[step].16b\n\t"
+        "sub %[b].16b, %[b].16b, %[step].16b\n\t"
+        "ld1 {v26.16b-v29.16b}, [%[s2]]\n\t"
+        "tbx v16.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
+        "tbx v19.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
+        "tbx v22.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
+        "ld1 {v26.16b-v29.16b}, [%[s6]]\n\t"
+        "tbx v17.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
+        "tbx v20.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
+        "tbx v23.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
+        "ld1 {v26.16b-v29.16b}, [%[s10]]\n\t"
+        "tbx v18.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
+        "tbx v21.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
+        "tbx v24.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
+        // Segment 3.
+        "sub %[r].16b, %[r].16b, %[step].16b\n\t"
+        "sub %[g].16b, %[g].16b, %[step].16b\n\t"
+        "sub %[b].16b, %[b].16b, %[step].16b\n\t"
+        "ld1 {v26.16b-v29.16b}, [%[s3]]\n\t"
+        "tbx v16.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
+        "tbx v19.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
+        "tbx v22.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
+        "ld1 {v26.16b-v29.16b}, [%[s7]]\n\t"
+        "tbx v17.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
+        "tbx v20.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
+        "tbx v23.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
+        "ld1 {v26.16b-v29.16b}, [%[s11]]\n\t"
+        "tbx v18.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
+        "tbx v21.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
+        "tbx v24.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
+        // Page 3, which only the 517 term reaches.
+        "add %[b].16b, %[b].16b, %[last].16b\n\t"
+        "ld1 {v26.16b-v29.16b}, [%[s12]]\n\t"
+        "tbl v25.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
+        // Each lane's byte from its own page.
+        "tbl %[outR].16b, {v16.16b-v18.16b}, %[selR].16b\n\t"
+        "tbl %[outG].16b, {v19.16b-v21.16b}, %[selG].16b\n\t"
+        "tbl %[outB].16b, {v22.16b-v25.16b}, %[selB].16b"
+        : [outR] "=&w"(e.red), [outG] "=&w"(e.green), [outB] "=&w"(e.blue),
+          [r] "+w"(red.low), [g] "+w"(green.low), [b] "+w"(blue.low)
+        : [selR] "w"(red.select), [selG] "w"(green.select), [selB] "w"(blue.select),
+          [step] "w"(step), [last] "w"(lastSegment), [s0] "r"(s.at[0]), [s1] "r"(s.at[1]),
+          [s2] "r"(s.at[2]), [s3] "r"(s.at[3]), [s4] "r"(s.at[4]), [s5] "r"(s.at[5]),
+          [s6] "r"(s.at[6]), [s7] "r"(s.at[7]), [s8] "r"(s.at[8]), [s9] "r"(s.at[9]),
+          [s10] "r"(s.at[10]), [s11] "r"(s.at[11]), [s12] "r"(s.at[12])
+        : "v16", "v17", "v18", "v19", "v20", "v21", "v22", "v23", "v24", "v25", "v26", "v27",
+          "v28", "v29", "memory");
+    return e;
+}
+
+// 16 pixels of one row: the offsets of their three components, their
+// entries, then the pixels packed into bytes and stored low byte first.
+template <bool kExchanged>
+void lookUp16(uint8_t* dst, const uint8_t* luma, const LookupTerms& t, const Segments& segments,
+              uint8x16_t lanes) {
+    const uint8x8x2_t y = vld2_u8(luma);
+    const uint16x8_t y42[2] = {vmlal_u8(vdupq_n_u16(224), y.val[0], vdup_n_u8(42)),
+                               vmlal_u8(vdupq_n_u16(224), y.val[1], vdup_n_u8(42))};
+    const auto offsetsOf = [&](const Term& term) {
+        return offsets(entryOffset(y.val[0], y42[0], term), entryOffset(y.val[1], y42[1], term),
+                       lanes);
+    };
+    const Entries e = lookUpEntries(offsetsOf(t.red), offsetsOf(t.green), offsetsOf(t.blue),
+                                    segments);
+    const uint8x16_t top = kExchanged ? e.blue : e.red;
+    const uint8x16_t low = kExchanged ? e.red : e.blue;
+    uint8x16x2_t bytes;
+    bytes.val[0] = vsriq_n_u8(vshlq_n_u8(e.green, 3), low, 3);
+    bytes.val[1] = vsriq_n_u8(top, e.green, 5);
+    vst2q_u8(dst, bytes);
+}
+
+// Two frame rows that share their chroma row (luma1 null for a lone row),
+// 16 pixels at a time: the pair terms are worked out once for both.
+template <bool kExchanged>
+void lookUpRowPair(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs,
+                   uint8_t* dst0, uint8_t* dst1, size_t count, const uint8_t* clipTable) {
+    static const uint8_t kLanes[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const uint8x16_t lanes = vld1q_u8(kLanes);
+    const Segments segments(clipTable);
+    const bool prefetch = count >= 256;
+    size_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        if (prefetch) {
+            __builtin_prefetch(pairs + x + 8192);
+            __builtin_prefetch(luma0 + x + 8192);
+            if (luma1 != nullptr) __builtin_prefetch(luma1 + x + 8192);
+        }
+        const uint8x8x2_t c = vld2_u8(pairs + x);
+        const LookupTerms t = kExchanged ? lookupTerms(c.val[1], c.val[0])
+                                         : lookupTerms(c.val[0], c.val[1]);
+        lookUp16<kExchanged>(dst0 + 2 * x, luma0 + x, t, segments, lanes);
+        if (luma1 != nullptr) lookUp16<kExchanged>(dst1 + 2 * x, luma1 + x, t, segments, lanes);
+    }
+    scalarRest<kExchanged>(luma0 + x, pairs + x, dst0 + 2 * x, count - x, clipTable);
+    if (luma1 != nullptr) {
+        scalarRest<kExchanged>(luma1 + x, pairs + x, dst1 + 2 * x, count - x, clipTable);
+    }
+}
+
+template <bool kExchanged>
+void lookUpBlock(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
+                 ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t count,
+                 size_t rows, const uint8_t* clipTable) {
+    for (size_t i = 0; i < rows;
+         i += 2, luma += 2 * lumaStride, pairs += pairsStride, dst += 2 * dstStride) {
+        const bool both = i + 1 < rows;
+        lookUpRowPair<kExchanged>(luma, both ? luma + lumaStride : nullptr, pairs, dst,
+                                  dst + dstStride, count, clipTable);
     }
 }
 
 }  // namespace
 
 QUILLON_RGB565_BLOCK(cbCrToRgb565Block_neon) {
-    block<false, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
+    lookUpBlock<false>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
                        clipTable);
 }
 
 QUILLON_RGB565_BLOCK(crCbToBgr565Block_neon) {
-    block<true, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows, clipTable);
+    lookUpBlock<true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
+                      clipTable);
 }
 
 QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClamp_neon) {
-    block<false, false>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
-                        clipTable);
+    block<false>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows, clipTable);
 }
 
 QUILLON_RGB565_BLOCK(crCbToBgr565BlockClamp_neon) {
-    block<true, false>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
-                       clipTable);
+    block<true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows, clipTable);
 }
 
 QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClampStream_neon) {

@@ -1,6 +1,7 @@
 # Checks the dynamic interface of the built library: the exported symbols are
-# exactly those listed in EXPECTED, all of them functions, and the only
-# dependency is the C library.
+# exactly those listed in EXPECTED, all of them functions, the only
+# dependency is the C library, and the SONAME is the unversioned
+# libquillon.so that an Android APK ships.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var LIBRARY NM READELF EXPECTED)
@@ -57,6 +58,12 @@ foreach(line IN LISTS needed_lines)
     list(APPEND problems "depends on more than the C library: ${lib}")
   endif()
 endforeach()
+
+string(REGEX MATCH "\\(SONAME\\)[^\n]*\\[([^]\n]*)\\]" soname_line "${re_out}")
+set(soname "${CMAKE_MATCH_1}")
+if(NOT soname STREQUAL "libquillon.so")
+  list(APPEND problems "SONAME is '${soname}', not the unversioned libquillon.so")
+endif()
 
 if(problems)
   list(JOIN problems "\n  " text)
