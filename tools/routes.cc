@@ -132,14 +132,20 @@ bool servedAtOddSizes(int from, int to) {
     return true;
 }
 
-std::string servedAtOddSizesText() {
+namespace {
+
+// The pairs that `takes` accepts, one group per set of targets: sources that
+// reach the same targets share a group, and sources that reach none are left
+// out.
+template <typename Takes>
+std::string pairsText(Takes takes) {
     const int sources[] = {NV12Tile, kNv12_64z32, SP128M, SP, kNv21, YUV420P, YVU420P, YT, RGB565, kY4m};
     const int targets[] = {NV12Tile, kNv12_64z32, SP128M, SP, kNv21, YUV420P, YVU420P, YT, RGB565, kPng, kY4m};
-    std::vector<std::pair<std::string, std::string>> groups;
+    std::vector<std::pair<std::string, std::string>> groups;  // sources, their targets
     for (int from : sources) {
         std::string to;
         for (int t : targets) {
-            if (servedAtOddSizes(from, t)) to += (to.empty() ? "" : ", ") + std::string(layoutName(t));
+            if (takes(from, t)) to += (to.empty() ? "" : ", ") + std::string(layoutName(t));
         }
         if (to.empty()) continue;
         auto same = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.second == to; });
@@ -154,26 +160,11 @@ std::string servedAtOddSizesText() {
     return out;
 }
 
-std::string servedText() {
-    const int sources[] = {NV12Tile, kNv12_64z32, SP128M, SP, kNv21, YUV420P, YVU420P, YT, RGB565, kY4m};
-    const int targets[] = {NV12Tile, kNv12_64z32, SP128M, SP, kNv21, YUV420P, YVU420P, YT, RGB565, kPng, kY4m};
-    std::vector<std::pair<std::string, std::string>> groups;  // sources, their targets
-    for (int from : sources) {
-        std::string to;
-        for (int t : targets) {
-            if (served(from, t)) to += (to.empty() ? "" : ", ") + std::string(layoutName(t));
-        }
-        auto same = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.second == to; });
-        if (same != groups.end()) {
-            same->first += std::string(", ") + layoutName(from);
-        } else {
-            groups.push_back({layoutName(from), to});
-        }
-    }
-    std::string out;
-    for (const auto& g : groups) out += (out.empty() ? "" : "; ") + g.first + " -> " + g.second;
-    return out;
-}
+}  // namespace
+
+std::string servedAtOddSizesText() { return pairsText(servedAtOddSizes); }
+
+std::string servedText() { return pairsText(served); }
 
 ColorConvertParams paramsOf(const FrameShape& s, uint8_t* buffer) {
     ColorConvertParams p{};
