@@ -23,8 +23,8 @@ struct Rgb565Kernels {
     // Whether a frame written a tile at a time (128 bytes to each of 32
     // rows) gains by streaming. The x86 levels write those lines as cheaply
     // either way; NEON has no interleaving non-temporal store, so its
-    // streaming kernel zips every 16 pixels first, 3.33 instructions a
-    // pixel for tiled 1920 x 1080 against 3.20, for a gain no Arm
+    // streaming kernel zips every 16 pixels first, 3.40 instructions a
+    // pixel for tiled 1920 x 1080 against 3.18, for a gain no Arm
     // measurement here can show.
     bool streamTiles;
 };
