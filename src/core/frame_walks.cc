@@ -21,14 +21,16 @@ bool isStreamedRgb565(const Kernels& k, int64_t frameBytes) {
 // two, 8 KiB apart, with the other row of their pair in between: a pattern
 // the hardware prefetchers do not follow, so every line is asked for in
 // software, and a memory access takes several tiles' conversion. Cold,
-// 1920 x 1080 measured 5% faster at 8 than at 2; 16 and 32 gained nothing.
+// 1920 x 1080 took 2.4x as long with no request at all, and 1.6x with one
+// for every other line (no neighbouring line comes along); 16 and 32 steps
+// ahead measured slower than 8.
 constexpr int64_t kPrefetchSteps = 8;
 
 // Rows of a tile row converted in one sweep across it when the frame is
 // streamed. Streaming stores leave for memory in the order they are made, so
 // a sweep of whole tiles keeps 32 rows open at once, each on a different
 // memory page; half as many, at two calls a tile, measured 3840 x 2160 cold
-// 10% faster, while 8 lost more to the calls than it won.
+// 10% faster, while 8, at four calls a tile, showed no steady gain.
 constexpr int64_t kStreamedBandRows = 16;
 
 // A hint only: it reads nothing the walk would not read, and a prefetch of
