@@ -134,7 +134,7 @@ int convertFrameBandWith(const Kernels& k, const SourceFrame& src, const DestFra
     if (src.format == FrameFormat::kNV12Tiled) {
         if (dst.format == FrameFormat::kRGB565) {
             tilesToRgb565(k, in.tiledLuma, in.tiledPairs, w, first, rows, out.pixels.data,
-                          out.pixels.stride, clipTable);
+                          out.pixels.stride, clipTable, frameBytes);
             return kDone;
         }
         const DetileJob luma{in.tiledLuma, w, first, rows,

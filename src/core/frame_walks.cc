@@ -1,30 +1,112 @@
 #include "core/frame_walks.h"
 
-#include "core/tile_block.h"
+#include "frame/tile_layout.h"
 #include "rgb/standard_table.h"
 
 namespace quillon {
 
 namespace {
 
-// How far ahead of the conversion the source tiles are fetched: far enough
-// to cover a memory access, near enough that they are still cached when
-// their turn comes.
-constexpr int64_t kPrefetchTiles = 2;
-
 int64_t minInt64(int64_t a, int64_t b) { return a < b ? a : b; }
-
-// A hint only: it reads nothing the walk would not read, and a prefetch of
-// memory that is not there does not fault.
-void prefetch(const uint8_t* p, int64_t bytes) {
-    for (int64_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at, 0, 3);
-}
 
 // Whether a frame of this many bytes goes out through the streaming kernels
 // of `k`, by the threshold the table carries.
 bool isStreamed(const Kernels& k, int64_t frameBytes) { return frameBytes >= k.streamingBytes; }
 bool isStreamedRgb565(const Kernels& k, int64_t frameBytes) {
     return frameBytes > static_cast<int64_t>(k.rgb565StreamingBytes);
+}
+
+// How far ahead of the conversion, in steps of the tile walk below (one band
+// of one tile), the source is fetched. Across a tile row the tiles lie two by
+// two, 8 KiB apart, with the other row of their pair in between: a pattern
+// the hardware prefetchers do not follow, so every line is asked for in
+// software, and a memory access takes several tiles' conversion. Cold,
+// 1920 x 1080 took 2.4x as long with no request at all, and 1.6x with one
+// for every other line (no neighbouring line comes along); 16 and 32 steps
+// ahead measured slower than 8.
+constexpr int64_t kPrefetchSteps = 8;
+
+// Rows of a tile row converted in one sweep across it when the frame is
+// streamed. Streaming stores leave for memory in the order they are made, so
+// a sweep of whole tiles keeps 32 rows open at once, each on a different
+// memory page; half as many, at two calls a tile, measured 3840 x 2160 cold
+// 10% faster, while 8, at four calls a tile, showed no steady gain.
+constexpr int64_t kStreamedBandRows = 16;
+
+// A hint only: it reads nothing the walk would not read, and a prefetch of
+// memory that is not there does not fault. The span is a constant, so that
+// the requests unroll: counted per line, the loop cost AArch64 0.07
+// instructions a pixel.
+template <int64_t kBytes>
+void prefetchSpan(const uint8_t* p) {
+    for (int64_t at = 0; at < kBytes; at += 64) __builtin_prefetch(p + at, 0, 3);
+}
+
+// What tilesToRgb565 converts, as its arguments give it.
+struct TileSweep {
+    const TiledPlane& luma;
+    const TiledPlane& chroma;
+    int64_t width, firstRow, rows;
+    uint8_t* out;
+    ptrdiff_t pitch;
+    const uint8_t* clipTable;
+};
+
+// Tile rows top to bottom, each swept left to right kBand rows at a time:
+// every tile continues the rows its left neighbour began, so that a band
+// leaves whole lines behind it, which is what streaming stores need to pass
+// the caches without reading a line first. kBand divides a tile's rows and
+// is even, so that each band's rows take their own chroma rows.
+template <int64_t kBand>
+void sweepTileRows(const Kernels& k, const TileSweep& s) {
+    const int64_t columns = (s.width + kTileWidth - 1) / kTileWidth;
+    const int64_t firstTileRow = s.firstRow / kTileRows;
+    const int64_t endRow = s.firstRow + s.rows;
+    const int64_t endTileRow = (endRow + kTileRows - 1) / kTileRows;
+    const auto lumaAt = [&s](int64_t c, int64_t r) {
+        return s.luma.data + kTileBytes * tileNumber(c, r, s.luma.tilesPerRow, s.luma.tileRows);
+    };
+    // An even luma tile row takes the upper half of its chroma tiles.
+    const auto chromaAt = [&s](int64_t c, int64_t r) {
+        return s.chroma.data +
+               kTileBytes * tileNumber(c, r / 2, s.chroma.tilesPerRow, s.chroma.tileRows) +
+               (r % 2) * (kTileBytes / 2);
+    };
+    constexpr int64_t kBands = kTileRows / kBand;
+    constexpr int64_t kLumaBand = kTileWidth * kBand;
+    constexpr int64_t kChromaBand = kTileWidth / 2 * kBand;
+    // The step kPrefetchSteps on from the current one: its tile column, band
+    // and tile row. Only tile rows of this call are fetched, so that bands on
+    // other threads keep their own.
+    int64_t aheadColumn = kPrefetchSteps % columns;
+    int64_t aheadBand = kPrefetchSteps / columns % kBands;
+    int64_t aheadRow = firstTileRow + kPrefetchSteps / columns / kBands;
+    for (int64_t r = firstTileRow; r < endTileRow; ++r) {
+        const int64_t height = minInt64(kTileRows, endRow - kTileRows * r);
+        for (int64_t first = 0; first < height; first += kBand) {
+            const size_t n = static_cast<size_t>(minInt64(kBand, height - first));
+            uint8_t* const at = s.out + (kTileRows * r + first) * s.pitch;
+            for (int64_t c = 0; c < columns; ++c) {
+                if (aheadRow < endTileRow) {
+                    prefetchSpan<kLumaBand>(lumaAt(aheadColumn, aheadRow) + kLumaBand * aheadBand);
+                    prefetchSpan<kChromaBand>(chromaAt(aheadColumn, aheadRow) +
+                                              kChromaBand * aheadBand);
+                }
+                if (++aheadColumn == columns) {
+                    aheadColumn = 0;
+                    if (++aheadBand == kBands) {
+                        aheadBand = 0;
+                        ++aheadRow;
+                    }
+                }
+                const size_t tileWidth =
+                    static_cast<size_t>(minInt64(kTileWidth, s.width - kTileWidth * c));
+                k.cbCrToRgb565Block(lumaAt(c, r) + kTileWidth * first, kTileWidth,
+                                    chromaAt(c, r) + kTileWidth / 2 * first, kTileWidth,
+                                    at + 2 * kTileWidth * c, s.pitch, tileWidth, n, s.clipTable);
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -105,45 +187,18 @@ void copyFrame(const Kernels& k, const SourceRows* src, const DestRows* dst, int
 
 void tilesToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPlane& chroma,
                    int64_t width, int64_t firstRow, int64_t rows, uint8_t* out, ptrdiff_t pitch,
-                   const uint8_t* clipTable) {
+                   const uint8_t* clipTable, int64_t frameBytes) {
     if (width <= 0 || rows <= 0) return;
-    // Ordinary stores, whatever the size: a tile writes 128 bytes to each
-    // of 32 rows, and streamed that way 1920 x 1080 took 1.5x as long warm
-    // and no less cold.
-    const Kernels kt = forClipTable(k, clipTable);
-    const int64_t columns = (width + kTileWidth - 1) / kTileWidth;
-    const int64_t firstTileRow = firstRow / kTileRows;
-    const int64_t endRow = firstRow + rows;
-    const int64_t endTileRow = (endRow + kTileRows - 1) / kTileRows;
-    const auto lumaAt = [&](int64_t c, int64_t r) {
-        return luma.data + kTileBytes * tileNumber(c, r, luma.tilesPerRow, luma.tileRows);
-    };
-    // An even luma tile row takes the upper half of its chroma tiles.
-    const auto chromaAt = [&](int64_t c, int64_t r) {
-        return chroma.data +
-               kTileBytes * tileNumber(c, r / 2, chroma.tilesPerRow, chroma.tileRows) +
-               (r % 2) * (kTileBytes / 2);
-    };
-    for (int64_t r = firstTileRow; r < endTileRow; ++r) {
-        const size_t tileRows = static_cast<size_t>(minInt64(kTileRows, endRow - kTileRows * r));
-        for (int64_t c = 0; c < columns; ++c) {
-            // The stored order jumps between tile rows every two tiles, which
-            // hardware prefetchers do not follow: the tiles a little ahead
-            // in this walk are asked for while this one is converted.
-            int64_t nc = c + kPrefetchTiles, nr = r;
-            while (nc >= columns) {
-                nc -= columns;
-                ++nr;
-            }
-            if (nr < endTileRow) {
-                prefetch(lumaAt(nc, nr), kTileBytes);
-                prefetch(chromaAt(nc, nr), kTileBytes / 2);
-            }
-            uint8_t* at = out + kTileRows * r * pitch + 2 * kTileWidth * c;
-            const size_t n = static_cast<size_t>(minInt64(kTileWidth, width - kTileWidth * c));
-            traverseTileBlock(kt, &at, lumaAt(c, r), chromaAt(c, r), n, tileRows,
-                              static_cast<size_t>(pitch), clipTable);
-        }
+    // Past the caches' size the standard table's tiles go out through the
+    // streaming kernels where the level writes them as cheaply as ordinary
+    // ones, as the linear frames' rows do.
+    const StreamScope streams(k, k.streamTiles && isStreamedRgb565(k, frameBytes));
+    const Kernels kt = forClipTable(streams.kernels(), clipTable);
+    const TileSweep sweep{luma, chroma, width, firstRow, rows, out, pitch, clipTable};
+    if (streams.streams()) {
+        sweepTileRows<kStreamedBandRows>(kt, sweep);
+    } else {
+        sweepTileRows<kTileRows>(kt, sweep);
     }
 }
 

@@ -65,10 +65,13 @@ void copyFrame(const Kernels& k, const SourceRows* src, const DestRows* dst, int
 // RGB565 of luma rows firstRow to firstRow + rows - 1 (firstRow a multiple
 // of 32) of a tiled frame, `width` pixels each, tile by tile, with the tiled
 // frames' rule. A luma tile row r takes the upper (r even) or lower half of
-// chroma tile row r / 2. Pixel row y goes to out + y * pitch.
+// chroma tile row r / 2. Pixel row y goes to out + y * pitch. Streams the
+// output, with the standard table, where the level writes tiles that way as
+// cheaply (streamTiles) and the whole frame writes more than the table's
+// RGB565 threshold.
 void tilesToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPlane& chroma,
                    int64_t width, int64_t firstRow, int64_t rows, uint8_t* out, ptrdiff_t pitch,
-                   const uint8_t* clipTable);
+                   const uint8_t* clipTable, int64_t frameBytes);
 
 // The RGB565 rule a linear frame is converted with.
 enum class Rgb565Rule {

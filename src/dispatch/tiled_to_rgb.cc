@@ -44,7 +44,7 @@ int convertNV12TileWith(const Kernels& k, const ColorConvertParams& src,
 
     const TiledPlane luma{src.buffer, tilesPerRow, lumaTileRows};
     const TiledPlane chroma{src.buffer + chromaPlane, tilesPerRow, chromaTileRows};
-    tilesToRgb565(k, luma, chroma, W, 0, H, dst.buffer, 2 * W, clipTable);
+    tilesToRgb565(k, luma, chroma, W, 0, H, dst.buffer, 2 * W, clipTable, 2 * W * H);
     return kDone;
 }
 

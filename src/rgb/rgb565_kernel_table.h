@@ -20,6 +20,13 @@ struct Rgb565Kernels {
     // The standard table's kernels for pictures larger than the caches.
     Rgb565BlockFn cbCrToRgb565BlockClampStream;
     Rgb565BlockFn crCbToBgr565BlockClampStream;
+    // Whether a frame written a tile at a time (128 bytes to each of 32
+    // rows) gains by streaming. The x86 levels write those lines as cheaply
+    // either way; NEON has no interleaving non-temporal store, so its
+    // streaming kernel zips every 16 pixels first, 3.40 instructions a
+    // pixel for tiled 1920 x 1080 against 3.18, for a gain no Arm
+    // measurement here can show.
+    bool streamTiles;
 };
 
 // As initRepackKernels: the scalar kernels, then each level in `levels`,
@@ -31,6 +38,7 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
     k.crCbToBgr565BlockClamp = crCbToBgr565Block_scalar;
     k.cbCrToRgb565BlockClampStream = cbCrToRgb565Block_scalar;
     k.crCbToBgr565BlockClampStream = crCbToBgr565Block_scalar;
+    k.streamTiles = false;
 #if defined(__aarch64__)
     if (levels & kLevelNeon) {
         k.cbCrToRgb565Block = cbCrToRgb565Block_neon;
@@ -50,6 +58,7 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
         k.crCbToBgr565BlockClamp = crCbToBgr565BlockClamp_sse2;
         k.cbCrToRgb565BlockClampStream = cbCrToRgb565BlockClampStream_sse2;
         k.crCbToBgr565BlockClampStream = crCbToBgr565BlockClampStream_sse2;
+        k.streamTiles = true;
         fence = finishStreams_sse2;
     }
     if (levels & kLevelAvx2) {
@@ -59,6 +68,7 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
         k.crCbToBgr565BlockClamp = crCbToBgr565BlockClamp_avx2;
         k.cbCrToRgb565BlockClampStream = cbCrToRgb565BlockClampStream_avx2;
         k.crCbToBgr565BlockClampStream = crCbToBgr565BlockClampStream_avx2;
+        k.streamTiles = true;
         fence = finishStreams_sse2;
     }
     if (levels & kLevelAvx512) {
@@ -68,6 +78,7 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
         k.crCbToBgr565BlockClamp = crCbToBgr565BlockClamp_avx512;
         k.cbCrToRgb565BlockClampStream = cbCrToRgb565BlockClampStream_avx512;
         k.crCbToBgr565BlockClampStream = crCbToBgr565BlockClampStream_avx512;
+        k.streamTiles = true;
         fence = finishStreams_sse2;
     }
 #endif
