@@ -633,6 +633,18 @@ void writeGoals(FILE* out) {
     }
 }
 
+// Where the converters start to stream on this machine, as the library
+// worked it out from the processor's caches when it was loaded.
+std::string streamingThresholds() {
+    const quillon::Kernels& k = quillon::loadedKernels();
+    char text[320];
+    snprintf(text, sizeof text,
+             "Streaming stores on this machine (from the processor's last cache level, read once "
+             "at load): de-tiling and repacking from %.2f MiB written, RGB565 from over %.2f MiB.",
+             double(k.streamingBytes) / (1 << 20), double(k.rgb565StreamingBytes) / (1 << 20));
+    return text;
+}
+
 void writeMarkdown(const char* path) {
     FILE* out = fopen(path, "w");
     if (!out) {
@@ -669,6 +681,7 @@ void writeMarkdown(const char* path) {
             "no eviction on this processor, so cold is warm here"
 #endif
     );
+    fprintf(out, "%s\n\n", streamingThresholds().c_str());
     if (!gstChecks().empty()) {
         // Both must read the same tiles for their times to compare.
         fprintf(out, "GStreamer and quillon de-tiling the same picture to semi-planar, once, "
@@ -734,6 +747,7 @@ int main(int argc, char** argv) {
     }
     int restCount = static_cast<int>(rest.size());
     benchmark::Initialize(&restCount, rest.data());
+    fprintf(stderr, "%s\n", streamingThresholds().c_str());
     if (!qbench::evictionWorks()) {
         fprintf(stderr, "no cache eviction on this processor: cold figures are warm ones\n");
     }
