@@ -247,10 +247,13 @@ void registerKernels(bool cold) {
                      [=] { interleaveByLine(in, in + 4096, dst, n); }, minTime);
         registerCall(key(halves.route, bytes, cold) + "/exported", cold, halvesSpans,
                      [=] { interleave(in, dst, n, YUV420P, n); }, minTime);
-        registerCall(key(row.route, pixels, cold) + "/exported", cold, mergeSpans, [=] {
-            unsigned char* at = dst;
-            nv12TileComputeRGB(&at, src + 4096, src, size_t(n), size_t(2 * n), table);
-        }, minTime);
+        registerCall(
+            key(row.route, pixels, cold) + "/exported", cold, mergeSpans,
+            [=] {
+                unsigned char* at = dst;
+                nv12TileComputeRGB(&at, src + 4096, src, size_t(n), size_t(2 * n), table);
+            },
+            minTime);
 #if defined(QUILLON_HAVE_LIBYUV)
         split.peer = "SplitUVPlane";
         registerCall(key(split.route, bytes, cold) + "/libyuv", cold, splitSpans, [=] {
@@ -316,73 +319,115 @@ void registerConsecutiveRows(bool cold) {
     const std::vector<Span> rgb = {{src, rows * n + rows * n / 2}, {dst, 2 * rows * n}};
 
     Line& split = line("deinterleave", size, double(rows) * n);
-    registerLevels(key(split.route, size, cold), cold, one, [=](const quillon::Kernels& k) {
-        for (size_t r = 0; r < rows; ++r) {
-            quillon::deinterleaveWith(k, src + r * n, dst + r * n / 2, dst2 + r * n / 2, int(n));
-        }
-    }, minTime);
-    registerCall(key(split.route, size, cold) + "/exported", cold, one, [=] {
-        for (size_t r = 0; r < rows; ++r) deinterleave(src + r * n, dst + r * n / 2, dst2 + r * n / 2, int(n));
-    }, minTime);
+    registerLevels(
+        key(split.route, size, cold), cold, one,
+        [=](const quillon::Kernels& k) {
+            for (size_t r = 0; r < rows; ++r) {
+                quillon::deinterleaveWith(k, src + r * n, dst + r * n / 2, dst2 + r * n / 2,
+                                          int(n));
+            }
+        },
+        minTime);
+    registerCall(
+        key(split.route, size, cold) + "/exported", cold, one,
+        [=] {
+            for (size_t r = 0; r < rows; ++r)
+                deinterleave(src + r * n, dst + r * n / 2, dst2 + r * n / 2, int(n));
+        },
+        minTime);
     Line& merge = line("interleaveByLine", size, 2.0 * rows * n);
-    registerLevels(key(merge.route, size, cold), cold, two, [=](const quillon::Kernels& k) {
-        for (size_t r = 0; r < rows; ++r) {
-            quillon::interleaveByLineWith(k, src + r * n, second + r * n, dst + 2 * r * n, int(n));
-        }
-    }, minTime);
-    registerCall(key(merge.route, size, cold) + "/exported", cold, two, [=] {
-        for (size_t r = 0; r < rows; ++r) interleaveByLine(src + r * n, second + r * n, dst + 2 * r * n, int(n));
-    }, minTime);
+    registerLevels(
+        key(merge.route, size, cold), cold, two,
+        [=](const quillon::Kernels& k) {
+            for (size_t r = 0; r < rows; ++r) {
+                quillon::interleaveByLineWith(k, src + r * n, second + r * n, dst + 2 * r * n,
+                                              int(n));
+            }
+        },
+        minTime);
+    registerCall(
+        key(merge.route, size, cold) + "/exported", cold, two,
+        [=] {
+            for (size_t r = 0; r < rows; ++r)
+                interleaveByLine(src + r * n, second + r * n, dst + 2 * r * n, int(n));
+        },
+        minTime);
     Line& halves = line("interleave", size, double(rows) * n);
-    registerLevels(key(halves.route, size, cold), cold, one, [=](const quillon::Kernels& k) {
-        for (size_t r = 0; r < rows; ++r) {
-            quillon::interleaveWith(k, src + r * n, dst + r * n, int(n), YUV420P);
-        }
-    }, minTime);
-    registerCall(key(halves.route, size, cold) + "/exported", cold, one, [=] {
-        for (size_t r = 0; r < rows; ++r) interleave(src + r * n, dst + r * n, int(n), YUV420P, int(n));
-    }, minTime);
+    registerLevels(
+        key(halves.route, size, cold), cold, one,
+        [=](const quillon::Kernels& k) {
+            for (size_t r = 0; r < rows; ++r) {
+                quillon::interleaveWith(k, src + r * n, dst + r * n, int(n), YUV420P);
+            }
+        },
+        minTime);
+    registerCall(
+        key(halves.route, size, cold) + "/exported", cold, one,
+        [=] {
+            for (size_t r = 0; r < rows; ++r)
+                interleave(src + r * n, dst + r * n, int(n), YUV420P, int(n));
+        },
+        minTime);
     // Each chroma row serves two luma rows, as in a frame.
     Line& row = line("nv12TileComputeRGB", pixels, 2.5 * rows * n);
-    registerLevels(key(row.route, pixels, cold), cold, rgb, [=](const quillon::Kernels& k) {
-        for (size_t r = 0; r < rows; ++r) {
-            quillon::forClipTable(k, table).cbCrToRgb565Block(src + r * n, 0, second + r / 2 * n, 0,
-                                                              dst + 2 * r * n, 0, n, 1, table);
-        }
-    }, minTime);
-    registerCall(key(row.route, pixels, cold) + "/exported", cold, rgb, [=] {
-        unsigned char* at = dst;
-        for (size_t r = 0; r < rows; ++r) nv12TileComputeRGB(&at, second + r / 2 * n, src + r * n, n, 2 * n, table);
-    }, minTime);
+    registerLevels(
+        key(row.route, pixels, cold), cold, rgb,
+        [=](const quillon::Kernels& k) {
+            for (size_t r = 0; r < rows; ++r) {
+                quillon::forClipTable(k, table).cbCrToRgb565Block(
+                    src + r * n, 0, second + r / 2 * n, 0, dst + 2 * r * n, 0, n, 1, table);
+            }
+        },
+        minTime);
+    registerCall(
+        key(row.route, pixels, cold) + "/exported", cold, rgb,
+        [=] {
+            unsigned char* at = dst;
+            for (size_t r = 0; r < rows; ++r)
+                nv12TileComputeRGB(&at, second + r / 2 * n, src + r * n, n, 2 * n, table);
+        },
+        minTime);
 #if defined(QUILLON_HAVE_LIBYUV)
     split.peer = "SplitUVPlane";
-    registerCall(key(split.route, size, cold) + "/libyuv", cold, one, [=] {
-        for (size_t r = 0; r < rows; ++r) {
-            libyuv::SplitUVPlane(src + r * n, int(n), dst + r * n / 2, int(n / 2), dst2 + r * n / 2,
-                                 int(n / 2), int(n / 2), 1);
-        }
-    }, minTime);
+    registerCall(
+        key(split.route, size, cold) + "/libyuv", cold, one,
+        [=] {
+            for (size_t r = 0; r < rows; ++r) {
+                libyuv::SplitUVPlane(src + r * n, int(n), dst + r * n / 2, int(n / 2),
+                                     dst2 + r * n / 2, int(n / 2), int(n / 2), 1);
+            }
+        },
+        minTime);
     merge.peer = "MergeUVPlane";
-    registerCall(key(merge.route, size, cold) + "/libyuv", cold, two, [=] {
-        for (size_t r = 0; r < rows; ++r) {
-            libyuv::MergeUVPlane(src + r * n, int(n), second + r * n, int(n), dst + 2 * r * n,
-                                 int(2 * n), int(n), 1);
-        }
-    }, minTime);
+    registerCall(
+        key(merge.route, size, cold) + "/libyuv", cold, two,
+        [=] {
+            for (size_t r = 0; r < rows; ++r) {
+                libyuv::MergeUVPlane(src + r * n, int(n), second + r * n, int(n), dst + 2 * r * n,
+                                     int(2 * n), int(n), 1);
+            }
+        },
+        minTime);
     halves.peer = "MergeUVPlane";
-    registerCall(key(halves.route, size, cold) + "/libyuv", cold, one, [=] {
-        for (size_t r = 0; r < rows; ++r) {
-            libyuv::MergeUVPlane(src + r * n, int(n / 2), src + r * n + n / 2, int(n / 2),
-                                 dst + r * n, int(n), int(n / 2), 1);
-        }
-    }, minTime);
+    registerCall(
+        key(halves.route, size, cold) + "/libyuv", cold, one,
+        [=] {
+            for (size_t r = 0; r < rows; ++r) {
+                libyuv::MergeUVPlane(src + r * n, int(n / 2), src + r * n + n / 2, int(n / 2),
+                                     dst + r * n, int(n), int(n / 2), 1);
+            }
+        },
+        minTime);
     row.peer = "NV12ToRGB565";
-    registerCall(key(row.route, pixels, cold) + "/libyuv", cold, rgb, [=] {
-        for (size_t r = 0; r < rows; ++r) {
-            libyuv::NV12ToRGB565(src + r * n, int(n), second + r / 2 * n, int(n), dst + 2 * r * n,
-                                 int(2 * n), int(n), 1);
-        }
-    }, minTime);
+    registerCall(
+        key(row.route, pixels, cold) + "/libyuv", cold, rgb,
+        [=] {
+            for (size_t r = 0; r < rows; ++r) {
+                libyuv::NV12ToRGB565(src + r * n, int(n), second + r / 2 * n, int(n),
+                                     dst + 2 * r * n, int(2 * n), int(n), 1);
+            }
+        },
+        minTime);
 #endif
 }
 
@@ -739,8 +784,8 @@ void writeGoals(FILE* out) {
                     g.peer,
                 "≤ 1.00", each([&](const Column& c) {
                     if (strcmp(c.size, "1920x1080") != 0) return std::string();
-                    const Line* l = findLine(g.route, std::string("64 ") + g.unit + " x 16200 rows",
-                                             c.cold);
+                    const Line* l =
+                        findLine(g.route, std::string("64 ") + g.unit + " x 16200 rows", c.cold);
                     if (!l || l->exportedTime <= 0 || l->peerTime <= 0) return std::string();
                     return verdict(l->exportedTime / l->peerTime, 1.00);
                 }));

@@ -557,13 +557,11 @@ TEST_P(KernelCheck, ThresholdEdges) {
                 const int pitch = route[1] == RGB565 ? (f.width + 3) / 4 * 4 : f.width;
                 ColorConvertParams dst =
                     qtest::record(route[1], pitch, f.height, f.width, f.height, at(want), 64);
-                const std::string where = std::string(levelName()) + " " +
-                                          std::to_string(f.width) + "x" +
-                                          std::to_string(f.height) + " from format " +
-                                          std::to_string(route[0]) + " to " +
-                                          std::to_string(route[1]) + ", threshold " +
-                                          std::to_string(edge) + " for " +
-                                          std::to_string(written) + " bytes written";
+                const std::string where =
+                    std::string(levelName()) + " " + std::to_string(f.width) + "x" +
+                    std::to_string(f.height) + " from format " + std::to_string(route[0]) + " to " +
+                    std::to_string(route[1]) + ", threshold " + std::to_string(edge) + " for " +
+                    std::to_string(written) + " bytes written";
                 ASSERT_EQ(quillon::convertWith(scalar_, src, dst, table), 0) << where;
                 dst.buffer = at(got);
                 ASSERT_EQ(quillon::convertWith(k, src, dst, table), 0) << where;

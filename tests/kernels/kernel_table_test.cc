@@ -104,8 +104,8 @@ TEST(KernelTable, StreamingThresholdsFollowTheSharedCache) {
 TEST(KernelTable, CacheSizeFromItsDescriptor) {
     const struct {
         uint32_t ways, partitions, line, sets;
-    } caches[] = {{16, 1, 64, 32768}, {12, 1, 64, 64}, {16, 1, 64, 1024}, {20, 1, 64, 24576},
-                  {1, 1, 1, 1},       {1024, 1024, 4096, 1}};
+    } caches[] = {{16, 1, 64, 32768}, {12, 1, 64, 64}, {16, 1, 64, 1024},
+                  {20, 1, 64, 24576}, {1, 1, 1, 1},    {1024, 1024, 4096, 1}};
     for (const auto& c : caches) {
         const uint32_t ebx = (c.ways - 1) << 22 | (c.partitions - 1) << 12 | (c.line - 1);
         EXPECT_EQ(quillon::cacheBytesFromLeaf(ebx, c.sets - 1),
@@ -131,7 +131,8 @@ TEST(KernelTable, ThresholdsAreTheProcessorsInEveryTable) {
 #endif
     EXPECT_EQ(loaded.streamingBytes, want.copyBytes);
     EXPECT_EQ(loaded.rgb565StreamingBytes, want.rgb565Bytes);
-    for (const unsigned levels : {quillon::kScalarOnly, quillon::kBaselineLevels, quillon::kAllLevels}) {
+    for (const unsigned levels :
+         {quillon::kScalarOnly, quillon::kBaselineLevels, quillon::kAllLevels}) {
         const Kernels k = quillon::chooseKernels(levels);
         EXPECT_EQ(k.streamingBytes, loaded.streamingBytes) << "levels " << levels;
         EXPECT_EQ(k.rgb565StreamingBytes, loaded.rgb565StreamingBytes) << "levels " << levels;
