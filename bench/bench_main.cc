@@ -248,6 +248,13 @@ void registerKernels(bool cold) {
                      [=] { interleaveByLine(in, in + 4096, dst, n); }, minTime);
         registerCall(key(halves.route, bytes, cold) + "/exported", cold, halvesSpans,
                      [=] { interleave(in, dst, n, YUV420P, n); }, minTime);
+        registerCall(
+            key(row.route, pixels, cold) + "/exported", cold, mergeSpans,
+            [=] {
+                unsigned char* at = dst;
+                nv12TileComputeRGB(&at, src + 4096, src, size_t(n), size_t(2 * n), table);
+            },
+            minTime);
 #if defined(QUILLON_HAVE_LIBYUV)
         split.peer = "SplitUVPlane";
         registerCall(key(split.route, bytes, cold) + "/libyuv", cold, splitSpans, [=] {
@@ -277,6 +284,152 @@ void registerKernels(bool cold) {
                                                   src + 4096, 64, 32, 128, table);
                    },
                    minTime);
+}
+
+// The row primitives as a converter of a narrow frame calls them: one call
+// per 64-byte row, down kConsecutiveRows rows of one plane laid end to end,
+// beside libyuv's plane functions called the same way, one row at a time.
+// Warm, the planes (1 to 2 MiB) stay in the second and third cache levels.
+constexpr int kConsecutiveRows = 16200;
+constexpr int kRowBytes = 64;
+
+void registerConsecutiveRows(bool cold) {
+    constexpr size_t rows = kConsecutiveRows, n = kRowBytes;
+    static qbench::Buffer in = [] {
+        qbench::Buffer v(2 * rows * n);
+        for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(i * 131 + 7);
+        return v;
+    }();
+    static qbench::Buffer out(2 * rows * n);
+    uint8_t* const src = in.data();
+    uint8_t* const second = src + rows * n;  // a second plane, or the chroma
+    uint8_t* const dst = out.data();
+    uint8_t* const dst2 = dst + rows * n / 2;
+    unsigned char* table = qbench::clampTable();
+    const double minTime = cold ? kColdFrameMinTime : 0;
+    const std::string size = "64 bytes x 16200 rows";
+    const std::string pixels = "64 pixels x 16200 rows";
+    const auto line = [&](const char* name, const std::string& sz, double moved) -> Line& {
+        Line& l = newLine(name, sz, cold, double(rows) * n, moved);
+        registerMemcpy(key(name, sz, cold), cold, buffer(size_t(moved), 1),
+                       buffer(size_t(moved), 0), minTime);
+        return l;
+    };
+    const std::vector<Span> one = {{src, rows * n}, {dst, rows * n}};
+    const std::vector<Span> two = {{src, 2 * rows * n}, {dst, 2 * rows * n}};
+    const std::vector<Span> rgb = {{src, rows * n + rows * n / 2}, {dst, 2 * rows * n}};
+
+    Line& split = line("deinterleave", size, double(rows) * n);
+    registerLevels(
+        key(split.route, size, cold), cold, one,
+        [=](const quillon::Kernels& k) {
+            for (size_t r = 0; r < rows; ++r) {
+                quillon::deinterleaveWith(k, src + r * n, dst + r * n / 2, dst2 + r * n / 2,
+                                          int(n));
+            }
+        },
+        minTime);
+    registerCall(
+        key(split.route, size, cold) + "/exported", cold, one,
+        [=] {
+            for (size_t r = 0; r < rows; ++r)
+                deinterleave(src + r * n, dst + r * n / 2, dst2 + r * n / 2, int(n));
+        },
+        minTime);
+    Line& merge = line("interleaveByLine", size, 2.0 * rows * n);
+    registerLevels(
+        key(merge.route, size, cold), cold, two,
+        [=](const quillon::Kernels& k) {
+            for (size_t r = 0; r < rows; ++r) {
+                quillon::interleaveByLineWith(k, src + r * n, second + r * n, dst + 2 * r * n,
+                                              int(n));
+            }
+        },
+        minTime);
+    registerCall(
+        key(merge.route, size, cold) + "/exported", cold, two,
+        [=] {
+            for (size_t r = 0; r < rows; ++r)
+                interleaveByLine(src + r * n, second + r * n, dst + 2 * r * n, int(n));
+        },
+        minTime);
+    Line& halves = line("interleave", size, double(rows) * n);
+    registerLevels(
+        key(halves.route, size, cold), cold, one,
+        [=](const quillon::Kernels& k) {
+            for (size_t r = 0; r < rows; ++r) {
+                quillon::interleaveWith(k, src + r * n, dst + r * n, int(n), YUV420P);
+            }
+        },
+        minTime);
+    registerCall(
+        key(halves.route, size, cold) + "/exported", cold, one,
+        [=] {
+            for (size_t r = 0; r < rows; ++r)
+                interleave(src + r * n, dst + r * n, int(n), YUV420P, int(n));
+        },
+        minTime);
+    // Each chroma row serves two luma rows, as in a frame.
+    Line& row = line("nv12TileComputeRGB", pixels, 2.5 * rows * n);
+    registerLevels(
+        key(row.route, pixels, cold), cold, rgb,
+        [=](const quillon::Kernels& k) {
+            for (size_t r = 0; r < rows; ++r) {
+                quillon::forClipTable(k, table).cbCrToRgb565Block(
+                    src + r * n, 0, second + r / 2 * n, 0, dst + 2 * r * n, 0, n, 1, table);
+            }
+        },
+        minTime);
+    registerCall(
+        key(row.route, pixels, cold) + "/exported", cold, rgb,
+        [=] {
+            unsigned char* at = dst;
+            for (size_t r = 0; r < rows; ++r)
+                nv12TileComputeRGB(&at, second + r / 2 * n, src + r * n, n, 2 * n, table);
+        },
+        minTime);
+#if defined(QUILLON_HAVE_LIBYUV)
+    split.peer = "SplitUVPlane";
+    registerCall(
+        key(split.route, size, cold) + "/libyuv", cold, one,
+        [=] {
+            for (size_t r = 0; r < rows; ++r) {
+                libyuv::SplitUVPlane(src + r * n, int(n), dst + r * n / 2, int(n / 2),
+                                     dst2 + r * n / 2, int(n / 2), int(n / 2), 1);
+            }
+        },
+        minTime);
+    merge.peer = "MergeUVPlane";
+    registerCall(
+        key(merge.route, size, cold) + "/libyuv", cold, two,
+        [=] {
+            for (size_t r = 0; r < rows; ++r) {
+                libyuv::MergeUVPlane(src + r * n, int(n), second + r * n, int(n), dst + 2 * r * n,
+                                     int(2 * n), int(n), 1);
+            }
+        },
+        minTime);
+    halves.peer = "MergeUVPlane";
+    registerCall(
+        key(halves.route, size, cold) + "/libyuv", cold, one,
+        [=] {
+            for (size_t r = 0; r < rows; ++r) {
+                libyuv::MergeUVPlane(src + r * n, int(n / 2), src + r * n + n / 2, int(n / 2),
+                                     dst + r * n, int(n), int(n / 2), 1);
+            }
+        },
+        minTime);
+    row.peer = "NV12ToRGB565";
+    registerCall(
+        key(row.route, pixels, cold) + "/libyuv", cold, rgb,
+        [=] {
+            for (size_t r = 0; r < rows; ++r) {
+                libyuv::NV12ToRGB565(src + r * n, int(n), second + r / 2 * n, int(n),
+                                     dst + 2 * r * n, int(2 * n), int(n), 1);
+            }
+        },
+        minTime);
+#endif
 }
 
 // libyuv's closest function for a route, or nothing.
@@ -561,9 +714,10 @@ void writeGoals(FILE* out) {
             "Each figure is the best level's median (or the named level's) against the peer's "
             "median in the same run and the same cache state; ✓ within the bound, ✗ over it. The row "
             "primitives' full-width rows are 1920 bytes in the 1920x1080 columns and 3840 "
-            "bytes in the 3840x2160 one. For the three chroma primitives at 64 bytes the "
+            "bytes in the 3840x2160 one. For the row primitives at 64 bytes the "
             "figure is the exported call's, which finds its kernels in the table chosen at "
-            "load.\n\n");
+            "load; on consecutive rows it is called once per row down 16,200 rows of one "
+            "plane, as a converter of a narrow frame calls it, and so is libyuv's function.\n\n");
     fprintf(out, "| Measure | Bound |");
     for (const Column& c : kColumns) fprintf(out, " %s %s |", c.size, c.cold ? "cold" : "warm");
     fprintf(out, "\n|---|---|---|---|---|\n");
@@ -667,6 +821,18 @@ void writeGoals(FILE* out) {
                     }
                     return verdict(toPeer(l), 1.00);
                 }));
+        // The same call down the rows of a narrow plane, where each call's
+        // fixed cost adds up and the rows come from the outer caches.
+        goalRow(out,
+                std::string(g.route) + ", 64 " + g.unit + " × 16,200 consecutive rows, × libyuv " +
+                    g.peer,
+                "≤ 1.00", each([&](const Column& c) {
+                    if (strcmp(c.size, "1920x1080") != 0) return std::string();
+                    const Line* l =
+                        findLine(g.route, std::string("64 ") + g.unit + " x 16200 rows", c.cold);
+                    if (!l || l->exportedTime <= 0 || l->peerTime <= 0) return std::string();
+                    return verdict(l->exportedTime / l->peerTime, 1.00);
+                }));
         goalRow(out, std::string(g.route) + ", full row, × libyuv " + g.peer, "≤ 1.00",
                 each([&](const Column& c) {
                     return verdict(toPeer(findLine(g.route,
@@ -675,6 +841,18 @@ void writeGoals(FILE* out) {
                                    1.00);
                 }));
     }
+}
+
+// Where the converters start to stream on this machine, as the library
+// worked it out from the processor's caches when it was loaded.
+std::string streamingThresholds() {
+    const quillon::Kernels& k = quillon::loadedKernels();
+    char text[320];
+    snprintf(text, sizeof text,
+             "Streaming stores on this machine (from the processor's last cache level, read once "
+             "at load): de-tiling and repacking from %.2f MiB written, RGB565 from over %.2f MiB.",
+             double(k.streamingBytes) / (1 << 20), double(k.rgb565StreamingBytes) / (1 << 20));
+    return text;
 }
 
 void writeMarkdown(const char* path) {
@@ -701,7 +879,8 @@ void writeMarkdown(const char* path) {
             "are measured the same way. Only the vector levels are measured cold.\n"
             "- Row primitives run on a single row (a pixel is a chroma pair for the chroma "
             "ones): warm it stays in the first cache level, cold it comes from memory on every "
-            "call.\n"
+            "call. On consecutive rows they are called once per 64-byte row down 16,200 rows "
+            "of one plane, which warm stay in the outer caches.\n"
             "- libyuv is given the linear layout nearest to the route's source, and "
             "GStreamer's GstVideoConverter (one thread, no dithering) a copy of the tiled "
             "source laid out as its NV12_64Z32, writing its own layout of the destination.\n\n",
@@ -713,6 +892,7 @@ void writeMarkdown(const char* path) {
             "no eviction on this processor, so cold is warm here"
 #endif
     );
+    fprintf(out, "%s\n\n", streamingThresholds().c_str());
     if (!gstChecks().empty()) {
         // Both must read the same tiles for their times to compare.
         fprintf(out, "GStreamer and quillon de-tiling the same picture to semi-planar, once, "
@@ -778,6 +958,7 @@ int main(int argc, char** argv) {
     }
     int restCount = static_cast<int>(rest.size());
     benchmark::Initialize(&restCount, rest.data());
+    fprintf(stderr, "%s\n", streamingThresholds().c_str());
     if (!qbench::evictionWorks()) {
         fprintf(stderr, "no cache eviction on this processor: cold figures are warm ones\n");
     }
@@ -786,6 +967,8 @@ int main(int argc, char** argv) {
     }
     registerKernels(false);
     registerKernels(true);
+    registerConsecutiveRows(false);
+    registerConsecutiveRows(true);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();

@@ -1,5 +1,6 @@
 // The exported tile and row routines of the RGB565 rule, each an adapter
-// that chooses the kernels and calls the walk below.
+// that takes its kernels from the table chosen at load and calls the walk
+// below: a tile or a row is too little work to pay for choosing a table.
 #include "core/tile_block.h"
 #include "quillon.h"
 #include "rgb/standard_table.h"
@@ -9,9 +10,14 @@ void nv12TileComputeRGB(unsigned char** out, const unsigned char* chroma, const 
     // With no pixels nothing but the pointer moves, and the table is not
     // touched.
     if (count > 0) {
-        const quillon::Kernels k =
-            quillon::forClipTable(quillon::chooseKernels(quillon::kAllLevels), clipTable);
-        k.cbCrToRgb565Block(luma, 0, chroma, 0, *out, 0, count, 1, clipTable);
+        // A row of 64 pixels costs about as much as choosing and copying a
+        // whole table would, so the call takes the one kernel it needs from
+        // the table chosen at load, by the same test forClipTable makes.
+        const quillon::Kernels& k = quillon::loadedKernels();
+        const quillon::Rgb565BlockFn row = quillon::isStandardClampTable(clipTable)
+                                               ? k.cbCrToRgb565BlockClamp
+                                               : k.cbCrToRgb565Block;
+        row(luma, 0, chroma, 0, *out, 0, count, 1, clipTable);
     }
     // The caller passes its picture's row pitch, so *out lands on the next
     // row whatever the count.
@@ -22,9 +28,14 @@ void nv12TileTraverseBlock(unsigned char** out, const unsigned char* luma,
                            const unsigned char* chroma, unsigned long blockWidth,
                            unsigned long blockHeight, unsigned long stride,
                            unsigned char* clipTable) {
-    quillon::Kernels k = quillon::chooseKernels(quillon::kAllLevels);
-    if (blockWidth > 0 && blockHeight > 0) k = quillon::forClipTable(k, clipTable);
-    quillon::traverseTileBlock(k, out, luma, chroma, blockWidth, blockHeight, stride, clipTable);
+    if (blockWidth == 0 || blockHeight == 0) {
+        // Nothing converts, so the table is not read; only *out moves.
+        quillon::traverseTileBlock(quillon::loadedKernels(), out, luma, chroma, blockWidth,
+                                   blockHeight, stride, clipTable);
+        return;
+    }
+    quillon::traverseTileBlock(quillon::forClipTable(quillon::loadedKernels(), clipTable), out,
+                               luma, chroma, blockWidth, blockHeight, stride, clipTable);
 }
 
 unsigned long nv12TileGetTiledMemBlockNum(unsigned long tileX, unsigned long tileY,

@@ -28,7 +28,13 @@ unsigned availableLevels() {
 }
 
 Kernels chooseKernels(unsigned allowedLevels) {
-    return kernelsFor(allowedLevels & availableLevels());
+    Kernels k = kernelsFor(allowedLevels & availableLevels());
+    // The processor's thresholds were read once, into the loaded table;
+    // before that, it holds the constants kernelsFor gives.
+    const Kernels& loaded = loadedKernels();
+    k.streamingBytes = loaded.streamingBytes;
+    k.rgb565StreamingBytes = loaded.rgb565StreamingBytes;
+    return k;
 }
 
 namespace loaded {
@@ -52,6 +58,11 @@ __attribute__((constructor)) void chooseAtLoad() {
     // loader runs constructors in. It gathers them only once.
     __builtin_cpu_init();
     chosen.best = chooseKernels(kAllLevels);
+    // The one place the caches are asked for: CPUID traps under a
+    // hypervisor, and every later table copies what this one holds.
+    const StreamingThresholds t = streamingThresholdsFor(sharedCacheOfThisProcessor());
+    chosen.best.streamingBytes = t.copyBytes;
+    chosen.best.rgb565StreamingBytes = t.rgb565Bytes;
     chosen.table.store(&chosen.best, std::memory_order_release);
     // Once filled, the table is no writable set of function pointers for a
     // stray or hostile write to redirect. Hardening only: where the system

@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "cpu/levels.h"
+#include "cpu/shared_cache.h"
 #include "cpu/stream_fence.h"
 #include "repack/repack_kernel_table.h"
 #include "rgb/rgb565_kernel_table.h"
@@ -20,26 +21,75 @@ namespace quillon {
 
 // From this many bytes written by one call, a frame is taken not to stay in
 // the caches and the copying converters (de-tiling and repacking) write it
-// through the streaming kernels. A 1920 x 1080 frame (3 MiB) stays below, as
-// it does in the caches of a desktop processor, where ordinary stores measure
-// faster when the frame is reused; 3840 x 2160 (12 MiB) is above.
-constexpr int64_t kStreamingBytes = int64_t{8} << 20;
+// through the streaming kernels. RGB565 output larger than its threshold is
+// written past the caches when the table is the standard clamp. Both come
+// from the processor's last cache level (streamingThresholdsFor below); the
+// constants here are what a table holds before that is known.
+//
+// On x86-64 these are the rule's figures for a 32 MiB cache shared by 16
+// logical processors, a desktop's or a server die's, until the library's
+// initialiser has read the processor's own.
+//
+// On AArch64 nothing tells a program its cache sizes without asking the
+// system (the size registers are the kernel's), so the table keeps the rule's
+// figures for a phone: a 4 MiB cluster cache shared by eight cores, as many
+// phones of recent years have. A 1280 x 720 frame (1.3 MiB) then streams where
+// on a desktop only 3840 x 2160 does, since on a phone it cannot stay cached
+// beside the decoder's and the display's own working sets. A bigger Arm
+// machine streams earlier than it would need to, which costs it some speed
+// on warm frames only.
+struct StreamingThresholds {
+    int64_t copyBytes;
+    size_t rgb565Bytes;
+};
+constexpr SharedCache kDesktopSharedCache{int64_t{32} << 20, 16};
+constexpr SharedCache kPhoneSharedCache{int64_t{4} << 20, 8};
 
-// RGB565 output larger than this is written past the caches when the table
-// is the standard clamp: a picture that cannot stay in a core's own caches is
-// better not read into them before each line is filled. Written in long
-// rows, 1920 x 1080 took 0.71x a memcpy of its bytes cold this way against
-// 1.0x with ordinary stores, and the same time warm. That is why this is
-// lower than kStreamingBytes, whose warm runs lost.
-constexpr size_t kRgb565StreamingBytes = size_t{2} << 20;
+// The range of shared caches the rule is sized for. A processor that reports
+// none, or one beyond any single cache made (a hypervisor may pass on any
+// figure), is taken to have the 32 MiB cache above; one reporting less than
+// a megabyte is taken to have that much, so that frames a core's own cache
+// keeps never stream.
+constexpr int64_t kSmallestSharedCache = int64_t{1} << 20;
+constexpr int64_t kLargestSharedCache = int64_t{1} << 30;
+
+// Copies stream from a quarter of the shared cache: source and destination
+// together then take half of it. On a 32 MiB cache, ordinary stores stopped
+// winning on warm frames between 8 and 12 MiB written, and streaming won
+// cold frames at every size; recent versions of the GNU C library's memcpy
+// start their non-temporal stores at the same fraction. RGB565 rows stream
+// from the share of the cache that one logical processor has, the measure
+// older versions of that memcpy used: the kernel reads three bytes for every
+// four it writes and wants the cache for its source rather than its output,
+// and on that 32 MiB cache streaming measured no slower than ordinary stores
+// at any size from 0.6 to 28 MiB, warm or cold, so the threshold may sit as
+// low as a picture one core's work can claim.
+constexpr StreamingThresholds streamingThresholdsFor(SharedCache c) {
+    if (c.bytes <= 0 || c.bytes > kLargestSharedCache) c = kDesktopSharedCache;
+    if (c.bytes < kSmallestSharedCache) c.bytes = kSmallestSharedCache;
+    const int64_t sharedBy = c.sharedBy < 1 ? 1 : c.sharedBy;
+    // Never below half a megabyte, as large as a core's own cache can be.
+    int64_t share = c.bytes / sharedBy;
+    if (share < (int64_t{1} << 19)) share = int64_t{1} << 19;
+    return {c.bytes / 4, static_cast<size_t>(share)};
+}
+
+#if defined(__aarch64__)
+constexpr StreamingThresholds kStreamingUntilKnown = streamingThresholdsFor(kPhoneSharedCache);
+#else
+constexpr StreamingThresholds kStreamingUntilKnown = streamingThresholdsFor(kDesktopSharedCache);
+#endif
+constexpr int64_t kStreamingBytes = kStreamingUntilKnown.copyBytes;
+constexpr size_t kRgb565StreamingBytes = kStreamingUntilKnown.rgb565Bytes;
 
 struct Kernels : RepackKernels, TileKernels, Rgb565Kernels {
     // Whatever streaming kernels the parts hold, this orders their stores;
     // the parts set it beside every streaming kernel they install.
     FinishStreamsFn finishStreams;
     // Where the converters start to stream, as above. The table carries
-    // them so that a test or a fuzzer can send small frames down the
-    // streaming paths.
+    // them so that the processor's own can be put in once they are known,
+    // and a test or a fuzzer can send small frames down the streaming
+    // paths.
     int64_t streamingBytes;
     size_t rgb565StreamingBytes;
 };
@@ -63,8 +113,9 @@ constexpr Kernels kernelsFor(unsigned levels) {
 unsigned availableLevels();
 
 // kernelsFor the allowed levels that are built and present on this
-// processor. The library keeps no state, so every exported call may ask and
-// pass the table down.
+// processor, with the streaming thresholds of the loaded table (below), so
+// that no call asks the processor for its caches. The library keeps no
+// state, so every exported call may ask and pass the table down.
 Kernels chooseKernels(unsigned allowedLevels);
 
 namespace loaded {

@@ -69,12 +69,15 @@ bool aligned32(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 31) == 
 
 void splitPairsRow_avx2(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs) {
     const int done = splitGroups<false>(src, first, second, pairs);
+    // A row of whole groups, as a 64-byte row is, leaves no tail to hand on.
+    if (done == pairs) return;
     splitPairsRow_sse2(src + 2 * static_cast<ptrdiff_t>(done), first + done, second + done,
                        pairs - done);
 }
 
 void mergePairsRow_avx2(const uint8_t* first, const uint8_t* second, uint8_t* dst, int pairs) {
     const int done = mergeGroups<false>(first, second, dst, pairs);
+    if (done == pairs) return;
     mergePairsRow_sse2(first + done, second + done, dst + 2 * static_cast<ptrdiff_t>(done),
                        pairs - done);
 }

@@ -521,6 +521,58 @@ TEST_P(KernelCheck, RouteFrames) {
     }
 }
 
+// A frame on either side of each streaming threshold: the table's
+// thresholds set one byte under the picture's bytes written (the picture's
+// own, whatever the destination's padding), at them and one byte over, so
+// that the frame goes out both ways whichever side the edge itself falls
+// on. The destination starts on a cache line, where RGB565 rows stream.
+TEST_P(KernelCheck, ThresholdEdges) {
+    const std::vector<uint8_t> standard = qtest::clampEntries();
+    unsigned char* table = const_cast<uint8_t*>(standard.data()) - qtest::kTableLow;
+    for (const FrameSize& f : {FrameSize{130, 70}, FrameSize{201, 33}}) {
+        const size_t w = roundUp(f.width, 128), h = roundUp(f.height, 32);
+        const std::vector<uint8_t> source = qtest::randomBytes(1 + 4 * w * h + 16384, 9);
+        const size_t size = 3 + 4 * w * h;
+        const int64_t chroma = int64_t{2} * ((f.width + 1) / 2) * ((f.height + 1) / 2);
+        for (const auto& route : kRoutes) {
+            if (!checksRoute(route[1])) continue;
+            const bool tiled = route[0] == NV12Tile;
+            const int64_t written = route[1] == RGB565 ? int64_t{2} * f.width * f.height
+                                                       : int64_t{f.width} * f.height + chroma;
+            const ColorConvertParams src =
+                qtest::record(route[0], tiled ? w : f.width, tiled ? h : f.height, f.width,
+                              f.height, const_cast<uint8_t*>(source.data()) + 1);
+            for (const int64_t edge : {written - 1, written, written + 1}) {
+                Kernels k = simd_;
+                k.streamingBytes = edge;
+                k.rgb565StreamingBytes = static_cast<size_t>(edge);
+                // A line of guard bytes before the frame, and after it what
+                // the generous size leaves.
+                std::vector<uint8_t> want(size + 128, kGuard), got(size + 128, kGuard);
+                const auto at = [](std::vector<uint8_t>& v) {
+                    const uintptr_t p = reinterpret_cast<uintptr_t>(v.data());
+                    return v.data() + (64 - p % 64) % 64 + 64;
+                };
+                // RGB565 pictures of the tiled route need a width divisible by 4.
+                const int pitch = route[1] == RGB565 ? (f.width + 3) / 4 * 4 : f.width;
+                ColorConvertParams dst =
+                    qtest::record(route[1], pitch, f.height, f.width, f.height, at(want), 64);
+                const std::string where =
+                    std::string(levelName()) + " " + std::to_string(f.width) + "x" +
+                    std::to_string(f.height) + " from format " + std::to_string(route[0]) + " to " +
+                    std::to_string(route[1]) + ", threshold " + std::to_string(edge) + " for " +
+                    std::to_string(written) + " bytes written";
+                ASSERT_EQ(quillon::convertWith(scalar_, src, dst, table), 0) << where;
+                dst.buffer = at(got);
+                ASSERT_EQ(quillon::convertWith(k, src, dst, table), 0) << where;
+                ASSERT_EQ(std::vector<uint8_t>(at(got) - 64, at(got) + size),
+                          std::vector<uint8_t>(at(want) - 64, at(want) + size))
+                    << where;
+            }
+        }
+    }
+}
+
 // Frames too large to stay in the caches go out through the streaming
 // kernels; de-tiled planes in whole lines when their rows start on 16-byte
 // boundaries, as from any allocator, and the ordinary way otherwise.

@@ -71,6 +71,74 @@ TEST(KernelTable, LoadedTableIsTheProcessorsOwn) {
     EXPECT_EQ(memcmp(&quillon::loadedKernels(), &want, sizeof want), 0);
 }
 
+// The rule on the caches processors report, and on what a hypervisor may
+// report instead.
+TEST(KernelTable, StreamingThresholdsFollowTheSharedCache) {
+    constexpr int64_t MiB = int64_t{1} << 20;
+    const struct {
+        const char* name;
+        quillon::SharedCache cache;
+        int64_t copyBytes;
+        size_t rgb565Bytes;
+    } cases[] = {
+        {"a 32 MiB die cache of 16 threads", {32 * MiB, 16}, 8 * MiB, 2 << 20},
+        {"the same cache of 15 threads", {32 * MiB, 15}, 8 * MiB, (32 << 20) / 15},
+        {"a laptop's 8 MiB of 8 threads", {8 * MiB, 8}, 2 * MiB, 1 << 20},
+        {"a phone's 4 MiB of 8 cores", {4 * MiB, 8}, 1 * MiB, 1 << 19},
+        {"a share under half a megabyte", {6 * MiB, 64}, 6 * MiB / 4, 1 << 19},
+        {"a core's own 256 KiB and nothing shared", {MiB / 4, 1}, MiB / 4, 1 << 20},
+        {"no cache reported", {0, 1}, 8 * MiB, 2 << 20},
+        {"a sharing count of zero", {16 * MiB, 0}, 4 * MiB, 16 << 20},
+        {"a package's 384 MiB, more than one cache", {384 * MiB, 15}, 96 * MiB, (384 << 20) / 15},
+        {"beyond any cache", {4096 * MiB, 1}, 8 * MiB, 2 << 20},
+    };
+    for (const auto& c : cases) {
+        const quillon::StreamingThresholds t = quillon::streamingThresholdsFor(c.cache);
+        EXPECT_EQ(t.copyBytes, c.copyBytes) << c.name;
+        EXPECT_EQ(t.rgb565Bytes, c.rgb565Bytes) << c.name;
+    }
+}
+
+// A cache's size from its descriptor, laid out field by field as the
+// processor stores them, each one less than its value.
+TEST(KernelTable, CacheSizeFromItsDescriptor) {
+    const struct {
+        uint32_t ways, partitions, line, sets;
+    } caches[] = {{16, 1, 64, 32768}, {12, 1, 64, 64}, {16, 1, 64, 1024},
+                  {20, 1, 64, 24576}, {1, 1, 1, 1},    {1024, 1024, 4096, 1}};
+    for (const auto& c : caches) {
+        const uint32_t ebx = (c.ways - 1) << 22 | (c.partitions - 1) << 12 | (c.line - 1);
+        EXPECT_EQ(quillon::cacheBytesFromLeaf(ebx, c.sets - 1),
+                  int64_t{c.ways} * c.partitions * c.line * c.sets)
+            << c.ways << " ways of " << c.sets << " sets";
+    }
+}
+
+// Whatever the processor reports, the loaded table's thresholds are the
+// rule's for it, inside the range the rule gives, and every table a call
+// chooses carries the same ones.
+TEST(KernelTable, ThresholdsAreTheProcessorsInEveryTable) {
+    const Kernels& loaded = quillon::loadedKernels();
+    EXPECT_GE(loaded.streamingBytes, quillon::kSmallestSharedCache / 4);
+    EXPECT_LE(loaded.streamingBytes, quillon::kLargestSharedCache / 4);
+    EXPECT_GE(loaded.rgb565StreamingBytes, size_t{1} << 19);
+    EXPECT_LE(loaded.rgb565StreamingBytes, static_cast<size_t>(quillon::kLargestSharedCache));
+#if defined(__x86_64__)
+    const quillon::StreamingThresholds want =
+        quillon::streamingThresholdsFor(quillon::sharedCacheOfThisProcessor());
+#else
+    const quillon::StreamingThresholds want = quillon::kStreamingUntilKnown;
+#endif
+    EXPECT_EQ(loaded.streamingBytes, want.copyBytes);
+    EXPECT_EQ(loaded.rgb565StreamingBytes, want.rgb565Bytes);
+    for (const unsigned levels :
+         {quillon::kScalarOnly, quillon::kBaselineLevels, quillon::kAllLevels}) {
+        const Kernels k = quillon::chooseKernels(levels);
+        EXPECT_EQ(k.streamingBytes, loaded.streamingBytes) << "levels " << levels;
+        EXPECT_EQ(k.rgb565StreamingBytes, loaded.rgb565StreamingBytes) << "levels " << levels;
+    }
+}
+
 // The one table of function pointers the process keeps: once chosen, a write
 // to it faults instead of redirecting every later call.
 TEST(KernelTable, LoadedTableIsReadOnly) {
