@@ -113,42 +113,58 @@ void store32(uint8_t* dst, const uint8_t* luma, const PairTerms& t) {
     }
 }
 
-// Two frame rows that share their chroma row (luma1 null for a lone row):
-// the pair terms are worked out once for both.
-template <bool kExchanged, bool kStream>
-void rowPair(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs, uint8_t* dst0,
-             uint8_t* dst1, size_t count, const uint8_t* clipTable) {
-    // Long rows are fetched 8 KiB ahead in all three streams, as the x86
-    // kernels do; a tile's short rows are fetched by the tile walk.
-    const bool prefetch = count >= 256;
+// Two frame rows that share their chroma row (kBoth false for a lone row):
+// the pair terms are worked out once for both. Whether there is a second
+// row and whether the rows are long enough to fetch ahead are fixed for the
+// loop, so that it tests neither.
+template <bool kExchanged, bool kStream, bool kBoth, bool kPrefetch>
+void rowPairWith(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs, uint8_t* dst0,
+                 uint8_t* dst1, size_t count, const uint8_t* clipTable) {
     size_t x = 0;
     for (; x + 32 <= count; x += 32) {
-        if (prefetch) {
+        if (kPrefetch) {
             __builtin_prefetch(pairs + x + 8192);
             __builtin_prefetch(luma0 + x + 8192);
-            if (luma1 != nullptr) __builtin_prefetch(luma1 + x + 8192);
+            if (kBoth) __builtin_prefetch(luma1 + x + 8192);
         }
         const uint8x16x2_t c = vld2q_u8(pairs + x);
         const uint8x16_t p = kExchanged ? c.val[1] : c.val[0];
         const uint8x16_t q = kExchanged ? c.val[0] : c.val[1];
         const PairTerms t = pairTerms(p, q);
         store32<kExchanged, kStream>(dst0 + 2 * x, luma0 + x, t);
-        if (luma1 != nullptr) store32<kExchanged, kStream>(dst1 + 2 * x, luma1 + x, t);
+        if (kBoth) store32<kExchanged, kStream>(dst1 + 2 * x, luma1 + x, t);
     }
     scalarRest<kExchanged>(luma0 + x, pairs + x, dst0 + 2 * x, count - x, clipTable);
-    if (luma1 != nullptr) {
-        scalarRest<kExchanged>(luma1 + x, pairs + x, dst1 + 2 * x, count - x, clipTable);
+    if (kBoth) scalarRest<kExchanged>(luma1 + x, pairs + x, dst1 + 2 * x, count - x, clipTable);
+}
+
+template <bool kExchanged, bool kStream, bool kPrefetch>
+void blockWith(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
+               ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t count, size_t rows,
+               const uint8_t* clipTable) {
+    size_t i = 0;
+    for (; i + 1 < rows;
+         i += 2, luma += 2 * lumaStride, pairs += pairsStride, dst += 2 * dstStride) {
+        rowPairWith<kExchanged, kStream, true, kPrefetch>(luma, luma + lumaStride, pairs, dst,
+                                                          dst + dstStride, count, clipTable);
+    }
+    if (i < rows) {
+        rowPairWith<kExchanged, kStream, false, kPrefetch>(luma, nullptr, pairs, dst, nullptr,
+                                                           count, clipTable);
     }
 }
 
+// Long rows are fetched 8 KiB ahead in all three streams, as the x86 kernels
+// do; a tile's short rows are fetched by the tile walk.
 template <bool kExchanged, bool kStream = false>
 void block(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs, ptrdiff_t pairsStride,
            uint8_t* dst, ptrdiff_t dstStride, size_t count, size_t rows, const uint8_t* clipTable) {
-    for (size_t i = 0; i < rows;
-         i += 2, luma += 2 * lumaStride, pairs += pairsStride, dst += 2 * dstStride) {
-        const bool both = i + 1 < rows;
-        rowPair<kExchanged, kStream>(luma, both ? luma + lumaStride : nullptr, pairs, dst,
-                                     dst + dstStride, count, clipTable);
+    if (count >= 256) {
+        blockWith<kExchanged, kStream, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride,
+                                             count, rows, clipTable);
+    } else {
+        blockWith<kExchanged, kStream, false>(luma, lumaStride, pairs, pairsStride, dst,
+                                              dstStride, count, rows, clipTable);
     }
 }
 
