@@ -391,31 +391,48 @@ void lookUp16(uint8_t* dst, const uint8_t* luma, const LookupTerms& t, const Seg
     vst2q_u8(dst, bytes);
 }
 
-// Two frame rows that share their chroma row (luma1 null for a lone row),
-// 16 pixels at a time: the pair terms are worked out once for both.
-template <bool kExchanged>
+// Two frame rows that share their chroma row (kBoth false for a lone row),
+// 16 pixels at a time: the pair terms are worked out once for both. As for
+// the standard table, the loop tests neither the second row nor the fetching.
+template <bool kExchanged, bool kBoth, bool kPrefetch>
 void lookUpRowPair(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs,
-                   uint8_t* dst0, uint8_t* dst1, size_t count, const uint8_t* clipTable) {
-    static const uint8_t kLanes[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    const uint8x16_t lanes = vld1q_u8(kLanes);
-    const Segments segments(clipTable);
-    const bool prefetch = count >= 256;
+                   uint8_t* dst0, uint8_t* dst1, size_t count, const uint8_t* clipTable,
+                   const Segments& segments, uint8x16_t lanes) {
     size_t x = 0;
     for (; x + 16 <= count; x += 16) {
-        if (prefetch) {
+        // One request a cache line of each stream, every fourth step.
+        if (kPrefetch && x % 64 == 0) {
             __builtin_prefetch(pairs + x + 8192);
             __builtin_prefetch(luma0 + x + 8192);
-            if (luma1 != nullptr) __builtin_prefetch(luma1 + x + 8192);
+            if (kBoth) __builtin_prefetch(luma1 + x + 8192);
         }
         const uint8x8x2_t c = vld2_u8(pairs + x);
         const LookupTerms t = kExchanged ? lookupTerms(c.val[1], c.val[0])
                                          : lookupTerms(c.val[0], c.val[1]);
         lookUp16<kExchanged>(dst0 + 2 * x, luma0 + x, t, segments, lanes);
-        if (luma1 != nullptr) lookUp16<kExchanged>(dst1 + 2 * x, luma1 + x, t, segments, lanes);
+        if (kBoth) lookUp16<kExchanged>(dst1 + 2 * x, luma1 + x, t, segments, lanes);
     }
     scalarRest<kExchanged>(luma0 + x, pairs + x, dst0 + 2 * x, count - x, clipTable);
-    if (luma1 != nullptr) {
-        scalarRest<kExchanged>(luma1 + x, pairs + x, dst1 + 2 * x, count - x, clipTable);
+    if (kBoth) scalarRest<kExchanged>(luma1 + x, pairs + x, dst1 + 2 * x, count - x, clipTable);
+}
+
+template <bool kExchanged, bool kPrefetch>
+void lookUpBlockWith(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
+                     ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t count,
+                     size_t rows, const uint8_t* clipTable) {
+    static const uint8_t kLanes[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const uint8x16_t lanes = vld1q_u8(kLanes);
+    const Segments segments(clipTable);
+    size_t i = 0;
+    for (; i + 1 < rows;
+         i += 2, luma += 2 * lumaStride, pairs += pairsStride, dst += 2 * dstStride) {
+        lookUpRowPair<kExchanged, true, kPrefetch>(luma, luma + lumaStride, pairs, dst,
+                                                   dst + dstStride, count, clipTable, segments,
+                                                   lanes);
+    }
+    if (i < rows) {
+        lookUpRowPair<kExchanged, false, kPrefetch>(luma, nullptr, pairs, dst, nullptr, count,
+                                                    clipTable, segments, lanes);
     }
 }
 
@@ -423,11 +440,12 @@ template <bool kExchanged>
 void lookUpBlock(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
                  ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t count,
                  size_t rows, const uint8_t* clipTable) {
-    for (size_t i = 0; i < rows;
-         i += 2, luma += 2 * lumaStride, pairs += pairsStride, dst += 2 * dstStride) {
-        const bool both = i + 1 < rows;
-        lookUpRowPair<kExchanged>(luma, both ? luma + lumaStride : nullptr, pairs, dst,
-                                  dst + dstStride, count, clipTable);
+    if (count >= 256) {
+        lookUpBlockWith<kExchanged, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride,
+                                          count, rows, clipTable);
+    } else {
+        lookUpBlockWith<kExchanged, false>(luma, lumaStride, pairs, pairsStride, dst, dstStride,
+                                           count, rows, clipTable);
     }
 }
 
