@@ -2,138 +2,169 @@
 
 #include <arm_neon.h>
 
+#include "repack/nontemporal_neon.h"
 #include "rgb/rgb565_rows.h"
 
-// With the standard clamp table a component is clamp(floor(sum / 256), 0, 255):
-// truncation and flooring differ only for negative sums, which clamp to 0
-// either way. Each sum splits exactly into 256 times a small integer plus a
-// remainder below 2^16 (298 = 256 + 42, 409 = 256 + 153, 517 = 512 + 5,
-// -100 = -256 + 156, -208 = -256 + 48), so with P, Q the pair's bytes:
-//   red   = Y + Q - 224     + ((42 Y + 153 Q + 224) >> 8)
-//   green = Y - P - Q + 135 + ((42 Y + 156 P + 48 Q + 96) >> 8)
-//   blue  = Y + 2 P - 278   + ((42 Y + 5 P + 224) >> 8)
-// all in 16-bit lanes: the remainders stay below 62827 and the results within
-// -375..534. The chroma parts are computed once per pair. Tables other than
-// the clamp are looked up with TBL and TBX at indices the same split gives.
+// With the standard clamp table a component is clamp(floor(sum / 256), 0, 255)
+// of a sum 298 Y + C, where C comes from the pair (P, Q its bytes):
+//   red   C = 409 Q - 57120
+//   green C = 34656 - 100 P - 208 Q
+//   blue  C = 517 P - 70944
+// (truncation and flooring differ only for negative sums, which clamp to 0
+// either way). 298 Y is even, so the sum's lowest bit never carries into
+// bit 8: floor(sum / 256) = floor((149 Y + floor(C / 2)) / 128). That sum of
+// halves is held in a signed 16-bit lane as (149 Y - 8192) + (floor(C / 2) +
+// 8192), both of which fit, added with signed saturation; the saturating
+// narrowing shift by 7 then floors, clamps to 0..255 and narrows at once.
+// Saturation is exact here: a sum that reaches 32767 gives 255 either way,
+// and one below -32768 gives 0. Blue's half ranges over more than 16 bits
+// (-35472..30445), so it is added in two parts: 256 P - 32768, then
+// 2 P + P / 2 + 5488, which is never negative. A first sum that saturates
+// high stays there, and one that saturates low ends below 0 either way.
+// The chroma parts are computed once per pair, in wrapping 16-bit lanes
+// (the results fit, so the wraps cancel). Tables other than the clamp are
+// looked up with TBL and TBX, below.
 
 namespace quillon {
 
 namespace {
 
-// What a pair contributes to one component: `add` joins 42 Y before the
-// shift, `base` is added after it.
-struct Term {
-    uint16x8_t add;
-    uint16x8_t base;
-};
-
+// The chroma parts of 16 pairs, lanes 0-7 in [0] and 8-15 in [1]: what the
+// pair adds to 149 Y - 8192 for red and green, and blue's two parts.
 struct PairTerms {
-    Term red, green, blue;
+    int16x8_t red[2], green[2], blue[2], blueRest[2];
 };
 
-PairTerms pairTerms(uint8x8_t p, uint8x8_t q) {
+PairTerms pairTerms(uint8x16_t p, uint8x16_t q) {
+    const uint8x16_t halfP = vshrq_n_u8(p, 1);
+    const uint8x16_t halfQ = vshrq_n_u8(q, 1);
+    // 256 P - 32768: P with its top bit flipped, in the high byte.
+    const uint8x16_t flippedP = veorq_u8(p, vdupq_n_u8(0x80));
     PairTerms t;
-    t.red.add = vmlal_u8(vdupq_n_u16(224), q, vdup_n_u8(153));
-    t.red.base = vsubl_u8(q, vdup_n_u8(224));  // Q - 224, as a 16-bit two's complement
-    t.green.add = vmlal_u8(vmlal_u8(vdupq_n_u16(96), p, vdup_n_u8(156)), q, vdup_n_u8(48));
-    t.green.base = vsubw_u8(vsubw_u8(vdupq_n_u16(135), p), q);
-    t.blue.add = vmlal_u8(vdupq_n_u16(224), p, vdup_n_u8(5));
-    t.blue.base = vmlal_u8(vdupq_n_u16(static_cast<uint16_t>(-278)), p, vdup_n_u8(2));
+    // floor((409 Q - 57120) / 2) + 8192 = 204 Q + Q / 2 - 20368.
+    const uint16x8_t redBase = vdupq_n_u16(static_cast<uint16_t>(-20368));
+    t.red[0] = vreinterpretq_s16_u16(vaddw_u8(
+        vmlal_u8(redBase, vget_low_u8(q), vdup_n_u8(204)), vget_low_u8(halfQ)));
+    t.red[1] = vreinterpretq_s16_u16(
+        vaddw_high_u8(vmlal_high_u8(redBase, q, vdupq_n_u8(204)), halfQ));
+    // (34656 - 100 P - 208 Q) / 2 + 8192 = 25520 - 50 P - 104 Q.
+    const uint16x8_t greenBase = vdupq_n_u16(25520);
+    t.green[0] = vreinterpretq_s16_u16(vmlsl_u8(
+        vmlsl_u8(greenBase, vget_low_u8(p), vdup_n_u8(50)), vget_low_u8(q), vdup_n_u8(104)));
+    t.green[1] = vreinterpretq_s16_u16(vmlsl_high_u8(
+        vmlsl_high_u8(greenBase, p, vdupq_n_u8(50)), q, vdupq_n_u8(104)));
+    // floor((517 P - 70944) / 2) + 8192 = (256 P - 32768) + (2 P + P / 2 + 5488).
+    t.blue[0] = vreinterpretq_s16_u16(vshll_n_u8(vget_low_u8(flippedP), 8));
+    t.blue[1] = vreinterpretq_s16_u16(vshll_high_n_u8(flippedP, 8));
+    const uint16x8_t blueBase = vdupq_n_u16(5488);
+    t.blueRest[0] = vreinterpretq_s16_u16(vaddw_u8(
+        vmlal_u8(blueBase, vget_low_u8(p), vdup_n_u8(2)), vget_low_u8(halfP)));
+    t.blueRest[1] = vreinterpretq_s16_u16(
+        vaddw_high_u8(vmlal_high_u8(blueBase, p, vdupq_n_u8(2)), halfP));
     return t;
 }
 
-// The component in the top 8 bits of a lane (0xFFFF when it clamps high), so
-// that shift-and-insert can pack the fields.
-uint16x8_t component(uint8x8_t y, uint16x8_t y42, const Term& t) {
-    uint16x8_t sum = vaddw_u8(t.base, y);
-    sum = vsraq_n_u16(sum, vaddq_u16(y42, t.add), 8);
-    return vqshluq_n_s16(vreinterpretq_s16_u16(sum), 8);
-}
+// The two bytes of 16 pixels, each lane pairing with the same lane of the
+// terms: low bytes and high bytes apart.
+struct PixelBytes {
+    uint8x16_t low, high;
+};
 
-// Eight pixels sharing the terms lane by lane, for the standard table. The
-// SP128M rule is the tiled rule on the exchanged bytes with its top and low
-// fields exchanged.
+// 16 pixels whose lane j meets pair j, for the standard table. The SP128M
+// rule is the tiled rule on the exchanged bytes with its top and low fields
+// exchanged.
 template <bool kExchanged>
-uint16x8_t pixels(uint8x8_t y, const PairTerms& t) {
-    const uint16x8_t y42 = vmull_u8(y, vdup_n_u8(42));
-    const uint16x8_t red = component(y, y42, t.red);
-    const uint16x8_t green = component(y, y42, t.green);
-    const uint16x8_t blue = component(y, y42, t.blue);
-    const uint16x8_t top = kExchanged ? blue : red;
-    const uint16x8_t low = kExchanged ? red : blue;
-    return vsriq_n_u16(vsriq_n_u16(top, green, 5), low, 11);
-}
-
-// A 16-bit lane as the interleaving store sees it: dst is a byte address,
-// odd as often as not, and this type claims no more alignment than a byte.
-typedef uint16_t Unaligned16 __attribute__((aligned(1), may_alias));
-
-// Even and odd pixels back in order, low byte first: 16 pixels at dst. A
-// streaming store pair takes them once zipped, since there is no
-// non-temporal form of the interleaving store.
-template <bool kStream>
-void storePixels(uint8_t* dst, const uint16x8x2_t& p) {
-    if (kStream) {
-        const uint16x8_t a = vzip1q_u16(p.val[0], p.val[1]);
-        const uint16x8_t b = vzip2q_u16(p.val[0], p.val[1]);
-        asm volatile("stnp %q0, %q1, [%2]" : : "w"(a), "w"(b), "r"(dst) : "memory");
-    } else {
-        vst2q_u16(reinterpret_cast<Unaligned16*>(dst), p);
-    }
+PixelBytes pixels(uint8x16_t y, const PairTerms& t) {
+    const uint16x8_t bias = vdupq_n_u16(8192);
+    const int16x8_t y0 = vreinterpretq_s16_u16(vsubq_u16(vmull_u8(vget_low_u8(y), vdup_n_u8(149)), bias));
+    const int16x8_t y1 = vreinterpretq_s16_u16(vsubq_u16(vmull_high_u8(y, vdupq_n_u8(149)), bias));
+    const uint8x16_t red =
+        vqshrun_high_n_s16(vqshrun_n_s16(vqaddq_s16(y0, t.red[0]), 7), vqaddq_s16(y1, t.red[1]), 7);
+    const uint8x16_t green = vqshrun_high_n_s16(vqshrun_n_s16(vqaddq_s16(y0, t.green[0]), 7),
+                                                vqaddq_s16(y1, t.green[1]), 7);
+    const uint8x16_t blue = vqshrun_high_n_s16(
+        vqshrun_n_s16(vqaddq_s16(vqaddq_s16(y0, t.blue[0]), t.blueRest[0]), 7),
+        vqaddq_s16(vqaddq_s16(y1, t.blue[1]), t.blueRest[1]), 7);
+    const uint8x16_t top = kExchanged ? blue : red;
+    const uint8x16_t low = kExchanged ? red : blue;
+    return {vsriq_n_u8(vshlq_n_u8(green, 3), low, 3), vsriq_n_u8(top, green, 5)};
 }
 
 // 32 pixels of one row from the terms of their 16 pairs. Even and odd
-// pixels are loaded apart, so that lane j of each meets pair j; the stores
-// put them back in order.
+// pixels are loaded apart, so that lane j of each meets pair j; a four-way
+// interleaving store puts their bytes back in order, low byte first. A
+// streaming store pair takes them once zipped, since there is no
+// non-temporal form of the interleaving store.
 template <bool kExchanged, bool kStream>
-void store32(uint8_t* dst, const uint8_t* luma, const PairTerms& lo, const PairTerms& hi) {
+void store32(uint8_t* dst, const uint8_t* luma, const PairTerms& t) {
     const uint8x16x2_t y = vld2q_u8(luma);
-    uint16x8x2_t first, second;
-    first.val[0] = pixels<kExchanged>(vget_low_u8(y.val[0]), lo);
-    first.val[1] = pixels<kExchanged>(vget_low_u8(y.val[1]), lo);
-    second.val[0] = pixels<kExchanged>(vget_high_u8(y.val[0]), hi);
-    second.val[1] = pixels<kExchanged>(vget_high_u8(y.val[1]), hi);
-    storePixels<kStream>(dst, first);
-    storePixels<kStream>(dst + 32, second);
+    const PixelBytes even = pixels<kExchanged>(y.val[0], t);
+    const PixelBytes odd = pixels<kExchanged>(y.val[1], t);
+    if (kStream) {
+        const uint8x16_t low0 = vzip1q_u8(even.low, odd.low);
+        const uint8x16_t low1 = vzip2q_u8(even.low, odd.low);
+        const uint8x16_t high0 = vzip1q_u8(even.high, odd.high);
+        const uint8x16_t high1 = vzip2q_u8(even.high, odd.high);
+        storeNonTemporal(dst, vzip1q_u8(low0, high0), vzip2q_u8(low0, high0));
+        storeNonTemporal(dst + 32, vzip1q_u8(low1, high1), vzip2q_u8(low1, high1));
+    } else {
+        const uint8x16x4_t bytes = {{even.low, even.high, odd.low, odd.high}};
+        vst4q_u8(dst, bytes);
+    }
 }
 
-// Two frame rows that share their chroma row (luma1 null for a lone row):
-// the pair terms are worked out once for both.
-template <bool kExchanged, bool kStream>
-void rowPair(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs, uint8_t* dst0,
-             uint8_t* dst1, size_t count, const uint8_t* clipTable) {
-    // Long rows are fetched 8 KiB ahead in all three streams, as the x86
-    // kernels do; a tile's short rows are fetched by the tile walk.
-    const bool prefetch = count >= 256;
+// Two frame rows that share their chroma row (kBoth false for a lone row):
+// the pair terms are worked out once for both. Whether there is a second
+// row and whether the rows are long enough to fetch ahead are fixed for the
+// loop, so that it tests neither.
+template <bool kExchanged, bool kStream, bool kBoth, bool kPrefetch>
+void rowPairWith(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs, uint8_t* dst0,
+                 uint8_t* dst1, size_t count, const uint8_t* clipTable) {
     size_t x = 0;
     for (; x + 32 <= count; x += 32) {
-        if (prefetch) {
+        if (kPrefetch) {
             __builtin_prefetch(pairs + x + 8192);
             __builtin_prefetch(luma0 + x + 8192);
-            if (luma1 != nullptr) __builtin_prefetch(luma1 + x + 8192);
+            if (kBoth) __builtin_prefetch(luma1 + x + 8192);
         }
         const uint8x16x2_t c = vld2q_u8(pairs + x);
         const uint8x16_t p = kExchanged ? c.val[1] : c.val[0];
         const uint8x16_t q = kExchanged ? c.val[0] : c.val[1];
-        const PairTerms lo = pairTerms(vget_low_u8(p), vget_low_u8(q));
-        const PairTerms hi = pairTerms(vget_high_u8(p), vget_high_u8(q));
-        store32<kExchanged, kStream>(dst0 + 2 * x, luma0 + x, lo, hi);
-        if (luma1 != nullptr) store32<kExchanged, kStream>(dst1 + 2 * x, luma1 + x, lo, hi);
+        const PairTerms t = pairTerms(p, q);
+        store32<kExchanged, kStream>(dst0 + 2 * x, luma0 + x, t);
+        if (kBoth) store32<kExchanged, kStream>(dst1 + 2 * x, luma1 + x, t);
     }
     scalarRest<kExchanged>(luma0 + x, pairs + x, dst0 + 2 * x, count - x, clipTable);
-    if (luma1 != nullptr) {
-        scalarRest<kExchanged>(luma1 + x, pairs + x, dst1 + 2 * x, count - x, clipTable);
+    if (kBoth) scalarRest<kExchanged>(luma1 + x, pairs + x, dst1 + 2 * x, count - x, clipTable);
+}
+
+template <bool kExchanged, bool kStream, bool kPrefetch>
+void blockWith(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
+               ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t count, size_t rows,
+               const uint8_t* clipTable) {
+    size_t i = 0;
+    for (; i + 1 < rows;
+         i += 2, luma += 2 * lumaStride, pairs += pairsStride, dst += 2 * dstStride) {
+        rowPairWith<kExchanged, kStream, true, kPrefetch>(luma, luma + lumaStride, pairs, dst,
+                                                          dst + dstStride, count, clipTable);
+    }
+    if (i < rows) {
+        rowPairWith<kExchanged, kStream, false, kPrefetch>(luma, nullptr, pairs, dst, nullptr,
+                                                           count, clipTable);
     }
 }
 
+// Long rows are fetched 8 KiB ahead in all three streams, as the x86 kernels
+// do; a tile's short rows are fetched by the tile walk.
 template <bool kExchanged, bool kStream = false>
 void block(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs, ptrdiff_t pairsStride,
            uint8_t* dst, ptrdiff_t dstStride, size_t count, size_t rows, const uint8_t* clipTable) {
-    for (size_t i = 0; i < rows;
-         i += 2, luma += 2 * lumaStride, pairs += pairsStride, dst += 2 * dstStride) {
-        const bool both = i + 1 < rows;
-        rowPair<kExchanged, kStream>(luma, both ? luma + lumaStride : nullptr, pairs, dst,
-                                     dst + dstStride, count, clipTable);
+    if (count >= 256) {
+        blockWith<kExchanged, kStream, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride,
+                                             count, rows, clipTable);
+    } else {
+        blockWith<kExchanged, kStream, false>(luma, lumaStride, pairs, pairsStride, dst,
+                                              dstStride, count, rows, clipTable);
     }
 }
 
@@ -151,6 +182,22 @@ void blockStream(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs
                           clipTable);
     }
 }
+
+// For the lookup each sum splits exactly into 256 times a small integer plus
+// a remainder below 2^16 (298 = 256 + 42, 409 = 256 + 153, 517 = 512 + 5,
+// -100 = -256 + 156, -208 = -256 + 48):
+//   red   = Y + Q - 224     + ((42 Y + 153 Q + 224) >> 8)
+//   green = Y - P - Q + 135 + ((42 Y + 156 P + 48 Q + 96) >> 8)
+//   blue  = Y + 2 P - 278   + ((42 Y + 5 P + 224) >> 8)
+// all in 16-bit lanes: the remainders stay below 62827 and the results within
+// -375..534.
+//
+// What a pair contributes to one component: `add` joins 42 Y before the
+// shift, `base` is added after it.
+struct Term {
+    uint16x8_t add;
+    uint16x8_t base;
+};
 
 // Any other table is looked up with TBL and TBX, which read 64 table bytes
 // held in four registers at 16 byte indices at once. Entries are addressed
@@ -344,31 +391,48 @@ void lookUp16(uint8_t* dst, const uint8_t* luma, const LookupTerms& t, const Seg
     vst2q_u8(dst, bytes);
 }
 
-// Two frame rows that share their chroma row (luma1 null for a lone row),
-// 16 pixels at a time: the pair terms are worked out once for both.
-template <bool kExchanged>
+// Two frame rows that share their chroma row (kBoth false for a lone row),
+// 16 pixels at a time: the pair terms are worked out once for both. As for
+// the standard table, the loop tests neither the second row nor the fetching.
+template <bool kExchanged, bool kBoth, bool kPrefetch>
 void lookUpRowPair(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs,
-                   uint8_t* dst0, uint8_t* dst1, size_t count, const uint8_t* clipTable) {
-    static const uint8_t kLanes[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    const uint8x16_t lanes = vld1q_u8(kLanes);
-    const Segments segments(clipTable);
-    const bool prefetch = count >= 256;
+                   uint8_t* dst0, uint8_t* dst1, size_t count, const uint8_t* clipTable,
+                   const Segments& segments, uint8x16_t lanes) {
     size_t x = 0;
     for (; x + 16 <= count; x += 16) {
-        if (prefetch) {
+        // One request a cache line of each stream, every fourth step.
+        if (kPrefetch && x % 64 == 0) {
             __builtin_prefetch(pairs + x + 8192);
             __builtin_prefetch(luma0 + x + 8192);
-            if (luma1 != nullptr) __builtin_prefetch(luma1 + x + 8192);
+            if (kBoth) __builtin_prefetch(luma1 + x + 8192);
         }
         const uint8x8x2_t c = vld2_u8(pairs + x);
         const LookupTerms t = kExchanged ? lookupTerms(c.val[1], c.val[0])
                                          : lookupTerms(c.val[0], c.val[1]);
         lookUp16<kExchanged>(dst0 + 2 * x, luma0 + x, t, segments, lanes);
-        if (luma1 != nullptr) lookUp16<kExchanged>(dst1 + 2 * x, luma1 + x, t, segments, lanes);
+        if (kBoth) lookUp16<kExchanged>(dst1 + 2 * x, luma1 + x, t, segments, lanes);
     }
     scalarRest<kExchanged>(luma0 + x, pairs + x, dst0 + 2 * x, count - x, clipTable);
-    if (luma1 != nullptr) {
-        scalarRest<kExchanged>(luma1 + x, pairs + x, dst1 + 2 * x, count - x, clipTable);
+    if (kBoth) scalarRest<kExchanged>(luma1 + x, pairs + x, dst1 + 2 * x, count - x, clipTable);
+}
+
+template <bool kExchanged, bool kPrefetch>
+void lookUpBlockWith(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
+                     ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t count,
+                     size_t rows, const uint8_t* clipTable) {
+    static const uint8_t kLanes[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const uint8x16_t lanes = vld1q_u8(kLanes);
+    const Segments segments(clipTable);
+    size_t i = 0;
+    for (; i + 1 < rows;
+         i += 2, luma += 2 * lumaStride, pairs += pairsStride, dst += 2 * dstStride) {
+        lookUpRowPair<kExchanged, true, kPrefetch>(luma, luma + lumaStride, pairs, dst,
+                                                   dst + dstStride, count, clipTable, segments,
+                                                   lanes);
+    }
+    if (i < rows) {
+        lookUpRowPair<kExchanged, false, kPrefetch>(luma, nullptr, pairs, dst, nullptr, count,
+                                                    clipTable, segments, lanes);
     }
 }
 
@@ -376,11 +440,12 @@ template <bool kExchanged>
 void lookUpBlock(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
                  ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t count,
                  size_t rows, const uint8_t* clipTable) {
-    for (size_t i = 0; i < rows;
-         i += 2, luma += 2 * lumaStride, pairs += pairsStride, dst += 2 * dstStride) {
-        const bool both = i + 1 < rows;
-        lookUpRowPair<kExchanged>(luma, both ? luma + lumaStride : nullptr, pairs, dst,
-                                  dst + dstStride, count, clipTable);
+    if (count >= 256) {
+        lookUpBlockWith<kExchanged, true>(luma, lumaStride, pairs, pairsStride, dst, dstStride,
+                                          count, rows, clipTable);
+    } else {
+        lookUpBlockWith<kExchanged, false>(luma, lumaStride, pairs, pairsStride, dst, dstStride,
+                                           count, rows, clipTable);
     }
 }
 

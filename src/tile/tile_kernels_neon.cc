@@ -19,39 +19,54 @@ void copyTile_neon(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int s
         }
         return;
     }
-    for (int i = 0; i < rows; ++i) {
-        uint8_t* const row = dst + static_cast<intptr_t>(i) * stride;
+    // The pointers step on their own, so that the loads and stores advance
+    // them as they go, and the loop ends on the source pointer: five
+    // instructions a row.
+    const uint8_t* const end = tile + kTileRowBytes * rows;
+    for (; tile < end; tile += kTileRowBytes, dst += stride) {
         // The lines of this row two tile columns on, which the walk reaches
         // a few tiles later: asking for them now overlaps their reads from
         // memory, which an ordinary store waits for, with this copy.
-        __builtin_prefetch(row + kPrefetchAhead + kTileRowBytes - 1, 1);
+        __builtin_prefetch(dst + kPrefetchAhead + kTileRowBytes - 1, 1);
         // One whole tile row: four 16-byte lanes in, four out.
-        const uint8x16x4_t v = vld1q_u8_x4(tile + kTileRowBytes * i);
-        vst1q_u8_x4(row, v);
+        const uint8x16x4_t v = vld1q_u8_x4(tile);
+        vst1q_u8_x4(dst, v);
     }
 }
 
 void splitTile_neon(const uint8_t* tile, int bytes, int rows, uint8_t* first, uint8_t* second,
                     int stride) {
-    if (bytes != kTileRowBytes) {
+    // An odd stride puts the rows of the split planes i * stride / 2 bytes
+    // apart, not i * (stride / 2): those go through the row kernel as well.
+    if (bytes != kTileRowBytes || stride % 2 != 0) {
         for (int i = 0; i < rows; ++i) {
             const int d = i * stride / 2;
             splitPairsRow_neon(tile + kTileRowBytes * i, first + d, second + d, bytes / 2);
         }
         return;
     }
-    for (int i = 0; i < rows; ++i) {
-        const int d = i * stride / 2;
-        __builtin_prefetch(first + d + kPrefetchAhead / 2 + kTileRowBytes / 2 - 1, 1);
-        __builtin_prefetch(second + d + kPrefetchAhead / 2 + kTileRowBytes / 2 - 1, 1);
+    // Each pointer steps on its own: the loads advance the source as they
+    // go, and the plane pointers take one add each. Left to itself the
+    // compiler steps one offset for both planes, adds it to each, and copies
+    // the source pointer, fifteen instructions a row where ten do; the empty
+    // asm statements hide the pointers' relations from it.
+    const int half = stride / 2;
+    const uint8_t* const end = tile + kTileRowBytes * rows;
+    for (; tile < end; first += half, second += half) {
+        __builtin_prefetch(first + kPrefetchAhead / 2 + kTileRowBytes / 2 - 1, 1);
+        __builtin_prefetch(second + kPrefetchAhead / 2 + kTileRowBytes / 2 - 1, 1);
         // The 32 pairs of a tile row: val[0] of each half holds first bytes,
         // val[1] second bytes.
-        const uint8x16x2_t lo = vld2q_u8(tile + kTileRowBytes * i);
-        const uint8x16x2_t hi = vld2q_u8(tile + kTileRowBytes * i + 32);
-        vst1q_u8(first + d, lo.val[0]);
-        vst1q_u8(first + d + 16, hi.val[0]);
-        vst1q_u8(second + d, lo.val[1]);
-        vst1q_u8(second + d + 16, hi.val[1]);
+        const uint8x16x2_t lo = vld2q_u8(tile);
+        tile += 32;
+        asm("" : "+r"(tile));
+        const uint8x16x2_t hi = vld2q_u8(tile);
+        tile += 32;
+        vst1q_u8(first, lo.val[0]);
+        vst1q_u8(first + 16, hi.val[0]);
+        vst1q_u8(second, lo.val[1]);
+        vst1q_u8(second + 16, hi.val[1]);
+        asm("" : "+r"(tile), "+r"(first), "+r"(second));
     }
 }
 
