@@ -39,6 +39,15 @@ constexpr int64_t kStreamedBandRows = 16;
 // 4 and 16, 8 measured best at 3840 x 2160 cold and 1920 x 1080 warm.
 constexpr int64_t kRunTiles = 8;
 
+// A hint only: it reads nothing the walk would not read, and a prefetch of
+// memory that is not there does not fault. The span is a constant, so that
+// the requests unroll: counted per line, the loop cost AArch64 0.07
+// instructions a pixel.
+template <int64_t kBytes>
+void prefetchSpan(const uint8_t* p) {
+    for (int64_t at = 0; at < kBytes; at += 64) __builtin_prefetch(p + at, 0, 3);
+}
+
 // What tilesToRgb565 converts, as its arguments give it.
 struct TileSweep {
     const TiledPlane& luma;
@@ -78,11 +87,39 @@ void sweepTileRows(const Kernels& k, const TileSweep& s) {
     int64_t aheadColumn = kPrefetchSteps % columns;
     int64_t aheadBand = kPrefetchSteps / columns % kBands;
     int64_t aheadRow = firstTileRow + kPrefetchSteps / columns / kBands;
+    const auto stepAhead = [&] {
+        if (++aheadColumn == columns) {
+            aheadColumn = 0;
+            if (++aheadBand == kBands) {
+                aheadBand = 0;
+                ++aheadRow;
+            }
+        }
+    };
     for (int64_t r = firstTileRow; r < endTileRow; ++r) {
         const int64_t height = minInt64(kTileRows, endRow - kTileRows * r);
         for (int64_t first = 0; first < height; first += kBand) {
             const size_t n = static_cast<size_t>(minInt64(kBand, height - first));
             uint8_t* const at = s.out + (kTileRows * r + first) * s.pitch;
+            if (!k.rgb565RunsTiles) {
+                // One call a tile, with its lines ahead asked for first.
+                for (int64_t c = 0; c < columns; ++c) {
+                    if (aheadRow < endTileRow) {
+                        prefetchSpan<kLumaBand>(lumaAt(aheadColumn, aheadRow) +
+                                                kLumaBand * aheadBand);
+                        prefetchSpan<kChromaBand>(chromaAt(aheadColumn, aheadRow) +
+                                                  kChromaBand * aheadBand);
+                    }
+                    stepAhead();
+                    const size_t tileWidth =
+                        static_cast<size_t>(minInt64(kTileWidth, s.width - kTileWidth * c));
+                    k.cbCrToRgb565Block(lumaAt(c, r) + kTileWidth * first, kTileWidth,
+                                        chromaAt(c, r) + kTileWidth / 2 * first, kTileWidth,
+                                        at + 2 * kTileWidth * c, s.pitch, tileWidth, n,
+                                        s.clipTable);
+                }
+                continue;
+            }
             for (int64_t c = 0; c < columns; c += kRunTiles) {
                 const int64_t tiles = minInt64(kRunTiles, columns - c);
                 Rgb565RunBlock run[kRunTiles];
@@ -96,13 +133,7 @@ void sweepTileRows(const Kernels& k, const TileSweep& s) {
                         run[j].fetchPairs =
                             chromaAt(aheadColumn, aheadRow) + kChromaBand * aheadBand;
                     }
-                    if (++aheadColumn == columns) {
-                        aheadColumn = 0;
-                        if (++aheadBand == kBands) {
-                            aheadBand = 0;
-                            ++aheadRow;
-                        }
-                    }
+                    stepAhead();
                 }
                 const size_t lastWidth = static_cast<size_t>(
                     minInt64(kTileWidth, s.width - kTileWidth * (c + tiles - 1)));

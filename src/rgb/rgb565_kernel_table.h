@@ -26,6 +26,11 @@ struct Rgb565Kernels {
     Rgb565BlockRunFn cbCrToRgb565BlockRun;
     Rgb565BlockRunFn cbCrToRgb565BlockRunClamp;
     Rgb565BlockRunFn cbCrToRgb565BlockRunClampStream;
+    // Whether the standard table's run kernels are the level's own, so that
+    // the tile walk calls them. Where they only loop over the block kernels
+    // the walk calls those itself: through the run, NEON counted 3.23
+    // instructions a pixel for tiled 1920 x 1080 against 3.18.
+    bool rgb565RunsTiles;
     // Whether a frame written a tile at a time (128 bytes to each of 32
     // rows) gains by streaming. The x86 levels write those lines as cheaply
     // either way; NEON has no interleaving non-temporal store, so its
@@ -48,6 +53,7 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
     k.cbCrToRgb565BlockRunClamp = cbCrToRgb565BlockRun_scalar;
     k.cbCrToRgb565BlockRunClampStream = cbCrToRgb565BlockRun_scalar;
     k.streamTiles = false;
+    k.rgb565RunsTiles = false;
 #if defined(__aarch64__)
     if (levels & kLevelNeon) {
         k.cbCrToRgb565Block = cbCrToRgb565Block_neon;
@@ -74,6 +80,7 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
         k.cbCrToRgb565BlockRunClamp = cbCrToRgb565BlockRunClamp_sse2;
         k.cbCrToRgb565BlockRunClampStream = cbCrToRgb565BlockRunClampStream_sse2;
         k.streamTiles = true;
+        k.rgb565RunsTiles = true;
         fence = finishStreams_sse2;
     }
     if (levels & kLevelAvx2) {
@@ -87,6 +94,7 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
         k.cbCrToRgb565BlockRunClamp = cbCrToRgb565BlockRunClamp_avx2;
         k.cbCrToRgb565BlockRunClampStream = cbCrToRgb565BlockRunClampStream_avx2;
         k.streamTiles = true;
+        k.rgb565RunsTiles = true;
         fence = finishStreams_sse2;
     }
     if (levels & kLevelAvx512) {
@@ -100,6 +108,7 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
         k.cbCrToRgb565BlockRunClamp = cbCrToRgb565BlockRunClamp_avx512;
         k.cbCrToRgb565BlockRunClampStream = cbCrToRgb565BlockRunClampStream_avx512;
         k.streamTiles = true;
+        k.rgb565RunsTiles = true;
         fence = finishStreams_sse2;
     }
 #endif
