@@ -26,10 +26,13 @@ struct Rgb565Kernels {
     Rgb565BlockRunFn cbCrToRgb565BlockRun;
     Rgb565BlockRunFn cbCrToRgb565BlockRunClamp;
     Rgb565BlockRunFn cbCrToRgb565BlockRunClampStream;
-    // Whether the standard table's run kernels are the level's own, so that
-    // the tile walk calls them. Where they only loop over the block kernels
-    // the walk calls those itself: through the run, NEON counted 3.23
-    // instructions a pixel for tiled 1920 x 1080 against 3.18.
+    // Whether the tile walk converts through the run kernels. Where they only
+    // loop over the block kernels the walk calls those itself: through the
+    // run, NEON counted 3.23 instructions a pixel for tiled 1920 x 1080
+    // against 3.18. Only AVX-512 gains by its run: tiled against linear
+    // RGB565, 1.12 against 1.17 warm and 1.06 against 1.20 at 3840 x 2160
+    // cold, where AVX2's run measured 1.16 against 1.09 warm and no steady
+    // gain cold; SSE2 was not measured and keeps one call a tile too.
     bool rgb565RunsTiles;
     // Whether a frame written a tile at a time (128 bytes to each of 32
     // rows) gains by streaming. The x86 levels write those lines as cheaply
@@ -80,7 +83,6 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
         k.cbCrToRgb565BlockRunClamp = cbCrToRgb565BlockRunClamp_sse2;
         k.cbCrToRgb565BlockRunClampStream = cbCrToRgb565BlockRunClampStream_sse2;
         k.streamTiles = true;
-        k.rgb565RunsTiles = true;
         fence = finishStreams_sse2;
     }
     if (levels & kLevelAvx2) {
@@ -94,7 +96,6 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
         k.cbCrToRgb565BlockRunClamp = cbCrToRgb565BlockRunClamp_avx2;
         k.cbCrToRgb565BlockRunClampStream = cbCrToRgb565BlockRunClampStream_avx2;
         k.streamTiles = true;
-        k.rgb565RunsTiles = true;
         fence = finishStreams_sse2;
     }
     if (levels & kLevelAvx512) {
