@@ -41,8 +41,7 @@ void crCbToBgr565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* 
 //
 // While block j is converted, a block of the same shape at fetchLuma and
 // fetchPairs (unless null) is fetched into the caches for a later call: a
-// hint, spread over the block's rows so that the requests never wait for
-// each other.
+// hint, which the vector run kernels spread over the block's rows.
 struct Rgb565RunBlock {
     const uint8_t* luma;
     const uint8_t* pairs;
@@ -97,8 +96,8 @@ inline void fetchLines(const uint8_t* p) {
 
 // Lines [0, bytes) of a block ahead, asked for all at once. A tile's planes
 // and half tiles take spans known when compiling, so that their requests
-// unroll: in a loop, they cost AArch64 0.1 instructions a pixel more on a
-// tiled frame.
+// unroll: in a loop, a tiled frame through a run of NEON's block kernels
+// counted 0.1 instructions a pixel more.
 inline void fetchBlockPlane(const uint8_t* p, size_t bytes) {
     if (p == nullptr) return;
     if (bytes == 2048) return fetchLines<2048>(p);
