@@ -33,6 +33,12 @@ constexpr int64_t kPrefetchSteps = 8;
 // 10% faster, while 8, at four calls a tile, showed no steady gain.
 constexpr int64_t kStreamedBandRows = 16;
 
+// Tiles converted per call of the run kernel, which sets itself up once for
+// all of them and asks for the tiles ahead while it converts: per tile, the
+// call and its setup cost about an eighth of the conversion. Against runs of
+// 4 and 16, 8 measured best at 3840 x 2160 cold and 1920 x 1080 warm.
+constexpr int64_t kRunTiles = 8;
+
 // A hint only: it reads nothing the walk would not read, and a prefetch of
 // memory that is not there does not fault. The span is a constant, so that
 // the requests unroll: counted per line, the loop cost AArch64 0.07
@@ -81,29 +87,58 @@ void sweepTileRows(const Kernels& k, const TileSweep& s) {
     int64_t aheadColumn = kPrefetchSteps % columns;
     int64_t aheadBand = kPrefetchSteps / columns % kBands;
     int64_t aheadRow = firstTileRow + kPrefetchSteps / columns / kBands;
+    const auto stepAhead = [&] {
+        if (++aheadColumn == columns) {
+            aheadColumn = 0;
+            if (++aheadBand == kBands) {
+                aheadBand = 0;
+                ++aheadRow;
+            }
+        }
+    };
     for (int64_t r = firstTileRow; r < endTileRow; ++r) {
         const int64_t height = minInt64(kTileRows, endRow - kTileRows * r);
         for (int64_t first = 0; first < height; first += kBand) {
             const size_t n = static_cast<size_t>(minInt64(kBand, height - first));
             uint8_t* const at = s.out + (kTileRows * r + first) * s.pitch;
-            for (int64_t c = 0; c < columns; ++c) {
-                if (aheadRow < endTileRow) {
-                    prefetchSpan<kLumaBand>(lumaAt(aheadColumn, aheadRow) + kLumaBand * aheadBand);
-                    prefetchSpan<kChromaBand>(chromaAt(aheadColumn, aheadRow) +
-                                              kChromaBand * aheadBand);
-                }
-                if (++aheadColumn == columns) {
-                    aheadColumn = 0;
-                    if (++aheadBand == kBands) {
-                        aheadBand = 0;
-                        ++aheadRow;
+            if (!k.rgb565RunsTiles) {
+                // One call a tile, with its lines ahead asked for first.
+                for (int64_t c = 0; c < columns; ++c) {
+                    if (aheadRow < endTileRow) {
+                        prefetchSpan<kLumaBand>(lumaAt(aheadColumn, aheadRow) +
+                                                kLumaBand * aheadBand);
+                        prefetchSpan<kChromaBand>(chromaAt(aheadColumn, aheadRow) +
+                                                  kChromaBand * aheadBand);
                     }
+                    stepAhead();
+                    const size_t tileWidth =
+                        static_cast<size_t>(minInt64(kTileWidth, s.width - kTileWidth * c));
+                    k.cbCrToRgb565Block(lumaAt(c, r) + kTileWidth * first, kTileWidth,
+                                        chromaAt(c, r) + kTileWidth / 2 * first, kTileWidth,
+                                        at + 2 * kTileWidth * c, s.pitch, tileWidth, n,
+                                        s.clipTable);
                 }
-                const size_t tileWidth =
-                    static_cast<size_t>(minInt64(kTileWidth, s.width - kTileWidth * c));
-                k.cbCrToRgb565Block(lumaAt(c, r) + kTileWidth * first, kTileWidth,
-                                    chromaAt(c, r) + kTileWidth / 2 * first, kTileWidth,
-                                    at + 2 * kTileWidth * c, s.pitch, tileWidth, n, s.clipTable);
+                continue;
+            }
+            for (int64_t c = 0; c < columns; c += kRunTiles) {
+                const int64_t tiles = minInt64(kRunTiles, columns - c);
+                Rgb565RunBlock run[kRunTiles];
+                for (int64_t j = 0; j < tiles; ++j) {
+                    run[j].luma = lumaAt(c + j, r) + kTileWidth * first;
+                    run[j].pairs = chromaAt(c + j, r) + kTileWidth / 2 * first;
+                    run[j].fetchLuma = nullptr;
+                    run[j].fetchPairs = nullptr;
+                    if (aheadRow < endTileRow) {
+                        run[j].fetchLuma = lumaAt(aheadColumn, aheadRow) + kLumaBand * aheadBand;
+                        run[j].fetchPairs =
+                            chromaAt(aheadColumn, aheadRow) + kChromaBand * aheadBand;
+                    }
+                    stepAhead();
+                }
+                const size_t lastWidth = static_cast<size_t>(
+                    minInt64(kTileWidth, s.width - kTileWidth * (c + tiles - 1)));
+                k.cbCrToRgb565BlockRun(run, static_cast<size_t>(tiles), kTileWidth, lastWidth, n,
+                                       at + 2 * kTileWidth * c, s.pitch, s.clipTable);
             }
         }
     }
@@ -193,7 +228,9 @@ void tilesToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPlane& c
     // streaming kernels where the level writes them as cheaply as ordinary
     // ones, as the linear frames' rows do.
     const StreamScope streams(k, k.streamTiles && isStreamedRgb565(k, frameBytes));
-    const Kernels kt = forClipTable(streams.kernels(), clipTable);
+    Kernels ks = streams.kernels();
+    if (streams.streams()) ks.cbCrToRgb565BlockRunClamp = ks.cbCrToRgb565BlockRunClampStream;
+    const Kernels kt = forClipTable(ks, clipTable);
     const TileSweep sweep{luma, chroma, width, firstRow, rows, out, pitch, clipTable};
     if (streams.streams()) {
         sweepTileRows<kStreamedBandRows>(kt, sweep);

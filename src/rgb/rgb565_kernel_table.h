@@ -20,6 +20,20 @@ struct Rgb565Kernels {
     // The standard table's kernels for pictures larger than the caches.
     Rgb565BlockFn cbCrToRgb565BlockClampStream;
     Rgb565BlockFn crCbToBgr565BlockClampStream;
+    // Runs of tiles of the tiled rule: through any table, for the standard
+    // table, and streamed. Where a level has no run kernel of its own, its
+    // block kernels are called once a block.
+    Rgb565BlockRunFn cbCrToRgb565BlockRun;
+    Rgb565BlockRunFn cbCrToRgb565BlockRunClamp;
+    Rgb565BlockRunFn cbCrToRgb565BlockRunClampStream;
+    // Whether the tile walk converts through the run kernels. Where they only
+    // loop over the block kernels the walk calls those itself: through the
+    // run, NEON counted 3.23 instructions a pixel for tiled 1920 x 1080
+    // against 3.18. Only AVX-512 gains by its run: tiled against linear
+    // RGB565, 1.12 against 1.17 warm and 1.06 against 1.20 at 3840 x 2160
+    // cold, where AVX2's run measured 1.16 against 1.09 warm and no steady
+    // gain cold; SSE2 was not measured and keeps one call a tile too.
+    bool rgb565RunsTiles;
     // Whether a frame written a tile at a time (128 bytes to each of 32
     // rows) gains by streaming. The x86 levels write those lines as cheaply
     // either way; NEON has no interleaving non-temporal store, so its
@@ -38,7 +52,11 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
     k.crCbToBgr565BlockClamp = crCbToBgr565Block_scalar;
     k.cbCrToRgb565BlockClampStream = cbCrToRgb565Block_scalar;
     k.crCbToBgr565BlockClampStream = crCbToBgr565Block_scalar;
+    k.cbCrToRgb565BlockRun = cbCrToRgb565BlockRun_scalar;
+    k.cbCrToRgb565BlockRunClamp = cbCrToRgb565BlockRun_scalar;
+    k.cbCrToRgb565BlockRunClampStream = cbCrToRgb565BlockRun_scalar;
     k.streamTiles = false;
+    k.rgb565RunsTiles = false;
 #if defined(__aarch64__)
     if (levels & kLevelNeon) {
         k.cbCrToRgb565Block = cbCrToRgb565Block_neon;
@@ -48,6 +66,9 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
         // No fence after STNP for ordinary ordering: see initRepackKernels.
         k.cbCrToRgb565BlockClampStream = cbCrToRgb565BlockClampStream_neon;
         k.crCbToBgr565BlockClampStream = crCbToBgr565BlockClampStream_neon;
+        k.cbCrToRgb565BlockRun = blockRunByBlocks<cbCrToRgb565Block_neon>;
+        k.cbCrToRgb565BlockRunClamp = blockRunByBlocks<cbCrToRgb565BlockClamp_neon>;
+        k.cbCrToRgb565BlockRunClampStream = blockRunByBlocks<cbCrToRgb565BlockClampStream_neon>;
         fence = finishStreams_scalar;
     }
 #elif defined(__x86_64__)
@@ -58,6 +79,9 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
         k.crCbToBgr565BlockClamp = crCbToBgr565BlockClamp_sse2;
         k.cbCrToRgb565BlockClampStream = cbCrToRgb565BlockClampStream_sse2;
         k.crCbToBgr565BlockClampStream = crCbToBgr565BlockClampStream_sse2;
+        k.cbCrToRgb565BlockRun = blockRunByBlocks<cbCrToRgb565Block_sse2>;
+        k.cbCrToRgb565BlockRunClamp = cbCrToRgb565BlockRunClamp_sse2;
+        k.cbCrToRgb565BlockRunClampStream = cbCrToRgb565BlockRunClampStream_sse2;
         k.streamTiles = true;
         fence = finishStreams_sse2;
     }
@@ -68,6 +92,9 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
         k.crCbToBgr565BlockClamp = crCbToBgr565BlockClamp_avx2;
         k.cbCrToRgb565BlockClampStream = cbCrToRgb565BlockClampStream_avx2;
         k.crCbToBgr565BlockClampStream = crCbToBgr565BlockClampStream_avx2;
+        k.cbCrToRgb565BlockRun = blockRunByBlocks<cbCrToRgb565Block_avx2>;
+        k.cbCrToRgb565BlockRunClamp = cbCrToRgb565BlockRunClamp_avx2;
+        k.cbCrToRgb565BlockRunClampStream = cbCrToRgb565BlockRunClampStream_avx2;
         k.streamTiles = true;
         fence = finishStreams_sse2;
     }
@@ -78,7 +105,11 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
         k.crCbToBgr565BlockClamp = crCbToBgr565BlockClamp_avx512;
         k.cbCrToRgb565BlockClampStream = cbCrToRgb565BlockClampStream_avx512;
         k.crCbToBgr565BlockClampStream = crCbToBgr565BlockClampStream_avx512;
+        k.cbCrToRgb565BlockRun = blockRunByBlocks<cbCrToRgb565Block_avx512>;
+        k.cbCrToRgb565BlockRunClamp = cbCrToRgb565BlockRunClamp_avx512;
+        k.cbCrToRgb565BlockRunClampStream = cbCrToRgb565BlockRunClampStream_avx512;
         k.streamTiles = true;
+        k.rgb565RunsTiles = true;
         fence = finishStreams_sse2;
     }
 #endif

@@ -77,4 +77,9 @@ QUILLON_RGB565_BLOCK(crCbToBgr565Block_scalar) {
                luma, lumaStride, pairs, pairsStride, dst, dstStride, rows);
 }
 
+QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRun_scalar) {
+    blockRunByBlocks<cbCrToRgb565Block_scalar>(blocks, count, width, lastCount, rows, dst,
+                                               dstStride, clipTable);
+}
+
 }  // namespace quillon

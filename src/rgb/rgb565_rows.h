@@ -31,6 +31,28 @@ void cbCrToRgb565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* 
 void crCbToBgr565Row_scalar(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
                             const uint8_t* clipTable);
 
+// A run of blocks that lie side by side in the picture but anywhere in
+// memory, such as the tiles of a tile row. Block j's rows are `width` luma
+// bytes at blocks[j].luma + i * width and its chroma rows `width` bytes at
+// blocks[j].pairs + (i / 2) * width, one after another; its pixels go to
+// dst + 2 * width * j + i * dstStride. Every block is `width` pixels wide but
+// the last, which is `lastCount` wide. One call pays for the whole run what a
+// block kernel pays for each block: its setup and its constants.
+//
+// While block j is converted, a block of the same shape at fetchLuma and
+// fetchPairs (unless null) is fetched into the caches for a later call: a
+// hint, which the vector run kernels spread over the block's rows.
+struct Rgb565RunBlock {
+    const uint8_t* luma;
+    const uint8_t* pairs;
+    const uint8_t* fetchLuma;
+    const uint8_t* fetchPairs;
+};
+
+using Rgb565BlockRunFn = void (*)(const Rgb565RunBlock* blocks, size_t count, size_t width,
+                                  size_t lastCount, size_t rows, uint8_t* dst, ptrdiff_t dstStride,
+                                  const uint8_t* clipTable);
+
 // The helpers below are internal to each file that includes them: the
 // vector kernels' files are built for wider instruction sets, and the linker
 // must not pick such a copy for a caller built for less.
@@ -64,6 +86,37 @@ inline void forEachRow(const Row& row, const uint8_t* luma, ptrdiff_t lumaStride
         row(luma + static_cast<ptrdiff_t>(i) * lumaStride,
             pairs + static_cast<ptrdiff_t>(i / 2) * pairsStride,
             dst + static_cast<ptrdiff_t>(i) * dstStride);
+    }
+}
+
+template <size_t kBytes>
+inline void fetchLines(const uint8_t* p) {
+    for (size_t at = 0; at < kBytes; at += 64) __builtin_prefetch(p + at, 0, 3);
+}
+
+// Lines [0, bytes) of a block ahead, asked for all at once. A tile's planes
+// and half tiles take spans known when compiling, so that their requests
+// unroll: in a loop, a tiled frame through a run of NEON's block kernels
+// counted 0.1 instructions a pixel more.
+inline void fetchBlockPlane(const uint8_t* p, size_t bytes) {
+    if (p == nullptr) return;
+    if (bytes == 2048) return fetchLines<2048>(p);
+    if (bytes == 1024) return fetchLines<1024>(p);
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at, 0, 3);
+}
+
+// A run through any block kernel, one call a block: the levels whose block
+// kernels serve a run as well as a run kernel would.
+template <Rgb565BlockFn kBlock>
+void blockRunByBlocks(const Rgb565RunBlock* blocks, size_t count, size_t width, size_t lastCount,
+                      size_t rows, uint8_t* dst, ptrdiff_t dstStride, const uint8_t* clipTable) {
+    const ptrdiff_t stride = static_cast<ptrdiff_t>(width);
+    for (size_t j = 0; j < count; ++j) {
+        fetchBlockPlane(blocks[j].fetchLuma, width * rows);
+        fetchBlockPlane(blocks[j].fetchPairs, width * ((rows + 1) / 2));
+        kBlock(blocks[j].luma, stride, blocks[j].pairs, stride,
+               dst + 2 * stride * static_cast<ptrdiff_t>(j), dstStride,
+               j + 1 == count ? lastCount : width, rows, clipTable);
     }
 }
 
@@ -112,6 +165,19 @@ QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClampStream_avx2);
 QUILLON_RGB565_BLOCK(crCbToBgr565BlockClampStream_avx2);
 QUILLON_RGB565_BLOCK(cbCrToRgb565BlockClampStream_avx512);
 QUILLON_RGB565_BLOCK(crCbToBgr565BlockClampStream_avx512);
+
+#define QUILLON_RGB565_BLOCK_RUN(name)                                                    \
+    void name(const Rgb565RunBlock* blocks, size_t count, size_t width, size_t lastCount, \
+              size_t rows, uint8_t* dst, ptrdiff_t dstStride, const uint8_t* clipTable)
+
+// Runs of the tiled rule, for the standard table and streamed as above.
+QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRun_scalar);
+QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRunClamp_sse2);
+QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRunClampStream_sse2);
+QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRunClamp_avx2);
+QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRunClampStream_avx2);
+QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRunClamp_avx512);
+QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRunClampStream_avx512);
 
 }  // namespace quillon
 

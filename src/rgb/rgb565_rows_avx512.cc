@@ -220,6 +220,16 @@ QUILLON_RGB565_BLOCK(crCbToBgr565BlockClampStream_avx512) {
                                            count, rows, clipTable);
 }
 
+QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRunClamp_avx512) {
+    x86rgb::blockRunClamp<Avx512, false>(blocks, count, width, lastCount, rows, dst, dstStride,
+                                         clipTable);
+}
+
+QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRunClampStream_avx512) {
+    x86rgb::blockRunClamp<Avx512, false, true>(blocks, count, width, lastCount, rows, dst,
+                                               dstStride, clipTable);
+}
+
 QUILLON_RGB565_BLOCK(cbCrToRgb565Block_avx512) {
     blockLookup<false>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
                        clipTable);

@@ -238,6 +238,85 @@ void blockClamp(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
         luma, lumaStride, pairs, pairsStride, dst, dstStride, rows);
 }
 
+// The blocks of a run whose rows are whole vectors, all in one loop, so that
+// the constants are set once per run rather than once per block. Each pair
+// of rows asks for the lines of the block ahead that it consumes itself,
+// which keeps the requests in flight as steady as the conversion: asked for
+// all at once at each block's start, as the one-block kernels' caller does,
+// the same requests left cold frames 2 to 2.9 times as slow as the linear
+// route, and as requests for the second-level cache only, 1.3 to 1.5.
+template <typename V, bool kExchanged, bool kStream, bool kOneStep>
+void runRowsClamp(const Rgb565RunBlock* blocks, size_t count, size_t width, size_t rows,
+                  uint8_t* dst, ptrdiff_t dstStride) {
+    const ptrdiff_t stride = static_cast<ptrdiff_t>(width);
+    for (size_t j = 0; j < count; ++j, dst += 2 * stride) {
+        const uint8_t* y = blocks[j].luma;
+        const uint8_t* c = blocks[j].pairs;
+        const uint8_t* fetchY = blocks[j].fetchLuma;
+        const uint8_t* fetchC = blocks[j].fetchPairs;
+        const bool fetch = fetchY != nullptr && fetchC != nullptr;
+        uint8_t* out = dst;
+        for (size_t i = 0; i < rows; i += 2) {
+            if (fetch) {
+                const size_t lumaBytes = (i + 1 < rows ? 2 : 1) * width;
+                for (size_t at = 0; at < lumaBytes; at += 64) __builtin_prefetch(fetchY + at, 0, 3);
+                for (size_t at = 0; at < width; at += 64) __builtin_prefetch(fetchC + at, 0, 3);
+                fetchY += 2 * stride;
+                fetchC += stride;
+            }
+            if (i + 1 < rows) {
+                rowPairClamp<V, kExchanged, kStream, true, kOneStep>(y, y + stride, c, out,
+                                                                     out + dstStride, width, false);
+            } else {
+                rowPairClamp<V, kExchanged, kStream, false, kOneStep>(y, nullptr, c, out, nullptr,
+                                                                      width, false);
+            }
+            y += 2 * stride;
+            c += stride;
+            out += 2 * dstStride;
+        }
+    }
+}
+
+template <typename V, bool kExchanged, bool kStream>
+void runWholeVectorsClamp(const Rgb565RunBlock* blocks, size_t count, size_t width, size_t rows,
+                          uint8_t* dst, ptrdiff_t dstStride) {
+    if (width == 2 * V::kLanes) {
+        runRowsClamp<V, kExchanged, kStream, true>(blocks, count, width, rows, dst, dstStride);
+    } else {
+        runRowsClamp<V, kExchanged, kStream, false>(blocks, count, width, rows, dst, dstStride);
+    }
+}
+
+// A run of blocks (Rgb565BlockRunFn) with the standard table. A last block
+// narrower than the rest, and blocks that are not whole vectors wide, go
+// through blockClamp one by one.
+template <typename V, bool kExchanged, bool kStream = false>
+void blockRunClamp(const Rgb565RunBlock* blocks, size_t count, size_t width, size_t lastCount,
+                   size_t rows, uint8_t* dst, ptrdiff_t dstStride, const uint8_t* clipTable) {
+    if (count == 0) return;
+    const ptrdiff_t blockBytes = 2 * static_cast<ptrdiff_t>(width);
+    size_t looped = 0;
+    if (width != 0 && width % (2 * V::kLanes) == 0) {
+        looped = lastCount == width ? count : count - 1;
+        // Every block starts where the one before ends, so when the first
+        // is on a cache line all are, if a block is whole lines wide.
+        if (kStream && blockBytes % 64 == 0 && rowsOnCacheLines(dst, dstStride)) {
+            runWholeVectorsClamp<V, kExchanged, true>(blocks, looped, width, rows, dst, dstStride);
+        } else {
+            runWholeVectorsClamp<V, kExchanged, false>(blocks, looped, width, rows, dst, dstStride);
+        }
+    }
+    for (size_t j = looped; j < count; ++j) {
+        fetchBlockPlane(blocks[j].fetchLuma, width * rows);
+        fetchBlockPlane(blocks[j].fetchPairs, width * ((rows + 1) / 2));
+        blockClamp<V, kExchanged, kStream>(blocks[j].luma, static_cast<ptrdiff_t>(width),
+                                           blocks[j].pairs, static_cast<ptrdiff_t>(width),
+                                           dst + blockBytes * static_cast<ptrdiff_t>(j), dstStride,
+                                           j + 1 == count ? lastCount : width, rows, clipTable);
+    }
+}
+
 // Any table: the indices are computed in vectors, the entries fetched by
 // V::lookup (which reads no byte outside -277..534), and the pixels packed in
 // vectors again.

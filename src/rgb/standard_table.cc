@@ -50,6 +50,7 @@ Kernels forClipTable(Kernels k, const uint8_t* clipTable) {
     if (isStandardClampTable(clipTable)) {
         k.cbCrToRgb565Block = k.cbCrToRgb565BlockClamp;
         k.crCbToBgr565Block = k.crCbToBgr565BlockClamp;
+        k.cbCrToRgb565BlockRun = k.cbCrToRgb565BlockRunClamp;
     }
     return k;
 }

@@ -297,6 +297,84 @@ TEST_P(KernelCheck, Rgb565Blocks) {
     }
 }
 
+// Runs of blocks as the tile walk passes them: each block in a buffer of its
+// own, runs of one to nine blocks (odd and even, under and over the walk's
+// run), a last block full, one short and one pixel wide, band heights and an
+// odd row count, blocks not whole vectors wide, destinations on and off
+// cache lines, and blocks fetched ahead or not.
+TEST_P(KernelCheck, Rgb565BlockRuns) {
+    const uint32_t seed = 808;
+    const std::vector<uint8_t> standard = qtest::clampEntries();
+    const std::vector<uint8_t> random = qtest::randomEntries(seed);
+    struct RunKernel {
+        const char* name;
+        quillon::Rgb565BlockRunFn simd;
+        const std::vector<uint8_t>* table;
+    };
+    std::vector<RunKernel> kernels;
+    for (const RunKernel& k :
+         {RunKernel{"run lookup", simd_.cbCrToRgb565BlockRun, &random},
+          RunKernel{"run standard", simd_.cbCrToRgb565BlockRunClamp, &standard},
+          RunKernel{"run streaming", simd_.cbCrToRgb565BlockRunClampStream, &standard}}) {
+        if (installs(scalar_.cbCrToRgb565BlockRun, k.simd)) kernels.push_back(k);
+    }
+    skipIfNoneChecked(static_cast<int>(kernels.size()), "RGB565 run kernel");
+    struct Run {
+        int blocks, width, lastCount, rows, extraStride, dstOffset;
+        bool fetch;
+    };
+    const Run runs[] = {
+        {8, 64, 64, 32, 0, 0, true},  {8, 64, 64, 16, 0, 0, true},   {7, 64, 63, 16, 128, 0, true},
+        {1, 64, 64, 32, 0, 0, false}, {2, 64, 1, 31, 64, 0, true},   {3, 64, 33, 1, 0, 32, true},
+        {9, 64, 64, 2, 0, 32, false}, {5, 32, 32, 16, 0, 0, true},   {4, 48, 17, 5, 0, 64, true},
+        {6, 128, 128, 7, 0, 0, true}, {2, 64, 64, 24, 256, 2, true}, {1, 64, 5, 3, 0, 0, true},
+    };
+    for (const RunKernel& kernel : kernels) {
+        const uint8_t* table = kernel.table->data() - qtest::kTableLow;
+        for (const Run& r : runs) {
+            std::vector<std::vector<uint8_t>> luma, pairs;
+            std::vector<quillon::Rgb565RunBlock> blocks;
+            for (int j = 0; j < r.blocks; ++j) {
+                luma.push_back(qtest::randomBytes(size_t(r.width) * r.rows, seed + 3 * j));
+                pairs.push_back(
+                    qtest::randomBytes(size_t(r.width) * ((r.rows + 1) / 2), seed - 5 * j));
+            }
+            for (int j = 0; j < r.blocks; ++j) {
+                // The block ahead is another of the run, so that a request
+                // reaching past its block would read outside a buffer.
+                const int ahead = (j + 1) % r.blocks;
+                blocks.push_back({luma[j].data(), pairs[j].data(),
+                                  r.fetch ? luma[ahead].data() : nullptr,
+                                  r.fetch ? pairs[ahead].data() : nullptr});
+            }
+            const ptrdiff_t dstStride = 2 * r.width * r.blocks + r.extraStride;
+            const size_t span =
+                size_t(r.rows - 1) * dstStride + 2 * r.width * (r.blocks - 1) + 2 * r.lastCount;
+            std::vector<uint8_t> want(span + r.dstOffset + 192, kGuard),
+                got(span + r.dstOffset + 192, kGuard);
+            const auto lineStart = [&](std::vector<uint8_t>& v) {
+                const uintptr_t at = reinterpret_cast<uintptr_t>(v.data());
+                return v.data() + ((64 - at % 64) % 64) + r.dstOffset;
+            };
+            uint8_t* wantAt = lineStart(want);
+            uint8_t* gotAt = lineStart(got);
+            scalar_.cbCrToRgb565BlockRun(blocks.data(), blocks.size(), r.width, r.lastCount, r.rows,
+                                         wantAt, dstStride, table);
+            kernel.simd(blocks.data(), blocks.size(), r.width, r.lastCount, r.rows, gotAt,
+                        dstStride, table);
+            simd_.finishStreams();
+            // The area and the guard bytes on either side of it.
+            const auto around = [&](const uint8_t* at) {
+                return std::vector<uint8_t>(at - r.dstOffset, at + span + 64);
+            };
+            ASSERT_EQ(around(gotAt), around(wantAt))
+                << kernel.name << ", " << levelName() << ", blocks " << r.blocks << ", width "
+                << r.width << ", last " << r.lastCount << ", rows " << r.rows << ", offset "
+                << r.dstOffset;
+        }
+    }
+}
+
 // Both kinds of RGB565 kernel over every (Y, P, Q): one row per pair value,
 // all 256 lumas at even and at odd pixels. The lookup kernels go through a
 // table whose neighbouring entries differ in every packed field, so an index
