@@ -228,9 +228,7 @@ void tilesToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPlane& c
     // streaming kernels where the level writes them as cheaply as ordinary
     // ones, as the linear frames' rows do.
     const StreamScope streams(k, k.streamTiles && isStreamedRgb565(k, frameBytes));
-    Kernels ks = streams.kernels();
-    if (streams.streams()) ks.cbCrToRgb565BlockRunClamp = ks.cbCrToRgb565BlockRunClampStream;
-    const Kernels kt = forClipTable(ks, clipTable);
+    const Kernels kt = forClipTable(streams.kernels(), clipTable);
     const TileSweep sweep{luma, chroma, width, firstRow, rows, out, pitch, clipTable};
     if (streams.streams()) {
         sweepTileRows<kStreamedBandRows>(kt, sweep);

@@ -167,6 +167,7 @@ inline Kernels streaming(const Kernels& k) {
     s.splitTile = k.splitTileStream;
     s.cbCrToRgb565BlockClamp = k.cbCrToRgb565BlockClampStream;
     s.crCbToBgr565BlockClamp = k.crCbToBgr565BlockClampStream;
+    s.cbCrToRgb565BlockRunClamp = k.cbCrToRgb565BlockRunClampStream;
     return s;
 }
 

@@ -46,6 +46,8 @@ TEST(KernelTable, StreamingKernelsComeWithTheirFence) {
              k.cbCrToRgb565BlockClampStream != k.cbCrToRgb565BlockClamp},
             {"crCbToBgr565BlockClampStream",
              k.crCbToBgr565BlockClampStream != k.crCbToBgr565BlockClamp},
+            {"cbCrToRgb565BlockRunClampStream",
+             k.cbCrToRgb565BlockRunClampStream != k.cbCrToRgb565BlockRunClamp},
         };
         for (const auto& s : slots) {
             if (!s.streams) continue;
@@ -64,6 +66,7 @@ TEST(KernelTable, StreamingScopeKeepsTheFence) {
     EXPECT_EQ(streams.kernels().finishStreams, k.finishStreams);
     EXPECT_EQ(streams.kernels().copyRow, k.copyRowStream);
     EXPECT_EQ(streams.kernels().cbCrToRgb565BlockClamp, k.cbCrToRgb565BlockClampStream);
+    EXPECT_EQ(streams.kernels().cbCrToRgb565BlockRunClamp, k.cbCrToRgb565BlockRunClampStream);
 }
 
 TEST(KernelTable, LoadedTableIsTheProcessorsOwn) {
