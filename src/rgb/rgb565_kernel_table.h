@@ -80,8 +80,9 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
         k.cbCrToRgb565BlockClampStream = cbCrToRgb565BlockClampStream_sse2;
         k.crCbToBgr565BlockClampStream = crCbToBgr565BlockClampStream_sse2;
         k.cbCrToRgb565BlockRun = blockRunByBlocks<cbCrToRgb565Block_sse2>;
-        k.cbCrToRgb565BlockRunClamp = cbCrToRgb565BlockRunClamp_sse2;
-        k.cbCrToRgb565BlockRunClampStream = cbCrToRgb565BlockRunClampStream_sse2;
+        k.cbCrToRgb565BlockRunClamp = blockRunByBlocks<cbCrToRgb565BlockClamp_sse2>;
+        k.cbCrToRgb565BlockRunClampStream =
+            blockRunByBlocks<cbCrToRgb565BlockClampStream_sse2>;
         k.streamTiles = true;
         fence = finishStreams_sse2;
     }
@@ -93,8 +94,9 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
         k.cbCrToRgb565BlockClampStream = cbCrToRgb565BlockClampStream_avx2;
         k.crCbToBgr565BlockClampStream = crCbToBgr565BlockClampStream_avx2;
         k.cbCrToRgb565BlockRun = blockRunByBlocks<cbCrToRgb565Block_avx2>;
-        k.cbCrToRgb565BlockRunClamp = cbCrToRgb565BlockRunClamp_avx2;
-        k.cbCrToRgb565BlockRunClampStream = cbCrToRgb565BlockRunClampStream_avx2;
+        k.cbCrToRgb565BlockRunClamp = blockRunByBlocks<cbCrToRgb565BlockClamp_avx2>;
+        k.cbCrToRgb565BlockRunClampStream =
+            blockRunByBlocks<cbCrToRgb565BlockClampStream_avx2>;
         k.streamTiles = true;
         fence = finishStreams_sse2;
     }

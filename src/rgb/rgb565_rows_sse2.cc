@@ -81,16 +81,6 @@ QUILLON_RGB565_BLOCK(crCbToBgr565BlockClampStream_sse2) {
                                          count, rows, clipTable);
 }
 
-QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRunClamp_sse2) {
-    x86rgb::blockRunClamp<Sse2, false>(blocks, count, width, lastCount, rows, dst, dstStride,
-                                       clipTable);
-}
-
-QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRunClampStream_sse2) {
-    x86rgb::blockRunClamp<Sse2, false, true>(blocks, count, width, lastCount, rows, dst, dstStride,
-                                             clipTable);
-}
-
 QUILLON_RGB565_BLOCK(cbCrToRgb565Block_sse2) {
     forEachRow([&](const uint8_t* y, const uint8_t* c,
                    uint8_t* out) { x86rgb::rowLookup<Sse2, false>(y, c, out, count, clipTable); },
