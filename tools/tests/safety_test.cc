@@ -30,6 +30,19 @@ const std::string kSize = "180x66";
 
 std::string path(const std::string& name) { return std::string(TOOL_WORK_DIR) + "/" + name; }
 
+// Whether every directory above `place` lets any user through, so that a
+// process without privileges can reach it.
+bool reachableByOthers(const std::string& place) {
+    for (std::string dir = place; dir.size() > 1;) {
+        const size_t slash = dir.find_last_of('/');
+        dir = slash == 0 ? "/" : dir.substr(0, slash);
+        struct stat st;
+        if (stat(dir.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+        if (slash == 0) break;
+    }
+    return true;
+}
+
 std::string readFile(const std::string& name) {
     std::ifstream in(path(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -629,6 +642,14 @@ TEST_F(SafetyTest, AClosedStandardOutputIsNamed) {
 // A writable file in a directory that is not: the message says why it is
 // not replaced and how to write it anyway, and the file is as it was.
 TEST_F(SafetyTest, AnUnwritableDirectoryIsNamed) {
+    if (geteuid() == 0) {
+        // Root writes anywhere, so the tool runs as nobody, who must be able
+        // to reach the tool, its library and the work directory; a clone
+        // beneath a directory closed to others (as mktemp -d makes) is not.
+        for (const std::string& place : {std::string(QUILLON_CONVERT), std::string(TOOL_WORK_DIR)}) {
+            if (!reachableByOthers(place)) GTEST_SKIP() << "nobody cannot reach " << place;
+        }
+    }
     ASSERT_EQ(mkdir(path("locked").c_str(), 0755), 0);
     writeFile("locked/out.yuv", "old");
     ASSERT_EQ(chmod(path("locked/out.yuv").c_str(), 0666), 0);
