@@ -39,8 +39,20 @@ routes=$("${emulate[@]}" "$runner" 2>&1 | sed -n 's/^routes: *//p' || true)
 echo "Instructions for one ${size} conversion (clang, $(clang --version | head -1 | sed 's/ *(.*//'))."
 echo "Bytes moved are (bytes read + bytes written) / 2."
 echo
-echo "| Route | scalar per pixel | NEON per pixel | scalar per byte moved | NEON per byte moved |"
-echo "|---|---|---|---|---|"
+echo "The goal is NEON's: de-tiling per byte moved, RGB565 per pixel; the other routes have none."
+echo
+echo "| Route | scalar per pixel | NEON per pixel | scalar per byte moved | NEON per byte moved | NEON goal |"
+echo "|---|---|---|---|---|---|"
+
+# route -> the unit its NEON goal counts in and the bound; nothing for a
+# route without a goal.
+goal() {
+  case $1 in
+    NV12Tile_to_SP | NV12Tile_to_YUV420P | NV12Tile_to_YVU420P) echo "byte 0.2" ;;
+    NV12Tile_to_RGB565 | SP128M_to_RGB565) echo "pixel 3.0" ;;
+    *_random_table) echo "pixel 8.0" ;;
+  esac
+}
 for route in $routes; do
   read -r _ pixels _ read _ written < <("${emulate[@]}" "$runner" "$route" "$size" best 0)
   row="| $route"
@@ -52,5 +64,14 @@ for route in $routes; do
     perbyte+=$(awk -v a="$one" -v b="$three" -v m="$read" -v n="$written" \
       'BEGIN { printf " | %.3f", (b - a) / 2 / ((m + n) / 2) }')
   done
-  echo "$row$perbyte |"
+  # The NEON figures are the last of each kind, and the goal is judged on
+  # the figure as printed.
+  verdict=""
+  read -r unit bound < <(goal "$route") || true
+  if [ -n "${unit:-}" ]; then
+    if [ "$unit" = pixel ]; then figure=${row##* }; else figure=${perbyte##* }; fi
+    verdict=$(awk -v f="$figure" -v b="$bound" -v u="$unit" \
+      'BEGIN { if (f <= b) printf "≤ %s per %s ✓", b, u; else printf "**≤ %s per %s ✗**", b, u }')
+  fi
+  echo "$row$perbyte | $verdict |"
 done

@@ -735,37 +735,42 @@ void writeGoals(FILE* out) {
     };
 
     for (const char* r : {"NV12Tile_to_SP", "NV12Tile_to_YUV420P", "NV12Tile_to_YVU420P"}) {
-        goalRow(out, std::string(r) + " × memcpy", "≤ 1.10", each([&](const Column& c) {
-                    return verdict(toMemcpy(findLine(r, c.size, c.cold)), 1.10);
+        goalRow(out, std::string(r) + " × memcpy", "≤ 1.05", each([&](const Column& c) {
+                    return verdict(toMemcpy(findLine(r, c.size, c.cold)), 1.05);
                 }));
     }
     for (const char* r : {"YUV420P_to_SP", "YVU420P_to_SP", "YUV420P_to_SP128M", "YVU420P_to_SP128M",
                           "SP128M_to_YUV420P", "SP128M_to_YVU420P", "YT_to_YUV420P"}) {
-        goalRow(out, std::string(r) + " × memcpy", "≤ 1.00", each([&](const Column& c) {
-                    return verdict(toMemcpy(findLine(r, c.size, c.cold)), 1.00);
+        // A repack moves each byte once, as memcpy does, in rows whose
+        // lengths it knows, so it is held to beat memcpy, and to keep up
+        // with libyuv's function for the same work within 2%.
+        goalRow(out, std::string(r) + " × memcpy", "≤ 0.95", each([&](const Column& c) {
+                    return verdict(toMemcpy(findLine(r, c.size, c.cold)), 0.95);
                 }));
         const Line* any = findLine(r, "1920x1080", false);
         if (any && !any->peer.empty()) {
-            goalRow(out, std::string(r) + " × libyuv " + any->peer, "≤ 1.00",
+            goalRow(out, std::string(r) + " × libyuv " + any->peer, "≤ 1.02",
                     each([&](const Column& c) {
-                        return verdict(toPeer(findLine(r, c.size, c.cold)), 1.00);
+                        return verdict(toPeer(findLine(r, c.size, c.cold)), 1.02);
                     }));
         }
     }
-    for (const char* r : {"NV12Tile_to_RGB565", "SP128M_to_RGB565"}) {
-        // Met when either bound holds: the kernel is fast or memory is the limit.
-        goalRow(out, std::string(r) + " × libyuv NV12ToRGB565 / × memcpy", "≤ 0.35 or ≤ 1.05",
-                each([&](const Column& c) -> std::string {
-                    const Line* l = findLine(r, c.size, c.cold);
-                    const double p = toPeer(l), m = toMemcpy(l);
-                    if (p <= 0 || m <= 0) return "";
-                    char text[64];
-                    const bool met = p <= 0.35 || m <= 1.05;
-                    snprintf(text, sizeof text, met ? "%.2f / %.2f ✓" : "**%.2f / %.2f** ✗", p,
-                             m);
-                    return text;
-                }));
-    }
+    // The tiled route is met when either bound holds: the kernel is fast or
+    // memory is the limit. The linear one has no tiles to find and is held
+    // to the kernel's speed alone.
+    goalRow(out, "NV12Tile_to_RGB565 × libyuv NV12ToRGB565 / × memcpy", "≤ 0.35 or ≤ 1.05",
+            each([&](const Column& c) -> std::string {
+                const Line* l = findLine("NV12Tile_to_RGB565", c.size, c.cold);
+                const double p = toPeer(l), m = toMemcpy(l);
+                if (p <= 0 || m <= 0) return "";
+                char text[64];
+                const bool met = p <= 0.35 || m <= 1.05;
+                snprintf(text, sizeof text, met ? "%.2f / %.2f ✓" : "**%.2f / %.2f** ✗", p, m);
+                return text;
+            }));
+    goalRow(out, "SP128M_to_RGB565 × libyuv NV12ToRGB565", "≤ 0.25", each([&](const Column& c) {
+                return verdict(toPeer(findLine("SP128M_to_RGB565", c.size, c.cold)), 0.25);
+            }));
     goalRow(out, "NV12Tile_to_RGB565 × SP128M_to_RGB565", "≤ 1.10", each([&](const Column& c) {
                 const Line* tiled = findLine("NV12Tile_to_RGB565", c.size, c.cold);
                 const Line* linear = findLine("SP128M_to_RGB565", c.size, c.cold);

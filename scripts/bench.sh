@@ -31,7 +31,10 @@ trap 'rm -f "$data" "$arm"' EXIT
   echo
   bench/aarch64-insncount.sh
 } > "$arm"
-./build/release/bench/quillon_bench --benchmark_repetitions=7 \
+# Routes are held against each other (tiled against linear, quillon against
+# memcpy and libyuv), so their repetitions take turns: on a shared machine a
+# slow minute then falls on every route alike rather than on one.
+./build/release/bench/quillon_bench --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true --benchmark_min_time=0.05 \
   --markdown=BENCHMARKS.md --chart-data="$data" "$@"
 # The GStreamer element beside videoconvert, appended as its own section. The
