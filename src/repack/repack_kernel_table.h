@@ -65,6 +65,13 @@ constexpr void initRepackKernels(RepackKernels& k, FinishStreamsFn& fence, unsig
         k.mergePairsRowStream = mergePairsRowStream_avx2;
         fence = finishStreams_sse2;
     }
+    if ((levels & kLevelAvx2) && (levels & kLevelErms)) {
+        // Only the ordinary copy changes. Frames past the streaming
+        // threshold keep the streaming one: at 3840 x 2160 from memory it
+        // took 600-750 us a frame where the string move took 650-760, though
+        // in the caches the string move was the faster.
+        k.copyRow = copyRow_avx2Erms;
+    }
 #endif
     (void)fence;
     (void)levels;
