@@ -120,8 +120,8 @@ unsigned availableLevels();
 // kernelsFor the allowed levels that are built and present on this
 // processor, with the streaming thresholds and the load-time levels of the
 // loaded table (below), so that no call asks the processor for its caches
-// or its string moves. The library keeps no
-// state, so every exported call may ask and pass the table down.
+// or its string moves. The library keeps no state, so every exported call
+// may ask and pass the table down.
 Kernels chooseKernels(unsigned allowedLevels);
 
 namespace loaded {
