@@ -64,11 +64,14 @@ struct Level {
     unsigned needs;    // level bit that must be present; 0 for scalar
 };
 
+// The vector levels take fast string moves wherever the processor has them,
+// as the loaded table does.
 constexpr Level kLevels[] = {
     {"scalar", quillon::kScalarOnly, 0},
     {"SSE2", quillon::kLevelSse2, quillon::kLevelSse2},
-    {"AVX2", quillon::kLevelSse2 | quillon::kLevelAvx2, quillon::kLevelAvx2},
-    {"AVX512", quillon::kLevelSse2 | quillon::kLevelAvx2 | quillon::kLevelAvx512,
+    {"AVX2", quillon::kLevelSse2 | quillon::kLevelAvx2 | quillon::kLevelErms, quillon::kLevelAvx2},
+    {"AVX512",
+     quillon::kLevelSse2 | quillon::kLevelAvx2 | quillon::kLevelAvx512 | quillon::kLevelErms,
      quillon::kLevelAvx512},
     {"NEON", quillon::kLevelNeon, quillon::kLevelNeon}};
 

@@ -12,6 +12,10 @@ enum KernelLevel : unsigned {
     kLevelNeon = 1u << 2,
     // AVX-512 with the byte and word (BW) and byte permute (VBMI) sets.
     kLevelAvx512 = 1u << 3,
+    // Fast string moves (x86-64's enhanced REP MOVSB), which change how the
+    // vector levels copy long runs rather than adding kernels of their own.
+    // Only CPUID tells of them, so a table learns them at load (kernels.h).
+    kLevelErms = 1u << 4,
 };
 constexpr unsigned kScalarOnly = 0;
 constexpr unsigned kAllLevels = ~0u;

@@ -1,5 +1,7 @@
 #include "kernels/kernels.h"
 
+#include "cpu/string_moves.h"
+
 #if defined(__x86_64__)
 #include <sys/mman.h>
 #endif
@@ -19,9 +21,11 @@ unsigned availableLevels() {
     // The AVX-512 test also covers the operating system: the runtime sets
     // these features only when the processor's extended state, the mask and
     // the upper vector registers among it, is saved across context switches.
+    // Fast string moves, which that runtime does not gather, come from the
+    // loaded table: none until the library's initialiser has asked CPUID.
     const bool avx512 = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
     return kLevelSse2 | (__builtin_cpu_supports("avx2") ? kLevelAvx2 : 0u) |
-           (avx512 ? kLevelAvx512 : 0u);
+           (avx512 ? kLevelAvx512 : 0u) | loadedKernels().loadTimeLevels;
 #else
     return 0;
 #endif
@@ -34,6 +38,7 @@ Kernels chooseKernels(unsigned allowedLevels) {
     const Kernels& loaded = loadedKernels();
     k.streamingBytes = loaded.streamingBytes;
     k.rgb565StreamingBytes = loaded.rgb565StreamingBytes;
+    k.loadTimeLevels = loaded.loadTimeLevels;
     return k;
 }
 
@@ -57,9 +62,12 @@ __attribute__((constructor)) void chooseAtLoad() {
     // of its own; asking it again here makes sure of them whatever order the
     // loader runs constructors in. It gathers them only once.
     __builtin_cpu_init();
-    chosen.best = chooseKernels(kAllLevels);
-    // The one place the caches are asked for: CPUID traps under a
-    // hypervisor, and every later table copies what this one holds.
+    // The one place the caches and the string moves are asked for: CPUID
+    // traps under a hypervisor, and every later table copies what this one
+    // holds.
+    const unsigned learnt = fastStringMovesOfThisProcessor() ? kLevelErms : 0u;
+    chosen.best = kernelsFor(availableLevels() | learnt);
+    chosen.best.loadTimeLevels = learnt;
     const StreamingThresholds t = streamingThresholdsFor(sharedCacheOfThisProcessor());
     chosen.best.streamingBytes = t.copyBytes;
     chosen.best.rgb565StreamingBytes = t.rgb565Bytes;

@@ -92,6 +92,10 @@ struct Kernels : RepackKernels, TileKernels, Rgb565Kernels {
     // paths.
     int64_t streamingBytes;
     size_t rgb565StreamingBytes;
+    // The levels of this processor that only CPUID tells (kLevelErms), read
+    // by the library's initialiser into the loaded table and carried, as the
+    // thresholds are, into every table chosen after it. None before that.
+    unsigned loadTimeLevels;
 };
 
 // The table for `levels`, whether or not this processor has them: the
@@ -106,6 +110,7 @@ constexpr Kernels kernelsFor(unsigned levels) {
     initRgb565Kernels(k, k.finishStreams, levels);
     k.streamingBytes = kStreamingBytes;
     k.rgb565StreamingBytes = kRgb565StreamingBytes;
+    k.loadTimeLevels = 0;
     return k;
 }
 
@@ -113,9 +118,10 @@ constexpr Kernels kernelsFor(unsigned levels) {
 unsigned availableLevels();
 
 // kernelsFor the allowed levels that are built and present on this
-// processor, with the streaming thresholds of the loaded table (below), so
-// that no call asks the processor for its caches. The library keeps no
-// state, so every exported call may ask and pass the table down.
+// processor, with the streaming thresholds and the load-time levels of the
+// loaded table (below), so that no call asks the processor for its caches
+// or its string moves. The library keeps no state, so every exported call
+// may ask and pass the table down.
 Kernels chooseKernels(unsigned allowedLevels);
 
 namespace loaded {

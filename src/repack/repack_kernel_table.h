@@ -65,6 +65,14 @@ constexpr void initRepackKernels(RepackKernels& k, FinishStreamsFn& fence, unsig
         k.mergePairsRowStream = mergePairsRowStream_avx2;
         fence = finishStreams_sse2;
     }
+    if ((levels & kLevelAvx2) && (levels & kLevelErms)) {
+        // Only the ordinary copy changes. Frames past the streaming
+        // threshold keep the streaming one: at 3840 x 2160 (medians of three
+        // repacking routes) it took 605-626 us a frame from memory where the
+        // string move for the luma took 635-709, and 360-381 in the caches
+        // against 375-378.
+        k.copyRow = copyRow_avx2Erms;
+    }
 #endif
     (void)fence;
     (void)levels;

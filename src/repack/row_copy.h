@@ -15,6 +15,9 @@ void copyRow_scalar(const uint8_t* src, uint8_t* dst, int n);
 void copyRow_neon(const uint8_t* src, uint8_t* dst, int n);
 void copyRow_sse2(const uint8_t* src, uint8_t* dst, int n);
 void copyRow_avx2(const uint8_t* src, uint8_t* dst, int n);
+// AVX2 with long rows taken by the string move, for processors with fast
+// string moves.
+void copyRow_avx2Erms(const uint8_t* src, uint8_t* dst, int n);
 
 // The same copy with non-temporal stores where the row is long enough.
 void copyRowStream_neon(const uint8_t* src, uint8_t* dst, int n);

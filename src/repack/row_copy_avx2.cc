@@ -2,17 +2,30 @@
 
 #include <immintrin.h>
 #include <stddef.h>
+#include <string.h>
 
 #include "repack/copy_small.h"
 #include "repack/row_copy.h"
 
 namespace quillon {
 
-// From this length the string move wins; below it its start-up costs more
-// than the copy.
+// From this length a long-run copy, the string move or the C library's,
+// wins; below it its start-up costs more than the copy.
 constexpr int kLongRow = 2048;
 
-void copyRow_avx2(const uint8_t* src, uint8_t* dst, int n) {
+namespace {
+
+// kFastStrings: the processor moves whole lines per step of the string move
+// (enhanced REP MOVSB). A long row then takes the string move, which writes
+// whole lines without reading them in first: on a Zen 4, a 2 MB run warm took
+// 48-60 us against 58-66 for a loop of 32-byte moves and 65-100 for the C
+// library's copy, and from memory 130-285 against 195-350 and 215-420, since
+// that library leaves the string move above the second-level cache's size on
+// AMD processors. Without the flag the string move may be a slow microcoded
+// loop, and the C library, which picks its copy for the processor, takes
+// long rows.
+template <bool kFastStrings>
+void copyRow(const uint8_t* src, uint8_t* dst, int n) {
     if (n < 32) {
         if (n < 16) {
             copySmall(src, dst, n);
@@ -26,13 +39,12 @@ void copyRow_avx2(const uint8_t* src, uint8_t* dst, int n) {
         return;
     }
     if (n >= kLongRow) {
-        // Processors with fast string moves write whole lines without
-        // reading them in first. Cold, that measures 10% faster than the C
-        // library's copy, which on some processors avoids the string move
-        // for blocks larger than the second-level cache; warm, the two are
-        // even.
-        size_t count = static_cast<size_t>(n);
-        asm volatile("rep movsb" : "+D"(dst), "+S"(src), "+c"(count) : : "memory");
+        if (kFastStrings) {
+            size_t count = static_cast<size_t>(n);
+            asm volatile("rep movsb" : "+D"(dst), "+S"(src), "+c"(count) : : "memory");
+        } else {
+            memcpy(dst, src, static_cast<size_t>(n));
+        }
         return;
     }
     const uint8_t* const last32 = src + n - 32;
@@ -55,6 +67,12 @@ void copyRow_avx2(const uint8_t* src, uint8_t* dst, int n) {
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(last32)));
     }
 }
+
+}  // namespace
+
+void copyRow_avx2(const uint8_t* src, uint8_t* dst, int n) { copyRow<false>(src, dst, n); }
+
+void copyRow_avx2Erms(const uint8_t* src, uint8_t* dst, int n) { copyRow<true>(src, dst, n); }
 
 void copyRowStream_avx2(const uint8_t* src, uint8_t* dst, int n) {
     // Streaming stores pay only for whole lines: the bytes up to the first

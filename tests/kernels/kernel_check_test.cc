@@ -172,6 +172,39 @@ TEST_P(KernelCheck, CopyRow) {
     skipIfNoneChecked(checked, "row copy");
 }
 
+// Long rows whose source and destination lie side by side in one buffer,
+// apart by less than a cache line, by exactly one and by none, on either
+// side: the string move takes another way where the two share lines.
+TEST_P(KernelCheck, CopyRowBesideItsSource) {
+    const uint32_t seed = 111;
+    int checked = 0;
+    for (const auto& [name, simd] :
+         {std::pair{"ordinary", simd_.copyRow}, std::pair{"streaming", simd_.copyRowStream}}) {
+        if (!installs(scalar_.copyRow, simd)) continue;
+        ++checked;
+        for (const int count : {2048, 2049, 4095, 8191}) {
+            for (const int gap : {0, 1, 17, 63, 64, 65}) {
+                for (const bool after : {true, false}) {
+                    // [guard][first run][gap][second run][guard]; one run is
+                    // the source, the other the destination.
+                    const size_t size = kGuardBytes + 2 * size_t(count) + gap + kGuardBytes;
+                    std::vector<uint8_t> want = qtest::randomBytes(size, seed + count + gap);
+                    std::vector<uint8_t> got = want;
+                    const size_t from = kGuardBytes + (after ? 0 : count + gap);
+                    const size_t to = kGuardBytes + (after ? count + gap : 0);
+                    scalar_.copyRow(want.data() + from, want.data() + to, count);
+                    simd(got.data() + from, got.data() + to, count);
+                    simd_.finishStreams();
+                    ASSERT_EQ(got, want) << name << ", level " << levelName() << ", count "
+                                         << count << ", gap " << gap
+                                         << (after ? ", destination after" : ", destination before");
+                }
+            }
+        }
+    }
+    skipIfNoneChecked(checked, "row copy");
+}
+
 TEST_P(KernelCheck, SplitPairsRow) {
     const uint32_t seed = 202;
     int checked = 0;
@@ -532,8 +565,10 @@ struct FrameSize {
     int width, height;
 };
 
-constexpr FrameSize kFrames[] = {{1, 1},     {33, 7},     {130, 70},   {200, 129},
-                                 {640, 480}, {1280, 720}, {1920, 1080}};
+// 2051 x 35: rows long enough for the long-row copies, odd, and apart
+// wherever a layout pads its rows.
+constexpr FrameSize kFrames[] = {{1, 1},     {33, 7},      {130, 70},  {200, 129},
+                                 {640, 480}, {1280, 720}, {1920, 1080}, {2051, 35}};
 
 constexpr int kRoutes[][2] = {
     {NV12Tile, SP},    {NV12Tile, YUV420P}, {NV12Tile, YVU420P}, {YUV420P, SP},
@@ -701,6 +736,9 @@ INSTANTIATE_TEST_SUITE_P(
         testing::Values(Level{quillon::kLevelSse2, quillon::kLevelSse2, "SSE2"},
                         Level{quillon::kLevelAvx2, kUpToAvx2, "AVX2"},
                         Level{quillon::kLevelAvx512, kUpToAvx2 | quillon::kLevelAvx512, "AVX512"},
+                        // Fast string moves change the vector levels' copies
+                        // and install nothing alone.
+                        Level{quillon::kLevelErms, kUpToAvx2 | quillon::kLevelErms, "ERMS"},
                         Level{quillon::kLevelNeon, quillon::kLevelNeon, "NEON"}),
         testing::Bool()),
     [](const testing::TestParamInfo<std::tuple<Level, bool>>& info) {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "cpu/string_moves.h"
 #include "kernels/kernels.h"
 
 namespace {
@@ -19,12 +20,13 @@ TEST(KernelTable, StreamingKernelsComeWithTheirFence) {
 #if !defined(__x86_64__)
     GTEST_SKIP() << "only x86-64 orders streaming stores apart from others";
 #else
-    const unsigned bits[] = {quillon::kLevelSse2, quillon::kLevelAvx2, quillon::kLevelAvx512};
-    const char* const names[] = {"SSE2", "AVX2", "AVX512"};
-    for (unsigned set = 0; set < 8; ++set) {
+    const unsigned bits[] = {quillon::kLevelSse2, quillon::kLevelAvx2, quillon::kLevelAvx512,
+                             quillon::kLevelErms};
+    const char* const names[] = {"SSE2", "AVX2", "AVX512", "ERMS"};
+    for (unsigned set = 0; set < 16; ++set) {
         unsigned levels = 0;
         std::string name = "scalar";
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             if (set & (1u << i)) {
                 levels |= bits[i];
                 name += std::string("+") + names[i];
@@ -72,6 +74,10 @@ TEST(KernelTable, StreamingScopeKeepsTheFence) {
 TEST(KernelTable, LoadedTableIsTheProcessorsOwn) {
     const Kernels want = quillon::chooseKernels(quillon::kAllLevels);
     EXPECT_EQ(memcmp(&quillon::loadedKernels(), &want, sizeof want), 0);
+    // The string moves as CPUID reports them, learnt at load alone.
+    EXPECT_EQ((quillon::availableLevels() & quillon::kLevelErms) != 0,
+              quillon::fastStringMovesOfThisProcessor());
+    EXPECT_EQ(quillon::loaded::baseline.loadTimeLevels, 0u);
 }
 
 // The rule on the caches processors report, and on what a hypervisor may
