@@ -19,15 +19,19 @@ constexpr int kPrefetchAhead = 2 * kTileRowBytes;
 
 // The same distance for the x86 tile kernels: one tile column, the next
 // tile the walk visits in that tile row or the third after it. On a Zen 4
-// core, 1920 x 1080 NV12Tile to SP warm measured 1.06x a memcpy with one
-// column and 1.10-1.13x with two (three: 1.17x), cold alike within noise.
+// core, a bare 1920 x 1080 de-tiling loop with the source requests below
+// measured warm 1.06x a memcpy with one column and 1.10-1.13x with two
+// (three: 1.17x), cold alike within noise.
 constexpr int kLinePrefetchAhead = kTileRowBytes;
 
 // How far ahead of each tile row the x86 tile kernels ask for the source:
 // the walk reads tiles in stored order, so this is the same row two tiles
-// on. The hardware prefetchers lose a tiled plane at every page, and cold
-// 1920 x 1080 to SP took 1.17x a memcpy without the request and 1.05x with
-// it; 1 and 2 KiB ahead measured slower than 3 to 6 KiB, 8 KiB no better.
+// on. The hardware prefetchers lose a tiled plane at every page: cold, the
+// bare loop took 1.22x a memcpy without the request and 1.08x with it, and
+// the AVX-512 level's converters at 1920 x 1080 went from 1.12-1.17x to
+// 1.07-1.11x (medians of twelve alternated runs; warm unchanged within
+// noise). 1 and 2 KiB
+// ahead measured slower than 3 to 6 KiB, 8 KiB no better.
 // Near the plane's end it names lines past it, which a hint may.
 constexpr int kSourcePrefetchAhead = 2 * 2048;
 
