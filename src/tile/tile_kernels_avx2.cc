@@ -18,10 +18,11 @@ void copyTile_avx2(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int s
         return;
     }
     for (int i = 0; i < rows; ++i, tile += kTileRowBytes, dst += stride) {
-        // The same row of the tile two columns on, which the walk reaches a
-        // few tiles later: asking for its lines now overlaps their reads
-        // from memory, which an ordinary store waits for, with this copy.
-        __builtin_prefetch(dst + kPrefetchAhead + kTileRowBytes - 1, 1);
+        // The same row of the next tile column, which the walk reaches soon:
+        // asking for its lines now overlaps their reads from memory, which
+        // an ordinary store waits for, with this copy.
+        __builtin_prefetch(dst + kLinePrefetchAhead + kTileRowBytes - 1, 1);
+        __builtin_prefetch(tile + kSourcePrefetchAhead);
         // One whole tile row in two 32-byte lanes.
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tile));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tile + 32));
@@ -45,8 +46,9 @@ void splitTile_avx2(const uint8_t* tile, int bytes, int rows, uint8_t* first, ui
                                            2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
     for (int i = 0; i < rows; ++i, tile += kTileRowBytes) {
         const int d = i * stride / 2;
-        __builtin_prefetch(first + d + kPrefetchAhead / 2 + kTileRowBytes / 2 - 1, 1);
-        __builtin_prefetch(second + d + kPrefetchAhead / 2 + kTileRowBytes / 2 - 1, 1);
+        __builtin_prefetch(first + d + kLinePrefetchAhead / 2 + kTileRowBytes / 2 - 1, 1);
+        __builtin_prefetch(second + d + kLinePrefetchAhead / 2 + kTileRowBytes / 2 - 1, 1);
+        __builtin_prefetch(tile + kSourcePrefetchAhead);
         // The 32 pairs of a tile row: each half's first bytes are its low 8
         // bytes, second bytes its high 8; pairing the 64-bit quarters of the
         // two loads and one permute put each component in order.

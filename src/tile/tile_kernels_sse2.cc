@@ -19,8 +19,9 @@ void copyTile_sse2(const uint8_t* tile, int bytes, int rows, uint8_t* dst, int s
         return;
     }
     for (int i = 0; i < rows; ++i, tile += kTileRowBytes, dst += stride) {
-        // The lines of this row two tile columns on, as in copyTile_avx2.
-        __builtin_prefetch(dst + kPrefetchAhead + kTileRowBytes - 1, 1);
+        // The lines ahead, as in copyTile_avx2.
+        __builtin_prefetch(dst + kLinePrefetchAhead + kTileRowBytes - 1, 1);
+        __builtin_prefetch(tile + kSourcePrefetchAhead);
         // One whole tile row in four 16-byte lanes.
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tile + 16));
@@ -39,8 +40,9 @@ void splitTile_sse2(const uint8_t* tile, int bytes, int rows, uint8_t* first, ui
     // row keeps one split rule for every width.
     for (int i = 0; i < rows; ++i) {
         const int d = i * stride / 2;
-        __builtin_prefetch(first + d + kPrefetchAhead / 2 + kTileRowBytes / 2 - 1, 1);
-        __builtin_prefetch(second + d + kPrefetchAhead / 2 + kTileRowBytes / 2 - 1, 1);
+        __builtin_prefetch(first + d + kLinePrefetchAhead / 2 + kTileRowBytes / 2 - 1, 1);
+        __builtin_prefetch(second + d + kLinePrefetchAhead / 2 + kTileRowBytes / 2 - 1, 1);
+        __builtin_prefetch(tile + kTileRowBytes * i + kSourcePrefetchAhead);
         splitPairsRow_sse2(tile + kTileRowBytes * i, first + d, second + d, bytes / 2);
     }
 }
