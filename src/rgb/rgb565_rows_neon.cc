@@ -197,7 +197,7 @@ void blockStream(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs
 // the sum is negative just where 149 Y + b(n = 0) < 35456. With P and Q the
 // pair's bytes ([+ ...] for n = 1, thresholds at least 0):
 //   red    b = floor((256 Q + 153 Q + 13792 [+ 255]) / 2)  t = 35456 - b
-//   green  b = 52784 - 50 P - 104 Q [+ 127]                t = 50 P + 104 Q - 17328
+//   green  b = 52784 - 50 P - 104 Q [+ 127]                t = 35456 - b
 // Blue's b would take more than 16 bits, so its 512 P joins after the shift,
 // as 2 P, with a bias of 128 keeping b above 0:
 //   blue   b = floor((5 P + 224 [+ 255]) / 2)  o = (h >> 6) + 2 P - 1
@@ -221,37 +221,41 @@ void blockStream(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs
 //
 // The whole block is one statement of assembly: around one for the lookups
 // alone, the compiler spilled and rebuilt constants for about 1.2 of the 9
-// instructions a pixel. Registers, by the phase of a step that uses them:
-//   v12 lanes 0..15, v13 64s, v14 149s, v15 212s; v26, v27 two of the pair
-//       constants: loaded once, never written.
-//   Pair terms: P and Q in v0, v1; the other constants in v5-v11 and
-//       v28-v31, reloaded each step; results v16-v25 (red b0, b1, t, green
-//       b0, b1, t, blue b0, b1, t, 2 P - 1).
-//   Offsets: 149 Y of each row's even and odd pixels in v28-v31; each
-//       row's low bytes (red, green, blue) and page selectors in v0-v5 and
-//       v6-v11.
+// instructions a pixel. Each step starts with four loads of 16 registers:
+// constants used once go straight to the register their instruction
+// overwrites (the accumulators of the multiplies among them), and the
+// selectors start as lanes 0..15, which saves copying them. Registers, by
+// the phase of a step that uses them:
+//   v12 0xFF bytes, v13 64s, v14 153s, v15 212s, v26 50s, v27 104s: loaded
+//       once, never written.
+//   Pair terms: P and Q in v0, v1, 5s in v8; results v16-v25 (red b0, b1,
+//       t, green b0, b1, t, blue b0, b1, t, 2 P - 1), over the constants
+//       loaded into v18-v25.
+//   Offsets: 149s in v6, then 149 Y of each row's even and odd pixels in
+//       v28-v31; each row's low bytes (red, green, blue) in v0-v2 and v6-v8,
+//       its page selectors, lanes to start with, in v3-v5 and v9-v11.
 //   Lookup: segment v28-v31, pages v16-v18 (red), v19-v21 (green) and
 //       v22-v25 (blue).
 
-// Lane values 0..15, 64, 149 and 212 in bytes, then the pair terms'
-// constants in the order of the registers they go to.
+// What the registers are loaded with, in their order: once, then each step.
 struct alignas(16) Lanes16 {
     uint16_t v[8];
 };
 constexpr Lanes16 halves(uint16_t x) { return {{x, x, x, x, x, x, x, x}}; }
 constexpr Lanes16 bytes(uint8_t x) { return halves(static_cast<uint16_t>(x * 0x101)); }
+constexpr Lanes16 kLanes = {{0x0100, 0x0302, 0x0504, 0x0706, 0x0908, 0x0B0A, 0x0D0C, 0x0F0E}};
 constexpr Lanes16 kLookupConstants[] = {
-    {{0x0100, 0x0302, 0x0504, 0x0706, 0x0908, 0x0B0A, 0x0D0C, 0x0F0E}},
-    bytes(64), bytes(149), bytes(212),
-    halves(479), halves(35584),                                  // v26, v27
-    bytes(0xFF), bytes(153), halves(13792), halves(35456),       // v5-v8
-    bytes(50), bytes(104), halves(52784),                        // v9-v11
-    halves(52911), halves(17328), bytes(5), halves(224),         // v28-v31
+    bytes(0xFF), bytes(64), bytes(153), bytes(212),             // v12-v15
+    bytes(50), bytes(104),                                      // v26, v27
+    kLanes, kLanes, kLanes, bytes(149),                         // v3-v6
+    bytes(5), kLanes, kLanes, kLanes,                           // v8-v11
+    halves(35456), halves(52784), halves(127), halves(35456),   // v18-v21
+    halves(224), halves(479), halves(35584), halves(13792),     // v22-v25
 };
 
 // A row's offsets for one component: b0, b1 and t its pair terms, aE and aO
 // 149 Y of its even and odd pixels, T1 and T2 free, L and S the low bytes and
-// page selectors out. ADJUST comes in after the shift.
+// page selectors out (S holding the lanes). ADJUST comes in after the shift.
 #define QUILLON_OFFSETS(b0, b1, t, aE, aO, T1, T2, L, S, ADJUST)              \
     "cmhi " T1 ".8h, " t ".8h, " aE ".8h\n\t"                               \
     "cmhi " T2 ".8h, " t ".8h, " aO ".8h\n\t"                               \
@@ -264,7 +268,6 @@ constexpr Lanes16 kLookupConstants[] = {
     ADJUST                                                                  \
     "trn1 " L ".16b, " T1 ".16b, " T2 ".16b\n\t"                            \
     "trn2 " T1 ".16b, " T1 ".16b, " T2 ".16b\n\t"                           \
-    "mov " S ".16b, v12.16b\n\t"                                            \
     "sli " S ".16b, " T1 ".16b, #4\n\t"
 
 #define QUILLON_BLUE_ADJUST(T1, T2)                                         \
@@ -323,29 +326,28 @@ constexpr Lanes16 kLookupConstants[] = {
 
 #define QUILLON_PAIR_TERMS(P, Q)                                            \
     "ld2 {v0.8b, v1.8b}, [%[pairs]], #16\n\t"                               \
-    "ld1 {v5.16b-v8.16b}, [%[k]], #64\n\t"                                  \
-    "ld1 {v9.16b-v11.16b}, [%[k]], #48\n\t"                                 \
-    "ld1 {v28.16b-v31.16b}, [%[k]], %[kBack]\n\t"                           \
+    "ld1 {v3.16b-v6.16b}, [%[k]], #64\n\t"                                  \
+    "ld1 {v8.16b-v11.16b}, [%[k]], #64\n\t"                                 \
+    "ld1 {v18.16b-v21.16b}, [%[k]], #64\n\t"                                \
+    "ld1 {v22.16b-v25.16b}, [%[k]], %[kBack]\n\t"                           \
+    "umlal v25.8h, " Q ".8b, v14.8b\n\t"                                    \
     "shll v2.8h, " Q ".8b, #8\n\t"                                          \
-    "zip1 v3.16b, v5.16b, " Q ".16b\n\t"                                    \
-    "umull v4.8h, " Q ".8b, v6.8b\n\t"                                      \
-    "add v4.8h, v4.8h, v7.8h\n\t"                                           \
-    "uhadd v16.8h, v2.8h, v4.8h\n\t"                                        \
-    "uhadd v17.8h, v3.8h, v4.8h\n\t"                                        \
-    "uqsub v18.8h, v8.8h, v16.8h\n\t"                                       \
-    "umull v2.8h, " P ".8b, v9.8b\n\t"                                      \
-    "umlal v2.8h, " Q ".8b, v10.8b\n\t"                                     \
-    "sub v19.8h, v11.8h, v2.8h\n\t"                                         \
-    "sub v20.8h, v28.8h, v2.8h\n\t"                                         \
-    "uqsub v21.8h, v2.8h, v29.8h\n\t"                                       \
-    "umull v2.8h, " P ".8b, v30.8b\n\t"                                     \
-    "uhadd v22.8h, v2.8h, v31.8h\n\t"                                       \
-    "uhadd v23.8h, v2.8h, v26.8h\n\t"                                       \
-    "shll v3.8h, " P ".8b, #8\n\t"                                          \
-    "uqsub v3.8h, v27.8h, v3.8h\n\t"                                        \
-    "uqsub v24.8h, v3.8h, v22.8h\n\t"                                       \
+    "zip1 v7.16b, v12.16b, " Q ".16b\n\t"                                   \
+    "uhadd v16.8h, v2.8h, v25.8h\n\t"                                       \
+    "uhadd v17.8h, v7.8h, v25.8h\n\t"                                       \
+    "uqsub v18.8h, v18.8h, v16.8h\n\t"                                      \
+    "umlsl v19.8h, " P ".8b, v26.8b\n\t"                                    \
+    "umlsl v19.8h, " Q ".8b, v27.8b\n\t"                                    \
+    "add v20.8h, v19.8h, v20.8h\n\t"                                        \
+    "uqsub v21.8h, v21.8h, v19.8h\n\t"                                      \
+    "umull v2.8h, " P ".8b, v8.8b\n\t"                                      \
+    "uhadd v22.8h, v2.8h, v22.8h\n\t"                                       \
+    "uhadd v23.8h, v2.8h, v23.8h\n\t"                                       \
+    "shll v7.8h, " P ".8b, #8\n\t"                                          \
+    "uqsub v24.8h, v24.8h, v7.8h\n\t"                                       \
+    "uqsub v24.8h, v24.8h, v22.8h\n\t"                                      \
     "ushll v25.8h, " P ".8b, #1\n\t"                                        \
-    "add v25.8h, v25.8h, v5.8h\n\t"
+    "add v25.8h, v25.8h, v12.8h\n\t"
 
 #define QUILLON_FETCH_AHEAD                                                 \
     "prfm pldl1keep, [%[pairs], #8192]\n\t"                                 \
@@ -367,12 +369,12 @@ constexpr Lanes16 kLookupConstants[] = {
         QUILLON_PAIR_TERMS(P, Q)                                                                  \
         "ld2 {v28.8b, v29.8b}, [%[luma0]], #16\n\t"                                               \
         "ld2 {v30.8b, v31.8b}, [%[luma1]], #16\n\t"                                               \
-        "umull v28.8h, v28.8b, v14.8b\n\t"                                                        \
-        "umull v29.8h, v29.8b, v14.8b\n\t"                                                        \
-        "umull v30.8h, v30.8b, v14.8b\n\t"                                                        \
-        "umull v31.8h, v31.8b, v14.8b\n\t"                                                        \
-        QUILLON_OFFSETS("v16", "v17", "v18", "v28", "v29", "v10", "v11", "v0", "v3", "")          \
-        QUILLON_OFFSETS("v16", "v17", "v18", "v30", "v31", "v10", "v11", "v6", "v9", "")          \
+        "umull v28.8h, v28.8b, v6.8b\n\t"                                                         \
+        "umull v29.8h, v29.8b, v6.8b\n\t"                                                         \
+        "umull v30.8h, v30.8b, v6.8b\n\t"                                                         \
+        "umull v31.8h, v31.8b, v6.8b\n\t"                                                         \
+        QUILLON_OFFSETS("v16", "v17", "v18", "v28", "v29", "v7", "v8", "v0", "v3", "")            \
+        QUILLON_OFFSETS("v16", "v17", "v18", "v30", "v31", "v7", "v8", "v6", "v9", "")            \
         QUILLON_OFFSETS("v19", "v20", "v21", "v28", "v29", "v16", "v17", "v1", "v4", "")          \
         QUILLON_OFFSETS("v19", "v20", "v21", "v30", "v31", "v16", "v17", "v7", "v10", "")         \
         QUILLON_OFFSETS("v22", "v23", "v24", "v28", "v29", "v19", "v20", "v2", "v5",              \
@@ -396,7 +398,7 @@ constexpr Lanes16 kLookupConstants[] = {
         : [lumaStride] "r"(lumaStride), [dstStride] "r"(dstStride), [steps] "r"(steps),          \
           [lumaNext] "r"(lumaNext), [pairsNext] "r"(pairsNext), [dstNext] "r"(dstNext),          \
           [up] "r"(ptrdiff_t{256}), [back] "r"(ptrdiff_t{-448}), [toLast] "r"(ptrdiff_t{44}),    \
-          [toFirst] "r"(ptrdiff_t{-748}), [kBack] "r"(ptrdiff_t{-112})                            \
+          [toFirst] "r"(ptrdiff_t{-748}), [kBack] "r"(ptrdiff_t{-192})                            \
         : "v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9", "v10", "v11", "v12", "v13", \
           "v14", "v15", "v16", "v17", "v18", "v19", "v20", "v21", "v22", "v23", "v24", "v25",     \
           "v26", "v27", "v28", "v29", "v30", "v31", "cc", "memory")
