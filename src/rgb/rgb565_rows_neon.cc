@@ -254,25 +254,44 @@ constexpr Lanes16 kLookupConstants[] = {
 };
 
 // A row's offsets for one component: b0, b1 and t its pair terms, aE and aO
-// 149 Y of its even and odd pixels, T1 and T2 free, L and S the low bytes and
-// page selectors out (S holding the lanes). ADJUST comes in after the shift.
-#define QUILLON_OFFSETS(b0, b1, t, aE, aO, T1, T2, L, S, ADJUST)              \
+// 149 Y of its even and odd pixels, T1 and T2 free. The sums, then from the
+// offsets in T1 and T2 (even and odd pixels) the low bytes L and the page
+// selectors S (which hold the lanes).
+#define QUILLON_OFFSET_SUMS(b0, b1, t, aE, aO, T1, T2)                       \
     "cmhi " T1 ".8h, " t ".8h, " aE ".8h\n\t"                               \
     "cmhi " T2 ".8h, " t ".8h, " aO ".8h\n\t"                               \
     "bsl " T1 ".16b, " b1 ".16b, " b0 ".16b\n\t"                            \
     "bsl " T2 ".16b, " b1 ".16b, " b0 ".16b\n\t"                            \
     "uhadd " T1 ".8h, " aE ".8h, " T1 ".8h\n\t"                             \
-    "uhadd " T2 ".8h, " aO ".8h, " T2 ".8h\n\t"                             \
-    "ushr " T1 ".8h, " T1 ".8h, #6\n\t"                                     \
-    "ushr " T2 ".8h, " T2 ".8h, #6\n\t"                                     \
-    ADJUST                                                                  \
+    "uhadd " T2 ".8h, " aO ".8h, " T2 ".8h\n\t"
+
+#define QUILLON_OFFSET_BYTES(T1, T2, L, S)                                  \
     "trn1 " L ".16b, " T1 ".16b, " T2 ".16b\n\t"                            \
     "trn2 " T1 ".16b, " T1 ".16b, " T2 ".16b\n\t"                           \
     "sli " S ".16b, " T1 ".16b, #4\n\t"
 
-#define QUILLON_BLUE_ADJUST(T1, T2)                                         \
-    "add " T1 ".8h, " T1 ".8h, v25.8h\n\t"                                  \
-    "add " T2 ".8h, " T2 ".8h, v25.8h\n\t"
+#define QUILLON_OFFSETS(b0, b1, t, aE, aO, T1, T2, L, S)                     \
+    QUILLON_OFFSET_SUMS(b0, b1, t, aE, aO, T1, T2)                          \
+    "ushr " T1 ".8h, " T1 ".8h, #6\n\t"                                     \
+    "ushr " T2 ".8h, " T2 ".8h, #6\n\t"                                     \
+    QUILLON_OFFSET_BYTES(T1, T2, L, S)
+
+// Blue adds 2 P - 1 (v25) after the shift; its last use, row 1's odd
+// pixels, accumulates onto it in place.
+#define QUILLON_BLUE_OFFSETS(aE, aO, L, S)                                   \
+    QUILLON_OFFSET_SUMS("v22", "v23", "v24", aE, aO, "v19", "v20")          \
+    "ushr v19.8h, v19.8h, #6\n\t"                                          \
+    "ushr v20.8h, v20.8h, #6\n\t"                                          \
+    "add v19.8h, v19.8h, v25.8h\n\t"                                       \
+    "add v20.8h, v20.8h, v25.8h\n\t"                                       \
+    QUILLON_OFFSET_BYTES("v19", "v20", L, S)
+
+#define QUILLON_LAST_BLUE_OFFSETS(aE, aO, L, S)                              \
+    QUILLON_OFFSET_SUMS("v22", "v23", "v24", aE, aO, "v19", "v20")          \
+    "ushr v19.8h, v19.8h, #6\n\t"                                          \
+    "add v19.8h, v19.8h, v25.8h\n\t"                                       \
+    "usra v25.8h, v20.8h, #6\n\t"                                          \
+    QUILLON_OFFSET_BYTES("v19", "v25", L, S)
 
 #define QUILLON_SEGMENT(step, to)                                           \
     "ld1 {v28.16b-v31.16b}, [%[segment]], %[" step "]\n\t"                 \
@@ -373,14 +392,12 @@ constexpr Lanes16 kLookupConstants[] = {
         "umull v29.8h, v29.8b, v6.8b\n\t"                                                         \
         "umull v30.8h, v30.8b, v6.8b\n\t"                                                         \
         "umull v31.8h, v31.8b, v6.8b\n\t"                                                         \
-        QUILLON_OFFSETS("v16", "v17", "v18", "v28", "v29", "v7", "v8", "v0", "v3", "")            \
-        QUILLON_OFFSETS("v16", "v17", "v18", "v30", "v31", "v7", "v8", "v6", "v9", "")            \
-        QUILLON_OFFSETS("v19", "v20", "v21", "v28", "v29", "v16", "v17", "v1", "v4", "")          \
-        QUILLON_OFFSETS("v19", "v20", "v21", "v30", "v31", "v16", "v17", "v7", "v10", "")         \
-        QUILLON_OFFSETS("v22", "v23", "v24", "v28", "v29", "v19", "v20", "v2", "v5",              \
-                        QUILLON_BLUE_ADJUST("v19", "v20"))                                        \
-        QUILLON_OFFSETS("v22", "v23", "v24", "v30", "v31", "v19", "v20", "v8", "v11",             \
-                        QUILLON_BLUE_ADJUST("v19", "v20"))                                        \
+        QUILLON_OFFSETS("v16", "v17", "v18", "v28", "v29", "v7", "v8", "v0", "v3")                \
+        QUILLON_OFFSETS("v16", "v17", "v18", "v30", "v31", "v7", "v8", "v6", "v9")                \
+        QUILLON_OFFSETS("v19", "v20", "v21", "v28", "v29", "v16", "v17", "v1", "v4")              \
+        QUILLON_OFFSETS("v19", "v20", "v21", "v30", "v31", "v16", "v17", "v7", "v10")             \
+        QUILLON_BLUE_OFFSETS("v28", "v29", "v2", "v5")                                            \
+        QUILLON_LAST_BLUE_OFFSETS("v30", "v31", "v8", "v11")                                      \
         QUILLON_LOOK_UP("v0", "v1", "v2", "v3", "v4", "v5", RED0, BLUE0, LOW0, "v0", "v1",        \
                         "dst0")                                                                   \
         QUILLON_LOOK_UP("v6", "v7", "v8", "v9", "v10", "v11", RED1, BLUE1, LOW1, "v6", "v7",      \
@@ -443,8 +460,11 @@ void lookUpRowPairs(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pa
 #undef QUILLON_STEP_DOWN
 #undef QUILLON_TBL
 #undef QUILLON_SEGMENT
-#undef QUILLON_BLUE_ADJUST
+#undef QUILLON_LAST_BLUE_OFFSETS
+#undef QUILLON_BLUE_OFFSETS
 #undef QUILLON_OFFSETS
+#undef QUILLON_OFFSET_BYTES
+#undef QUILLON_OFFSET_SUMS
 
 // Whole steps of 16 pixels go through the assembly, a lone last row as a
 // pair of itself (written twice, the same bytes); the pixels left over in
