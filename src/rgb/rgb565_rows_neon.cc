@@ -373,8 +373,30 @@ constexpr Lanes16 kLookupConstants[] = {
     "prfm pldl1keep, [%[luma0], #8192]\n\t"                                 \
     "prfm pldl1keep, [%[luma1], #8192]\n\t"
 
-// P and Q: the registers of the pair's bytes; RED0 to LOW1: as for
-// QUILLON_LOOK_UP, rows 0 and 1.
+// 16 pixels of each of the two rows. P and Q: the registers of the pair's
+// bytes; RED0 to LOW1: as for QUILLON_LOOK_UP, rows 0 and 1.
+#define QUILLON_STEP(P, Q, RED0, BLUE0, LOW0, RED1, BLUE1, LOW1)                                  \
+    QUILLON_PAIR_TERMS(P, Q)                                                                      \
+    "ld2 {v28.8b, v29.8b}, [%[luma0]], #16\n\t"                                                   \
+    "ld2 {v30.8b, v31.8b}, [%[luma1]], #16\n\t"                                                   \
+    "umull v28.8h, v28.8b, v6.8b\n\t"                                                             \
+    "umull v29.8h, v29.8b, v6.8b\n\t"                                                             \
+    "umull v30.8h, v30.8b, v6.8b\n\t"                                                             \
+    "umull v31.8h, v31.8b, v6.8b\n\t"                                                             \
+    QUILLON_OFFSETS("v16", "v17", "v18", "v28", "v29", "v7", "v8", "v0", "v3")                    \
+    QUILLON_OFFSETS("v16", "v17", "v18", "v30", "v31", "v7", "v8", "v6", "v9")                    \
+    QUILLON_OFFSETS("v19", "v20", "v21", "v28", "v29", "v16", "v17", "v1", "v4")                  \
+    QUILLON_OFFSETS("v19", "v20", "v21", "v30", "v31", "v16", "v17", "v7", "v10")                 \
+    QUILLON_BLUE_OFFSETS("v28", "v29", "v2", "v5")                                                \
+    QUILLON_LAST_BLUE_OFFSETS("v30", "v31", "v8", "v11")                                          \
+    QUILLON_LOOK_UP("v0", "v1", "v2", "v3", "v4", "v5", RED0, BLUE0, LOW0, "v0", "v1",            \
+                    "dst0")                                                                       \
+    QUILLON_LOOK_UP("v6", "v7", "v8", "v9", "v10", "v11", RED1, BLUE1, LOW1, "v6", "v7",          \
+                    "dst1")
+
+// Two steps a turn of the loop, after a lone first one where their number is
+// odd: the loop's test and the lines fetched ahead (a line of each stream
+// every other turn) come once for both.
 #define QUILLON_LOOKUP_ROWS(FETCH, P, Q, RED0, BLUE0, LOW0, RED1, BLUE1, LOW1)                    \
     asm volatile(                                                                                 \
         "ld1 {v12.16b-v15.16b}, [%[k]], #64\n\t"                                                 \
@@ -382,28 +404,19 @@ constexpr Lanes16 kLookupConstants[] = {
         "1:\n\t"                                                                                  \
         "add %[luma1], %[luma0], %[lumaStride]\n\t"                                               \
         "add %[dst1], %[dst0], %[dstStride]\n\t"                                                  \
-        "mov %[left], %[steps]\n\t"                                                               \
-        "2:\n\t"                                                                                  \
+        "lsr %[left], %[steps], #1\n\t"                                                           \
+        "tbz %[steps], #0, 3f\n\t"                                                                \
         FETCH                                                                                     \
-        QUILLON_PAIR_TERMS(P, Q)                                                                  \
-        "ld2 {v28.8b, v29.8b}, [%[luma0]], #16\n\t"                                               \
-        "ld2 {v30.8b, v31.8b}, [%[luma1]], #16\n\t"                                               \
-        "umull v28.8h, v28.8b, v6.8b\n\t"                                                         \
-        "umull v29.8h, v29.8b, v6.8b\n\t"                                                         \
-        "umull v30.8h, v30.8b, v6.8b\n\t"                                                         \
-        "umull v31.8h, v31.8b, v6.8b\n\t"                                                         \
-        QUILLON_OFFSETS("v16", "v17", "v18", "v28", "v29", "v7", "v8", "v0", "v3")                \
-        QUILLON_OFFSETS("v16", "v17", "v18", "v30", "v31", "v7", "v8", "v6", "v9")                \
-        QUILLON_OFFSETS("v19", "v20", "v21", "v28", "v29", "v16", "v17", "v1", "v4")              \
-        QUILLON_OFFSETS("v19", "v20", "v21", "v30", "v31", "v16", "v17", "v7", "v10")             \
-        QUILLON_BLUE_OFFSETS("v28", "v29", "v2", "v5")                                            \
-        QUILLON_LAST_BLUE_OFFSETS("v30", "v31", "v8", "v11")                                      \
-        QUILLON_LOOK_UP("v0", "v1", "v2", "v3", "v4", "v5", RED0, BLUE0, LOW0, "v0", "v1",        \
-                        "dst0")                                                                   \
-        QUILLON_LOOK_UP("v6", "v7", "v8", "v9", "v10", "v11", RED1, BLUE1, LOW1, "v6", "v7",      \
-                        "dst1")                                                                   \
+        QUILLON_STEP(P, Q, RED0, BLUE0, LOW0, RED1, BLUE1, LOW1)                                  \
+        "3:\n\t"                                                                                  \
+        "cbz %[left], 5f\n\t"                                                                     \
+        "4:\n\t"                                                                                  \
+        FETCH                                                                                     \
+        QUILLON_STEP(P, Q, RED0, BLUE0, LOW0, RED1, BLUE1, LOW1)                                  \
+        QUILLON_STEP(P, Q, RED0, BLUE0, LOW0, RED1, BLUE1, LOW1)                                  \
         "subs %[left], %[left], #1\n\t"                                                           \
-        "b.ne 2b\n\t"                                                                             \
+        "b.ne 4b\n\t"                                                                             \
+        "5:\n\t"                                                                                  \
         "add %[luma0], %[luma0], %[lumaNext]\n\t"                                                 \
         "add %[pairs], %[pairs], %[pairsNext]\n\t"                                                \
         "add %[dst0], %[dst0], %[dstNext]\n\t"                                                    \
@@ -453,6 +466,7 @@ void lookUpRowPairs(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pa
 }
 
 #undef QUILLON_LOOKUP_ROWS
+#undef QUILLON_STEP
 #undef QUILLON_FETCH_AHEAD
 #undef QUILLON_PAIR_TERMS
 #undef QUILLON_LOOK_UP
