@@ -191,10 +191,11 @@ void blockStream(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs
 // sum and 0 otherwise, o = floor(U / 256) for U = sum + 70912 + 255 n, which
 // spans 0..207871, more than 16 bits. 298 Y is even, so
 // floor(U / 4) = floor((149 Y + b) / 2) with b = floor((chroma part + 255 n) / 2)
-// + 35456, and UHADD forms exactly that from two 16-bit lanes; o is it
-// shifted down by 6. b is worked out per pair for n = 0 and for n = 1, and
-// BSL takes one per pixel, with n = (149 Y < t) for a per-pair threshold t:
-// the sum is negative just where 149 Y + b(n = 0) < 35456. With P and Q the
+// + 35456, and UHADD forms exactly that from two 16-bit lanes; o is that
+// halving sum h shifted down by 6. b is worked out per pair for n = 0 and
+// for n = 1, and BSL takes one per pixel, with n = (149 Y < t) for a
+// per-pair threshold t: the sum is negative just where
+// 149 Y + b(n = 0) < 35456. With P and Q the
 // pair's bytes ([+ ...] for n = 1, thresholds at least 0):
 //   red    b = floor((256 Q + 153 Q + 13792 [+ 255]) / 2)  t = 35456 - b
 //   green  b = 52784 - 50 P - 104 Q [+ 127]                t = 35456 - b
@@ -221,11 +222,11 @@ void blockStream(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs
 //
 // The whole block is one statement of assembly: around one for the lookups
 // alone, the compiler spilled and rebuilt constants for about 1.2 of the 9
-// instructions a pixel. Each step starts with four loads of 16 registers:
-// constants used once go straight to the register their instruction
-// overwrites (the accumulators of the multiplies among them), and the
-// selectors start as lanes 0..15, which saves copying them. Registers, by
-// the phase of a step that uses them:
+// instructions a pixel. Each step starts with four loads that fill 16
+// registers: constants used once go straight to the register their
+// instruction overwrites (the accumulators of the multiplies among them),
+// and the selectors start as lanes 0..15, which saves copying them.
+// Registers, by the phase of a step that uses them:
 //   v12 0xFF bytes, v13 64s, v14 153s, v15 212s, v26 50s, v27 104s: loaded
 //       once, never written.
 //   Pair terms: P and Q in v0, v1, 5s in v8; results v16-v25 (red b0, b1,
@@ -451,7 +452,8 @@ void lookUpRowPairs(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pa
     size_t left;
     if (kExchanged) {
         if (kPrefetch) {
-            QUILLON_LOOKUP_ROWS(QUILLON_FETCH_AHEAD, "v1", "v0", "v3", "v1", "v3", "v9", "v7", "v9");
+            QUILLON_LOOKUP_ROWS(QUILLON_FETCH_AHEAD, "v1", "v0", "v3", "v1", "v3", "v9", "v7",
+                                "v9");
         } else {
             QUILLON_LOOKUP_ROWS("", "v1", "v0", "v3", "v1", "v3", "v9", "v7", "v9");
         }
