@@ -183,256 +183,332 @@ void blockStream(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs
     }
 }
 
-// For the lookup each sum splits exactly into 256 times a small integer plus
-// a remainder below 2^16 (298 = 256 + 42, 409 = 256 + 153, 517 = 512 + 5,
-// -100 = -256 + 156, -208 = -256 + 48):
-//   red   = Y + Q - 224     + ((42 Y + 153 Q + 224) >> 8)
-//   green = Y - P - Q + 135 + ((42 Y + 156 P + 48 Q + 96) >> 8)
-//   blue  = Y + 2 P - 278   + ((42 Y + 5 P + 224) >> 8)
-// all in 16-bit lanes: the remainders stay below 62827 and the results within
-// -375..534.
+// Any other table is looked up, 16 pixels of each of two rows that share a
+// chroma row at a time.
 //
-// What a pair contributes to one component: `add` joins 42 Y before the
-// shift, `base` is added after it.
-struct Term {
-    uint16x8_t add;
-    uint16x8_t base;
-};
-
-// Any other table is looked up with TBL and TBX, which read 64 table bytes
-// held in four registers at 16 byte indices at once. Entries are addressed
-// by their offset from the table's first byte (entry -277), 0..811: the low
-// byte of an offset picks an entry within its 256-byte page and the high
+// A component's entry lies at offset o = 277 + sum / 256, truncated toward
+// zero, from the table's first byte (entry -277). With n = 1 for a negative
+// sum and 0 otherwise, o = floor(U / 256) for U = sum + 70912 + 255 n, which
+// spans 0..207871, more than 16 bits. 298 Y is even, so
+// floor(U / 4) = floor((149 Y + b) / 2) with b = floor((chroma part + 255 n) / 2)
+// + 35456, and UHADD forms exactly that from two 16-bit lanes; o is that
+// halving sum h shifted down by 6. b is worked out per pair for n = 0 and
+// for n = 1, and BSL takes one per pixel, with n = (149 Y < t) for a
+// per-pair threshold t: the sum is negative just where
+// 149 Y + b(n = 0) < 35456. With P and Q the
+// pair's bytes ([+ ...] for n = 1, thresholds at least 0):
+//   red    b = floor((256 Q + 153 Q + 13792 [+ 255]) / 2)  t = 35456 - b
+//   green  b = 52784 - 50 P - 104 Q [+ 127]                t = 35456 - b
+// Blue's b would take more than 16 bits, so its 512 P joins after the shift,
+// as 2 P, with a bias of 128 keeping b above 0:
+//   blue   b = floor((5 P + 224 [+ 255]) / 2)  o = (h >> 6) + 2 P - 1
+//          t = 35584 - 256 P - b
+// A throwaway program checked all of it against the division for every Y,
+// P and Q. The pair's parts serve both rows, and an offset of 8 pixels takes
+// four instructions (compare, select, halving add, shift), where a sum split
+// at bit 8 and corrected for negative sums afterwards took six.
+//
+// The lookup reads 64 table bytes held in four registers at 16 byte indices
+// at once (TBL, and TBX, which keeps lanes whose index is out of range). The
+// low byte of an offset picks an entry within its 256-byte page and the high
 // byte the page. Each page is looked up for every lane, as four 64-byte
-// segments at the low byte less 0, 64, 128 and 192 (a lane outside a
-// segment's 64 bytes keeps what it has); the last 44 entries are one
-// segment of the table's last 64 bytes, read 20 further in. A last TBL then
-// takes each lane's byte from its own page's result. The segments are loaded
-// once for the three components of 16 pixels. 812 is no multiple of 64, so
-// no byte outside -277..534 is read.
+// segments at the low byte less 0, 64, 128 and 192; the last 44 entries are
+// one segment of the table's last 64 bytes, read 20 further in. A last TBL
+// takes each lane's byte from its own page's result, at 16 times the page
+// plus the lane. Each segment is loaded once for the three components. 812
+// is no multiple of 64, so no byte outside -277..534 is read. The offsets of
+// red span 54..758, those of green 106..709 (pages 0 to 2, segment 0 of page
+// 0 unused) and those of blue 0..811.
 //
-// The offsets of the 409 term span 54..758, those of the 100 and 208 terms
-// 106..709 (pages 0 to 2, segment 0 of page 0 unused) and those of the 517
-// term 0..811 (all four pages).
+// The whole block is one statement of assembly: around one for the lookups
+// alone, the compiler spilled and rebuilt constants for about 1.2 of the 9
+// instructions a pixel. Each step starts with four loads that fill 16
+// registers: constants used once go straight to the register their
+// instruction overwrites (the accumulators of the multiplies among them),
+// and the selectors start as lanes 0..15, which saves copying them.
+// Registers, by the phase of a step that uses them:
+//   v12 0xFF bytes, v13 64s, v14 153s, v15 212s, v26 50s, v27 104s: loaded
+//       once, never written.
+//   Pair terms: P and Q in v0, v1, 5s in v8; results v16-v25 (red b0, b1,
+//       t, green b0, b1, t, blue b0, b1, t, 2 P - 1), over the constants
+//       loaded into v18-v25.
+//   Offsets: 149s in v6, then 149 Y of each row's even and odd pixels in
+//       v28-v31; each row's low bytes (red, green, blue) in v0-v2 and v6-v8,
+//       its page selectors, lanes to start with, in v3-v5 and v9-v11.
+//   Lookup: segment v28-v31, pages v16-v18 (red), v19-v21 (green) and
+//       v22-v25 (blue).
 
-// A component's terms for the lookup: as for the standard table, with the
-// table's 277 entries below 0 added to the base, and the 224 that the 409
-// and 517 terms add before the shift left to the luma term, which carries it
-// for all three (the 100 and 208 term takes 128 off to keep its 96).
-struct LookupTerms {
-    Term red, green, blue;
+// What the registers are loaded with, in their order: once, then each step.
+struct alignas(16) Lanes16 {
+    uint16_t v[8];
+};
+constexpr Lanes16 halves(uint16_t x) { return {{x, x, x, x, x, x, x, x}}; }
+constexpr Lanes16 bytes(uint8_t x) { return halves(static_cast<uint16_t>(x * 0x101)); }
+constexpr Lanes16 kLanes = {{0x0100, 0x0302, 0x0504, 0x0706, 0x0908, 0x0B0A, 0x0D0C, 0x0F0E}};
+constexpr Lanes16 kLookupConstants[] = {
+    bytes(0xFF), bytes(64), bytes(153), bytes(212),             // v12-v15
+    bytes(50), bytes(104),                                      // v26, v27
+    kLanes, kLanes, kLanes, bytes(149),                         // v3-v6
+    bytes(5), kLanes, kLanes, kLanes,                           // v8-v11
+    halves(35456), halves(52784), halves(127), halves(35456),   // v18-v21
+    halves(224), halves(479), halves(35584), halves(13792),     // v22-v25
 };
 
-LookupTerms lookupTerms(uint8x8_t p, uint8x8_t q) {
-    LookupTerms t;
-    t.red.add = vmull_u8(q, vdup_n_u8(153));
-    t.red.base = vaddw_u8(vdupq_n_u16(277 - 224), q);
-    t.green.add = vsubq_u16(vmlal_u8(vmull_u8(p, vdup_n_u8(156)), q, vdup_n_u8(48)),
-                            vdupq_n_u16(224 - 96));
-    t.green.base = vsubw_u8(vsubw_u8(vdupq_n_u16(135 + 277), p), q);
-    t.blue.add = vmull_u8(p, vdup_n_u8(5));
-    t.blue.base = vmlal_u8(vdupq_n_u16(static_cast<uint16_t>(277 - 278)), p, vdup_n_u8(2));
-    return t;
-}
+// A row's offsets for one component: b0, b1 and t its pair terms, aE and aO
+// 149 Y of its even and odd pixels, T1 and T2 free. The sums, then from the
+// offsets in T1 and T2 (even and odd pixels) the low bytes L and the page
+// selectors S (which hold the lanes).
+#define QUILLON_OFFSET_SUMS(b0, b1, t, aE, aO, T1, T2)                       \
+    "cmhi " T1 ".8h, " t ".8h, " aE ".8h\n\t"                               \
+    "cmhi " T2 ".8h, " t ".8h, " aO ".8h\n\t"                               \
+    "bsl " T1 ".16b, " b1 ".16b, " b0 ".16b\n\t"                            \
+    "bsl " T2 ".16b, " b1 ".16b, " b0 ".16b\n\t"                            \
+    "uhadd " T1 ".8h, " aE ".8h, " T1 ".8h\n\t"                             \
+    "uhadd " T2 ".8h, " aO ".8h, " T2 ".8h\n\t"
 
-// The entry's offset: 277 plus the sum divided by 256 truncating toward
-// zero. The split gives 277 plus floor(sum / 256) and, in the low byte of the
-// remainder, sum mod 256; a negative sum (an offset below 277) that is not a
-// multiple of 256 truncates one above its floor. The two masks are -1 just
-// there, and their product is 1. y42 is 42 Y + 224.
-uint16x8_t entryOffset(uint8x8_t y, uint16x8_t y42, const Term& t) {
-    const uint16x8_t rest = vaddq_u16(y42, t.add);
-    const uint16x8_t floor = vsraq_n_u16(vaddw_u8(t.base, y), rest, 8);
-    const uint16x8_t negative = vcltq_s16(vreinterpretq_s16_u16(floor), vdupq_n_s16(277));
-    // CMTST spelled out: given vtstq_u16, the compiler rebuilds this mask and
-    // the multiply below from five other instructions.
-    uint16x8_t inexact;
-    asm("cmtst %0.8h, %1.8h, %2.8h" : "=w"(inexact) : "w"(rest), "w"(vdupq_n_u16(0xFF)));
-    return vmlaq_u16(floor, negative, inexact);
-}
+#define QUILLON_OFFSET_BYTES(T1, T2, L, S)                                  \
+    "trn1 " L ".16b, " T1 ".16b, " T2 ".16b\n\t"                            \
+    "trn2 " T1 ".16b, " T1 ".16b, " T2 ".16b\n\t"                           \
+    "sli " S ".16b, " T1 ".16b, #4\n\t"
 
-// The offsets of 16 pixels in order, from those of the even and the odd
-// ones: their low bytes, and where each lane finds its byte among the page
-// results, 16 times its page plus the lane.
-struct Offsets {
-    uint8x16_t low;
-    uint8x16_t select;
-};
+#define QUILLON_OFFSETS(b0, b1, t, aE, aO, T1, T2, L, S)                     \
+    QUILLON_OFFSET_SUMS(b0, b1, t, aE, aO, T1, T2)                          \
+    "ushr " T1 ".8h, " T1 ".8h, #6\n\t"                                     \
+    "ushr " T2 ".8h, " T2 ".8h, #6\n\t"                                     \
+    QUILLON_OFFSET_BYTES(T1, T2, L, S)
 
-Offsets offsets(uint16x8_t even, uint16x8_t odd, uint8x16_t lanes) {
-    const uint8x16_t e = vreinterpretq_u8_u16(even);
-    const uint8x16_t o = vreinterpretq_u8_u16(odd);
-    return {vtrn1q_u8(e, o), vsliq_n_u8(lanes, vtrn2q_u8(e, o), 4)};
-}
+// Blue adds 2 P - 1 (v25) after the shift; its last use, row 1's odd
+// pixels, accumulates onto it in place.
+#define QUILLON_BLUE_OFFSETS(aE, aO, L, S)                                   \
+    QUILLON_OFFSET_SUMS("v22", "v23", "v24", aE, aO, "v19", "v20")          \
+    "ushr v19.8h, v19.8h, #6\n\t"                                          \
+    "ushr v20.8h, v20.8h, #6\n\t"                                          \
+    "add v19.8h, v19.8h, v25.8h\n\t"                                       \
+    "add v20.8h, v20.8h, v25.8h\n\t"                                       \
+    QUILLON_OFFSET_BYTES("v19", "v20", L, S)
 
-// Where the segments start: segment k of page p at at[4 * p + k] (pages 0 to
-// 2), and the table's last 64 bytes at at[12].
-struct Segments {
-    const uint8_t* at[13];
-    explicit Segments(const uint8_t* clipTable) {
-        const uint8_t* const first = clipTable - 277;
-        for (int s = 0; s < 12; ++s) at[s] = first + 64 * s;
-        at[12] = first + 812 - 64;
-    }
-};
+#define QUILLON_LAST_BLUE_OFFSETS(aE, aO, L, S)                              \
+    QUILLON_OFFSET_SUMS("v22", "v23", "v24", aE, aO, "v19", "v20")          \
+    "ushr v19.8h, v19.8h, #6\n\t"                                          \
+    "add v19.8h, v19.8h, v25.8h\n\t"                                       \
+    "usra v25.8h, v20.8h, #6\n\t"                                          \
+    QUILLON_OFFSET_BYTES("v19", "v25", L, S)
 
-// The three components' entries for 16 lanes. Written out as instructions:
-// the lookups keep ten page results and a segment in registers, and the
-// compiler, left to place them, spilled and reloaded a third of the step.
-// v16-v18: the 409 term's pages, v19-v21 the 100 and 208 term's, v22-v25 the
-// 517 term's; v26-v29 the segment. The low bytes are stepped down by 64 in
-// place, segment by segment.
-struct Entries {
-    uint8x16_t red, green, blue;
-};
+#define QUILLON_SEGMENT(step, to)                                           \
+    "ld1 {v28.16b-v31.16b}, [%[segment]], %[" step "]\n\t"                 \
+    to
 
-Entries lookUpEntries(Offsets red, Offsets green, Offsets blue, const Segments& s) {
-    const uint8x16_t step = vdupq_n_u8(64);
-    const uint8x16_t lastSegment = vdupq_n_u8(212);  // from 192 below the low byte to 20 above
-    Entries e;
-    asm("ld1 {v26.16b-v29.16b}, [%[s0]]\n\t"
-        "tbl v16.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
-        "tbl v22.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
-        "ld1 {v26.16b-v29.16b}, [%[s4]]\n\t"
-        "tbl v17.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
-        "tbl v20.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
-        "tbl v23.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
-        "ld1 {v26.16b-v29.16b}, [%[s8]]\n\t"
-        "tbl v18.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
-        "tbl v21.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
-        "tbl v24.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
-        // Segment 1 of each page.
-        "sub %[r].16b, %[r].16b, %[step].16b\n\t"
-        "sub %[g].16b, %[g].16b, %[step].16b\n\t"
-        "sub %[b].16b, %[b].16b, %[step].16b\n\t"
-        "ld1 {v26.16b-v29.16b}, [%[s1]]\n\t"
-        "tbx v16.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
-        "tbl v19.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
-        "tbx v22.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
-        "ld1 {v26.16b-v29.16b}, [%[s5]]\n\t"
-        "tbx v17.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
-        "tbx v20.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
-        "tbx v23.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
-        "ld1 {v26.16b-v29.16b}, [%[s9]]\n\t"
-        "tbx v18.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
-        "tbx v21.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
-        "tbx v24.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
-        // Segment 2.
-        "sub %[r].16b, %[r].16b, %[step].16b\n\t"
-        "sub %[g].16b, %[g].16b, %[step].16b\n\t"
-        "sub %[b].16b, %[b].16b, %[step].16b\n\t"
-        "ld1 {v26.16b-v29.16b}, [%[s2]]\n\t"
-        "tbx v16.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
-        "tbx v19.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
-        "tbx v22.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
-        "ld1 {v26.16b-v29.16b}, [%[s6]]\n\t"
-        "tbx v17.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
-        "tbx v20.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
-        "tbx v23.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
-        "ld1 {v26.16b-v29.16b}, [%[s10]]\n\t"
-        "tbx v18.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
-        "tbx v21.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
-        "tbx v24.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
-        // Segment 3.
-        "sub %[r].16b, %[r].16b, %[step].16b\n\t"
-        "sub %[g].16b, %[g].16b, %[step].16b\n\t"
-        "sub %[b].16b, %[b].16b, %[step].16b\n\t"
-        "ld1 {v26.16b-v29.16b}, [%[s3]]\n\t"
-        "tbx v16.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
-        "tbx v19.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
-        "tbx v22.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
-        "ld1 {v26.16b-v29.16b}, [%[s7]]\n\t"
-        "tbx v17.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
-        "tbx v20.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
-        "tbx v23.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
-        "ld1 {v26.16b-v29.16b}, [%[s11]]\n\t"
-        "tbx v18.16b, {v26.16b-v29.16b}, %[r].16b\n\t"
-        "tbx v21.16b, {v26.16b-v29.16b}, %[g].16b\n\t"
-        "tbx v24.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
-        // Page 3, which only the 517 term reaches.
-        "add %[b].16b, %[b].16b, %[last].16b\n\t"
-        "ld1 {v26.16b-v29.16b}, [%[s12]]\n\t"
-        "tbl v25.16b, {v26.16b-v29.16b}, %[b].16b\n\t"
-        // Each lane's byte from its own page.
-        "tbl %[outR].16b, {v16.16b-v18.16b}, %[selR].16b\n\t"
-        "tbl %[outG].16b, {v19.16b-v21.16b}, %[selG].16b\n\t"
-        "tbl %[outB].16b, {v22.16b-v25.16b}, %[selB].16b"
-        : [outR] "=&w"(e.red), [outG] "=&w"(e.green), [outB] "=&w"(e.blue),
-          [r] "+w"(red.low), [g] "+w"(green.low), [b] "+w"(blue.low)
-        : [selR] "w"(red.select), [selG] "w"(green.select), [selB] "w"(blue.select),
-          [step] "w"(step), [last] "w"(lastSegment), [s0] "r"(s.at[0]), [s1] "r"(s.at[1]),
-          [s2] "r"(s.at[2]), [s3] "r"(s.at[3]), [s4] "r"(s.at[4]), [s5] "r"(s.at[5]),
-          [s6] "r"(s.at[6]), [s7] "r"(s.at[7]), [s8] "r"(s.at[8]), [s9] "r"(s.at[9]),
-          [s10] "r"(s.at[10]), [s11] "r"(s.at[11]), [s12] "r"(s.at[12])
-        : "v16", "v17", "v18", "v19", "v20", "v21", "v22", "v23", "v24", "v25", "v26", "v27",
-          "v28", "v29", "memory");
-    return e;
-}
+#define QUILLON_TBL(op, page, index) \
+    op " " page ".16b, {v28.16b-v31.16b}, " index ".16b\n\t"
 
-// 16 pixels of one row: the offsets of their three components, their
-// entries, then the pixels packed into bytes and stored low byte first.
-template <bool kExchanged>
-void lookUp16(uint8_t* dst, const uint8_t* luma, const LookupTerms& t, const Segments& segments,
-              uint8x16_t lanes) {
-    const uint8x8x2_t y = vld2_u8(luma);
-    const uint16x8_t y42[2] = {vmlal_u8(vdupq_n_u16(224), y.val[0], vdup_n_u8(42)),
-                               vmlal_u8(vdupq_n_u16(224), y.val[1], vdup_n_u8(42))};
-    const auto offsetsOf = [&](const Term& term) {
-        return offsets(entryOffset(y.val[0], y42[0], term), entryOffset(y.val[1], y42[1], term),
-                       lanes);
-    };
-    const Entries e = lookUpEntries(offsetsOf(t.red), offsetsOf(t.green), offsetsOf(t.blue),
-                                    segments);
-    const uint8x16_t top = kExchanged ? e.blue : e.red;
-    const uint8x16_t low = kExchanged ? e.red : e.blue;
-    uint8x16x2_t bytes;
-    bytes.val[0] = vsriq_n_u8(vshlq_n_u8(e.green, 3), low, 3);
-    bytes.val[1] = vsriq_n_u8(top, e.green, 5);
-    vst2q_u8(dst, bytes);
-}
+#define QUILLON_STEP_DOWN(LR, LG, LB)                                       \
+    "sub " LR ".16b, " LR ".16b, v13.16b\n\t"                               \
+    "sub " LG ".16b, " LG ".16b, v13.16b\n\t"                               \
+    "sub " LB ".16b, " LB ".16b, v13.16b\n\t"
 
-// Two frame rows that share their chroma row (kBoth false for a lone row),
-// 16 pixels at a time: the pair terms are worked out once for both. As for
-// the standard table, the loop tests neither the second row nor the fetching.
-template <bool kExchanged, bool kBoth, bool kPrefetch>
-void lookUpRowPair(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* pairs,
-                   uint8_t* dst0, uint8_t* dst1, size_t count, const uint8_t* clipTable,
-                   const Segments& segments, uint8x16_t lanes) {
-    size_t x = 0;
-    for (; x + 16 <= count; x += 16) {
-        // One request a cache line of each stream, every fourth step.
-        if (kPrefetch && x % 64 == 0) {
-            __builtin_prefetch(pairs + x + 8192);
-            __builtin_prefetch(luma0 + x + 8192);
-            if (kBoth) __builtin_prefetch(luma1 + x + 8192);
+// Segments 1 to 3 of each page, all three components.
+#define QUILLON_LEVEL(LR, LG, LB, lastStep)                                 \
+    QUILLON_STEP_DOWN(LR, LG, LB)                                           \
+    QUILLON_SEGMENT("up", QUILLON_TBL("tbx", "v16", LR) QUILLON_TBL("tbx", "v19", LG)  \
+                              QUILLON_TBL("tbx", "v22", LB))                \
+    QUILLON_SEGMENT("up", QUILLON_TBL("tbx", "v17", LR) QUILLON_TBL("tbx", "v20", LG)  \
+                              QUILLON_TBL("tbx", "v23", LB))                \
+    QUILLON_SEGMENT(lastStep, QUILLON_TBL("tbx", "v18", LR) QUILLON_TBL("tbx", "v21", LG) \
+                                  QUILLON_TBL("tbx", "v24", LB))
+
+// One row's entries, packed and stored: L and S its low bytes and selectors,
+// RED and BLUE where their entries go, LOW the field in bits 4..0, OUT0 and
+// OUT1 (the red and green low-byte registers) the stored pair.
+#define QUILLON_LOOK_UP(LR, LG, LB, SR, SG, SB, RED, BLUE, LOW, OUT0, OUT1, dst) \
+    QUILLON_SEGMENT("up", QUILLON_TBL("tbl", "v16", LR) QUILLON_TBL("tbl", "v22", LB))    \
+    QUILLON_SEGMENT("up", QUILLON_TBL("tbl", "v17", LR) QUILLON_TBL("tbl", "v20", LG)     \
+                              QUILLON_TBL("tbl", "v23", LB))                \
+    QUILLON_SEGMENT("back", QUILLON_TBL("tbl", "v18", LR) QUILLON_TBL("tbl", "v21", LG)   \
+                                QUILLON_TBL("tbl", "v24", LB))              \
+    QUILLON_STEP_DOWN(LR, LG, LB)                                           \
+    QUILLON_SEGMENT("up", QUILLON_TBL("tbx", "v16", LR) QUILLON_TBL("tbl", "v19", LG)     \
+                              QUILLON_TBL("tbx", "v22", LB))                \
+    QUILLON_SEGMENT("up", QUILLON_TBL("tbx", "v17", LR) QUILLON_TBL("tbx", "v20", LG)     \
+                              QUILLON_TBL("tbx", "v23", LB))                \
+    QUILLON_SEGMENT("back", QUILLON_TBL("tbx", "v18", LR) QUILLON_TBL("tbx", "v21", LG)   \
+                                QUILLON_TBL("tbx", "v24", LB))              \
+    QUILLON_LEVEL(LR, LG, LB, "back")                                       \
+    QUILLON_LEVEL(LR, LG, LB, "toLast")                                     \
+    "add " LB ".16b, " LB ".16b, v15.16b\n\t"                               \
+    QUILLON_SEGMENT("toFirst", QUILLON_TBL("tbl", "v25", LB))               \
+    "tbl " RED ".16b, {v16.16b-v18.16b}, " SR ".16b\n\t"                    \
+    "tbl " SG ".16b, {v19.16b-v21.16b}, " SG ".16b\n\t"                     \
+    "tbl " BLUE ".16b, {v22.16b-v25.16b}, " SB ".16b\n\t"                   \
+    "shl " OUT0 ".16b, " SG ".16b, #3\n\t"                                  \
+    "sri " OUT0 ".16b, " LOW ".16b, #3\n\t"                                 \
+    "sri " OUT1 ".16b, " SG ".16b, #5\n\t"                                  \
+    "st2 {" OUT0 ".16b, " OUT1 ".16b}, [%[" dst "]], #32\n\t"
+
+#define QUILLON_PAIR_TERMS(P, Q)                                            \
+    "ld2 {v0.8b, v1.8b}, [%[pairs]], #16\n\t"                               \
+    "ld1 {v3.16b-v6.16b}, [%[k]], #64\n\t"                                  \
+    "ld1 {v8.16b-v11.16b}, [%[k]], #64\n\t"                                 \
+    "ld1 {v18.16b-v21.16b}, [%[k]], #64\n\t"                                \
+    "ld1 {v22.16b-v25.16b}, [%[k]], %[kBack]\n\t"                           \
+    "umlal v25.8h, " Q ".8b, v14.8b\n\t"                                    \
+    "shll v2.8h, " Q ".8b, #8\n\t"                                          \
+    "zip1 v7.16b, v12.16b, " Q ".16b\n\t"                                   \
+    "uhadd v16.8h, v2.8h, v25.8h\n\t"                                       \
+    "uhadd v17.8h, v7.8h, v25.8h\n\t"                                       \
+    "uqsub v18.8h, v18.8h, v16.8h\n\t"                                      \
+    "umlsl v19.8h, " P ".8b, v26.8b\n\t"                                    \
+    "umlsl v19.8h, " Q ".8b, v27.8b\n\t"                                    \
+    "add v20.8h, v19.8h, v20.8h\n\t"                                        \
+    "uqsub v21.8h, v21.8h, v19.8h\n\t"                                      \
+    "umull v2.8h, " P ".8b, v8.8b\n\t"                                      \
+    "uhadd v22.8h, v2.8h, v22.8h\n\t"                                       \
+    "uhadd v23.8h, v2.8h, v23.8h\n\t"                                       \
+    "shll v7.8h, " P ".8b, #8\n\t"                                          \
+    "uqsub v24.8h, v24.8h, v7.8h\n\t"                                       \
+    "uqsub v24.8h, v24.8h, v22.8h\n\t"                                      \
+    "ushll v25.8h, " P ".8b, #1\n\t"                                        \
+    "add v25.8h, v25.8h, v12.8h\n\t"
+
+#define QUILLON_FETCH_AHEAD                                                 \
+    "prfm pldl1keep, [%[pairs], #8192]\n\t"                                 \
+    "prfm pldl1keep, [%[luma0], #8192]\n\t"                                 \
+    "prfm pldl1keep, [%[luma1], #8192]\n\t"
+
+// 16 pixels of each of the two rows. P and Q: the registers of the pair's
+// bytes; RED0 to LOW1: as for QUILLON_LOOK_UP, rows 0 and 1.
+#define QUILLON_STEP(P, Q, RED0, BLUE0, LOW0, RED1, BLUE1, LOW1)                                  \
+    QUILLON_PAIR_TERMS(P, Q)                                                                      \
+    "ld2 {v28.8b, v29.8b}, [%[luma0]], #16\n\t"                                                   \
+    "ld2 {v30.8b, v31.8b}, [%[luma1]], #16\n\t"                                                   \
+    "umull v28.8h, v28.8b, v6.8b\n\t"                                                             \
+    "umull v29.8h, v29.8b, v6.8b\n\t"                                                             \
+    "umull v30.8h, v30.8b, v6.8b\n\t"                                                             \
+    "umull v31.8h, v31.8b, v6.8b\n\t"                                                             \
+    QUILLON_OFFSETS("v16", "v17", "v18", "v28", "v29", "v7", "v8", "v0", "v3")                    \
+    QUILLON_OFFSETS("v16", "v17", "v18", "v30", "v31", "v7", "v8", "v6", "v9")                    \
+    QUILLON_OFFSETS("v19", "v20", "v21", "v28", "v29", "v16", "v17", "v1", "v4")                  \
+    QUILLON_OFFSETS("v19", "v20", "v21", "v30", "v31", "v16", "v17", "v7", "v10")                 \
+    QUILLON_BLUE_OFFSETS("v28", "v29", "v2", "v5")                                                \
+    QUILLON_LAST_BLUE_OFFSETS("v30", "v31", "v8", "v11")                                          \
+    QUILLON_LOOK_UP("v0", "v1", "v2", "v3", "v4", "v5", RED0, BLUE0, LOW0, "v0", "v1",            \
+                    "dst0")                                                                       \
+    QUILLON_LOOK_UP("v6", "v7", "v8", "v9", "v10", "v11", RED1, BLUE1, LOW1, "v6", "v7",          \
+                    "dst1")
+
+// Two steps a turn of the loop, after a lone first one where their number is
+// odd: the loop's test and the lines fetched ahead (a line of each stream
+// every other turn) come once for both.
+#define QUILLON_LOOKUP_ROWS(FETCH, P, Q, RED0, BLUE0, LOW0, RED1, BLUE1, LOW1)                    \
+    asm volatile(                                                                                 \
+        "ld1 {v12.16b-v15.16b}, [%[k]], #64\n\t"                                                 \
+        "ld1 {v26.16b, v27.16b}, [%[k]], #32\n\t"                                                \
+        "1:\n\t"                                                                                  \
+        "add %[luma1], %[luma0], %[lumaStride]\n\t"                                               \
+        "add %[dst1], %[dst0], %[dstStride]\n\t"                                                  \
+        "lsr %[left], %[steps], #1\n\t"                                                           \
+        "tbz %[steps], #0, 3f\n\t"                                                                \
+        FETCH                                                                                     \
+        QUILLON_STEP(P, Q, RED0, BLUE0, LOW0, RED1, BLUE1, LOW1)                                  \
+        "3:\n\t"                                                                                  \
+        "cbz %[left], 5f\n\t"                                                                     \
+        "4:\n\t"                                                                                  \
+        FETCH                                                                                     \
+        QUILLON_STEP(P, Q, RED0, BLUE0, LOW0, RED1, BLUE1, LOW1)                                  \
+        QUILLON_STEP(P, Q, RED0, BLUE0, LOW0, RED1, BLUE1, LOW1)                                  \
+        "subs %[left], %[left], #1\n\t"                                                           \
+        "b.ne 4b\n\t"                                                                             \
+        "5:\n\t"                                                                                  \
+        "add %[luma0], %[luma0], %[lumaNext]\n\t"                                                 \
+        "add %[pairs], %[pairs], %[pairsNext]\n\t"                                                \
+        "add %[dst0], %[dst0], %[dstNext]\n\t"                                                    \
+        "subs %[rowPairs], %[rowPairs], #1\n\t"                                                   \
+        "b.ne 1b"                                                                                 \
+        : [luma0] "+r"(luma), [pairs] "+r"(pairs), [dst0] "+r"(dst), [rowPairs] "+r"(rowPairs),  \
+          [k] "+r"(constants), [segment] "+r"(segment), [luma1] "=&r"(luma1),                    \
+          [dst1] "=&r"(dst1), [left] "=&r"(left)                                                  \
+        : [lumaStride] "r"(lumaStride), [dstStride] "r"(dstStride), [steps] "r"(steps),          \
+          [lumaNext] "r"(lumaNext), [pairsNext] "r"(pairsNext), [dstNext] "r"(dstNext),          \
+          [up] "r"(ptrdiff_t{256}), [back] "r"(ptrdiff_t{-448}), [toLast] "r"(ptrdiff_t{44}),    \
+          [toFirst] "r"(ptrdiff_t{-748}), [kBack] "r"(ptrdiff_t{-192})                            \
+        : "v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9", "v10", "v11", "v12", "v13", \
+          "v14", "v15", "v16", "v17", "v18", "v19", "v20", "v21", "v22", "v23", "v24", "v25",     \
+          "v26", "v27", "v28", "v29", "v30", "v31", "cc", "memory")
+
+// rowPairs pairs of rows, `steps` times 16 pixels of each. Segments are
+// loaded in the order the lookup takes them (segment k of pages 0, 1 and 2,
+// for k = 0 to 3, then the last), each address stepping to the next.
+template <bool kExchanged, bool kPrefetch>
+void lookUpRowPairs(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
+                    ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t steps,
+                    size_t rowPairs, const uint8_t* clipTable) {
+    const Lanes16* constants = kLookupConstants;
+    const uint8_t* segment = clipTable - 277;
+    const ptrdiff_t run = static_cast<ptrdiff_t>(steps) * 16;
+    const ptrdiff_t lumaNext = 2 * lumaStride - run;
+    const ptrdiff_t pairsNext = pairsStride - run;
+    const ptrdiff_t dstNext = 2 * dstStride - 2 * run;
+    const uint8_t* luma1;
+    uint8_t* dst1;
+    size_t left;
+    if (kExchanged) {
+        if (kPrefetch) {
+            QUILLON_LOOKUP_ROWS(QUILLON_FETCH_AHEAD, "v1", "v0", "v3", "v1", "v3", "v9", "v7",
+                                "v9");
+        } else {
+            QUILLON_LOOKUP_ROWS("", "v1", "v0", "v3", "v1", "v3", "v9", "v7", "v9");
         }
-        const uint8x8x2_t c = vld2_u8(pairs + x);
-        const LookupTerms t = kExchanged ? lookupTerms(c.val[1], c.val[0])
-                                         : lookupTerms(c.val[0], c.val[1]);
-        lookUp16<kExchanged>(dst0 + 2 * x, luma0 + x, t, segments, lanes);
-        if (kBoth) lookUp16<kExchanged>(dst1 + 2 * x, luma1 + x, t, segments, lanes);
+    } else {
+        if (kPrefetch) {
+            QUILLON_LOOKUP_ROWS(QUILLON_FETCH_AHEAD, "v0", "v1", "v1", "v5", "v5", "v7", "v11",
+                                "v11");
+        } else {
+            QUILLON_LOOKUP_ROWS("", "v0", "v1", "v1", "v5", "v5", "v7", "v11", "v11");
+        }
     }
-    scalarRest<kExchanged>(luma0 + x, pairs + x, dst0 + 2 * x, count - x, clipTable);
-    if (kBoth) scalarRest<kExchanged>(luma1 + x, pairs + x, dst1 + 2 * x, count - x, clipTable);
 }
 
+#undef QUILLON_LOOKUP_ROWS
+#undef QUILLON_STEP
+#undef QUILLON_FETCH_AHEAD
+#undef QUILLON_PAIR_TERMS
+#undef QUILLON_LOOK_UP
+#undef QUILLON_LEVEL
+#undef QUILLON_STEP_DOWN
+#undef QUILLON_TBL
+#undef QUILLON_SEGMENT
+#undef QUILLON_LAST_BLUE_OFFSETS
+#undef QUILLON_BLUE_OFFSETS
+#undef QUILLON_OFFSETS
+#undef QUILLON_OFFSET_BYTES
+#undef QUILLON_OFFSET_SUMS
+
+// Whole steps of 16 pixels go through the assembly, a lone last row as a
+// pair of itself (written twice, the same bytes); the pixels left over in
+// each row through the scalar kernel.
 template <bool kExchanged, bool kPrefetch>
 void lookUpBlockWith(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
                      ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t count,
                      size_t rows, const uint8_t* clipTable) {
-    static const uint8_t kLanes[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    const uint8x16_t lanes = vld1q_u8(kLanes);
-    const Segments segments(clipTable);
-    size_t i = 0;
-    for (; i + 1 < rows;
-         i += 2, luma += 2 * lumaStride, pairs += pairsStride, dst += 2 * dstStride) {
-        lookUpRowPair<kExchanged, true, kPrefetch>(luma, luma + lumaStride, pairs, dst,
-                                                   dst + dstStride, count, clipTable, segments,
-                                                   lanes);
+    const size_t steps = count / 16;
+    if (steps != 0) {
+        if (rows >= 2) {
+            lookUpRowPairs<kExchanged, kPrefetch>(luma, lumaStride, pairs, pairsStride, dst,
+                                                  dstStride, steps, rows / 2, clipTable);
+        }
+        if (rows % 2 != 0) {
+            const ptrdiff_t last = static_cast<ptrdiff_t>(rows - 1);
+            lookUpRowPairs<kExchanged, kPrefetch>(luma + last * lumaStride, 0,
+                                                  pairs + last / 2 * pairsStride, 0,
+                                                  dst + last * dstStride, 0, steps, 1, clipTable);
+        }
     }
-    if (i < rows) {
-        lookUpRowPair<kExchanged, false, kPrefetch>(luma, nullptr, pairs, dst, nullptr, count,
-                                                    clipTable, segments, lanes);
+    const size_t done = 16 * steps;
+    if (done == count) return;
+    for (size_t i = 0; i < rows; ++i) {
+        const ptrdiff_t row = static_cast<ptrdiff_t>(i);
+        scalarRest<kExchanged>(luma + row * lumaStride + done,
+                               pairs + row / 2 * pairsStride + done,
+                               dst + row * dstStride + 2 * done, count - done, clipTable);
     }
 }
 

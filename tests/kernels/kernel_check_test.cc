@@ -281,7 +281,9 @@ TEST_P(KernelCheck, Rgb565Rows) {
 
 // Blocks of rows as the converters pass them: tile and frame strides, rows
 // sharing chroma rows, an odd row count, and destinations on and off cache
-// lines, where the streaming kernels take one way or the other.
+// lines, where the streaming kernels take one way or the other. Rows of 48
+// and 304 pixels take an odd number of 16-pixel steps, on either side of
+// where the kernels start fetching ahead.
 TEST_P(KernelCheck, Rgb565Blocks) {
     const uint32_t seed = 707;
     const std::vector<uint8_t> standard = qtest::clampEntries();
@@ -295,6 +297,7 @@ TEST_P(KernelCheck, Rgb565Blocks) {
         {64, 32, 64, 64, 256, 0},  {64, 31, 64, 64, 256, 0},    {37, 5, 64, 64, 128, 0},
         {64, 32, 64, 64, 192, 32}, {128, 4, 128, 128, 320, 0},  {1920, 3, 1920, 1920, 3840, 0},
         {96, 2, 100, 100, 200, 6}, {200, 7, 256, 256, 448, 64}, {33, 1, 40, 40, 66, 0},
+        {48, 4, 64, 64, 128, 0},   {304, 5, 320, 320, 640, 0},
     };
     for (const Rgb565Kernel& kernel : kernels) {
         const uint8_t* table = kernel.table->data() - qtest::kTableLow;
