@@ -56,9 +56,13 @@ launch videotestsrc num-buffers=2 ! "$(raw NV12_64Z32 1280 720)" ! quillonconver
   fakesink
 echo "ok: a tiled source to a converting sink"
 
-# A short buffer is an error of the element and of the pipeline.
+# A short buffer is an error of the element and of the pipeline. The sink
+# does not preroll: when the element's error and the source's that follows
+# it both arrive while a sink prerolls, gst-launch-1.0 1.22 now and then
+# never exits (about 1 run in 30 here, and as often with GStreamer's own
+# identity error-after=1 in place of the element).
 if gst-launch-1.0 -q filesrc location=src-NV12_64Z32.yuv blocksize=4096 ! \
-    "$(raw NV12_64Z32 853 481)" ! quillonconvert ! fakesink >short.log 2>&1; then
+    "$(raw NV12_64Z32 853 481)" ! quillonconvert ! fakesink async=false >short.log 2>&1; then
   fail "a short buffer went through"
 fi
 grep -q "quillonconvert.*does not hold the 853x481 NV12_64Z32 frame" short.log ||
