@@ -251,7 +251,14 @@ void blockClamp(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
 template <typename V, bool kExchanged, bool kStream, size_t kSteps>
 void runRowsClamp(const Rgb565RunBlock* blocks, size_t count, size_t width, size_t rows,
                   uint8_t* dst, ptrdiff_t dstStride) {
-    const ptrdiff_t stride = static_cast<ptrdiff_t>(width);
+    // With kSteps the width is a constant, and so is each pair of rows'
+    // count of requests, which then unroll: counted in loops, they left
+    // AVX-512's tiled 1920 x 1080 about 3% slower warm.
+    const size_t w = kSteps != 0 ? kSteps * 2 * V::kLanes : width;
+    const ptrdiff_t stride = static_cast<ptrdiff_t>(w);
+    const auto ask = [](const uint8_t* p, size_t bytes) {
+        for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at, 0, 3);
+    };
     for (size_t j = 0; j < count; ++j, dst += 2 * stride) {
         const uint8_t* y = blocks[j].luma;
         const uint8_t* c = blocks[j].pairs;
@@ -259,24 +266,27 @@ void runRowsClamp(const Rgb565RunBlock* blocks, size_t count, size_t width, size
         const uint8_t* fetchC = blocks[j].fetchPairs;
         const bool fetch = fetchY != nullptr && fetchC != nullptr;
         uint8_t* out = dst;
-        for (size_t i = 0; i < rows; i += 2) {
+        size_t i = 0;
+        for (; i + 1 < rows; i += 2) {
             if (fetch) {
-                const size_t lumaBytes = (i + 1 < rows ? 2 : 1) * width;
-                for (size_t at = 0; at < lumaBytes; at += 64) __builtin_prefetch(fetchY + at, 0, 3);
-                for (size_t at = 0; at < width; at += 64) __builtin_prefetch(fetchC + at, 0, 3);
+                ask(fetchY, 2 * w);
+                ask(fetchC, w);
                 fetchY += 2 * stride;
                 fetchC += stride;
             }
-            if (i + 1 < rows) {
-                rowPairClamp<V, kExchanged, kStream, true, kSteps>(y, y + stride, c, out,
-                                                                   out + dstStride, width, false);
-            } else {
-                rowPairClamp<V, kExchanged, kStream, false, kSteps>(y, nullptr, c, out, nullptr,
-                                                                    width, false);
-            }
+            rowPairClamp<V, kExchanged, kStream, true, kSteps>(y, y + stride, c, out,
+                                                               out + dstStride, w, false);
             y += 2 * stride;
             c += stride;
             out += 2 * dstStride;
+        }
+        if (i < rows) {
+            if (fetch) {
+                ask(fetchY, w);
+                ask(fetchC, w);
+            }
+            rowPairClamp<V, kExchanged, kStream, false, kSteps>(y, nullptr, c, out, nullptr, w,
+                                                                false);
         }
     }
 }
