@@ -16,28 +16,24 @@ bool isStreamedRgb565(const Kernels& k, int64_t frameBytes) {
     return frameBytes > static_cast<int64_t>(k.rgb565StreamingBytes);
 }
 
-// How far ahead of the conversion, in steps of the tile walk below (one band
-// of one tile), the source is fetched. Across a tile row the tiles lie two by
-// two, 8 KiB apart, with the other row of their pair in between: a pattern
-// the hardware prefetchers do not follow, so every line is asked for in
-// software, and a memory access takes several tiles' conversion. Cold,
-// 1920 x 1080 took 2.4x as long with no request at all, and 1.6x with one
-// for every other line (no neighbouring line comes along); 16 and 32 steps
-// ahead measured slower than 8.
-constexpr int64_t kPrefetchSteps = 8;
-
-// Rows of a tile row converted in one sweep across it when the frame is
-// streamed. Streaming stores leave for memory in the order they are made, so
-// a sweep of whole tiles keeps 32 rows open at once, each on a different
-// memory page; half as many, at two calls a tile, measured 3840 x 2160 cold
-// 10% faster, while 8, at four calls a tile, showed no steady gain.
-constexpr int64_t kStreamedBandRows = 16;
+// How far ahead of the conversion, in tiles of the walk below, the source is
+// fetched. Across a tile row the tiles lie two by two, 8 KiB apart, with the
+// other row of their pair in between: a pattern the hardware prefetchers do
+// not follow, so every line is asked for in software, and a memory access
+// takes several tiles' conversion. Cold, 1920 x 1080 took 2.4x as long with
+// no request at all, and 1.6x with one for every other line (no neighbouring
+// line comes along), 1.6x with only the first half of each tile asked for
+// and the rest left to the hardware; 4 and 12 tiles ahead measured no better
+// than 8.
+constexpr int64_t kPrefetchTiles = 8;
 
 // Tiles converted per call of the run kernel, which sets itself up once for
 // all of them and asks for the tiles ahead while it converts: per tile, the
-// call and its setup cost about an eighth of the conversion. Against runs of
-// 4 and 16, 8 measured best at 3840 x 2160 cold and 1920 x 1080 warm.
-constexpr int64_t kRunTiles = 8;
+// call and its setup cost about an eighth of the conversion. A tile row of
+// 3840 x 2160 is 60 tiles, so up to 4096 pixels wide a row takes one call;
+// against runs of 8, whole rows measured 1 to 2% faster at 1920 x 1080 and
+// 3840 x 2160, warm and cold.
+constexpr int64_t kRunTiles = 64;
 
 // A hint only: it reads nothing the walk would not read, and a prefetch of
 // memory that is not there does not fault. The span is a constant, so that
@@ -58,12 +54,14 @@ struct TileSweep {
     const uint8_t* clipTable;
 };
 
-// Tile rows top to bottom, each swept left to right kBand rows at a time:
-// every tile continues the rows its left neighbour began, so that a band
+// Tile rows top to bottom, each swept left to right a whole tile at a time:
+// every tile continues the rows its left neighbour began, so that a tile row
 // leaves whole lines behind it, which is what streaming stores need to pass
-// the caches without reading a line first. kBand divides a tile's rows and
-// is even, so that each band's rows take their own chroma rows.
-template <int64_t kBand>
+// the caches without reading a line first. Streamed frames once took tile
+// rows in two sweeps of 16 rows, to keep fewer rows open at once; with the
+// requests spread over each tile's rows, whole tiles measured 5 to 10%
+// faster at 1920 x 1080 and 3840 x 2160, warm and cold, and streaming stores
+// of whole lines measured as fast in tile order as in row order.
 void sweepTileRows(const Kernels& k, const TileSweep& s) {
     const int64_t columns = (s.width + kTileWidth - 1) / kTileWidth;
     const int64_t firstTileRow = s.firstRow / kTileRows;
@@ -78,68 +76,53 @@ void sweepTileRows(const Kernels& k, const TileSweep& s) {
                kTileBytes * tileNumber(c, r / 2, s.chroma.tilesPerRow, s.chroma.tileRows) +
                (r % 2) * (kTileBytes / 2);
     };
-    constexpr int64_t kBands = kTileRows / kBand;
-    constexpr int64_t kLumaBand = kTileWidth * kBand;
-    constexpr int64_t kChromaBand = kTileWidth / 2 * kBand;
-    // The step kPrefetchSteps on from the current one: its tile column, band
-    // and tile row. Only tile rows of this call are fetched, so that bands on
-    // other threads keep their own.
-    int64_t aheadColumn = kPrefetchSteps % columns;
-    int64_t aheadBand = kPrefetchSteps / columns % kBands;
-    int64_t aheadRow = firstTileRow + kPrefetchSteps / columns / kBands;
+    // The tile kPrefetchTiles on from the current one: its column and tile
+    // row. Only tile rows of this call are fetched, so that bands on other
+    // threads keep their own.
+    int64_t aheadColumn = kPrefetchTiles % columns;
+    int64_t aheadRow = firstTileRow + kPrefetchTiles / columns;
     const auto stepAhead = [&] {
         if (++aheadColumn == columns) {
             aheadColumn = 0;
-            if (++aheadBand == kBands) {
-                aheadBand = 0;
-                ++aheadRow;
-            }
+            ++aheadRow;
         }
     };
     for (int64_t r = firstTileRow; r < endTileRow; ++r) {
-        const int64_t height = minInt64(kTileRows, endRow - kTileRows * r);
-        for (int64_t first = 0; first < height; first += kBand) {
-            const size_t n = static_cast<size_t>(minInt64(kBand, height - first));
-            uint8_t* const at = s.out + (kTileRows * r + first) * s.pitch;
-            if (!k.rgb565RunsTiles) {
-                // One call a tile, with its lines ahead asked for first.
-                for (int64_t c = 0; c < columns; ++c) {
-                    if (aheadRow < endTileRow) {
-                        prefetchSpan<kLumaBand>(lumaAt(aheadColumn, aheadRow) +
-                                                kLumaBand * aheadBand);
-                        prefetchSpan<kChromaBand>(chromaAt(aheadColumn, aheadRow) +
-                                                  kChromaBand * aheadBand);
-                    }
-                    stepAhead();
-                    const size_t tileWidth =
-                        static_cast<size_t>(minInt64(kTileWidth, s.width - kTileWidth * c));
-                    k.cbCrToRgb565Block(lumaAt(c, r) + kTileWidth * first, kTileWidth,
-                                        chromaAt(c, r) + kTileWidth / 2 * first, kTileWidth,
-                                        at + 2 * kTileWidth * c, s.pitch, tileWidth, n,
-                                        s.clipTable);
+        const size_t n = static_cast<size_t>(minInt64(kTileRows, endRow - kTileRows * r));
+        uint8_t* const at = s.out + kTileRows * r * s.pitch;
+        if (!k.rgb565RunsTiles) {
+            // One call a tile, with its lines ahead asked for first.
+            for (int64_t c = 0; c < columns; ++c) {
+                if (aheadRow < endTileRow) {
+                    prefetchSpan<kTileBytes>(lumaAt(aheadColumn, aheadRow));
+                    prefetchSpan<kTileBytes / 2>(chromaAt(aheadColumn, aheadRow));
                 }
-                continue;
+                stepAhead();
+                const size_t tileWidth =
+                    static_cast<size_t>(minInt64(kTileWidth, s.width - kTileWidth * c));
+                k.cbCrToRgb565Block(lumaAt(c, r), kTileWidth, chromaAt(c, r), kTileWidth,
+                                    at + 2 * kTileWidth * c, s.pitch, tileWidth, n, s.clipTable);
             }
-            for (int64_t c = 0; c < columns; c += kRunTiles) {
-                const int64_t tiles = minInt64(kRunTiles, columns - c);
-                Rgb565RunBlock run[kRunTiles];
-                for (int64_t j = 0; j < tiles; ++j) {
-                    run[j].luma = lumaAt(c + j, r) + kTileWidth * first;
-                    run[j].pairs = chromaAt(c + j, r) + kTileWidth / 2 * first;
-                    run[j].fetchLuma = nullptr;
-                    run[j].fetchPairs = nullptr;
-                    if (aheadRow < endTileRow) {
-                        run[j].fetchLuma = lumaAt(aheadColumn, aheadRow) + kLumaBand * aheadBand;
-                        run[j].fetchPairs =
-                            chromaAt(aheadColumn, aheadRow) + kChromaBand * aheadBand;
-                    }
-                    stepAhead();
+            continue;
+        }
+        for (int64_t c = 0; c < columns; c += kRunTiles) {
+            const int64_t tiles = minInt64(kRunTiles, columns - c);
+            Rgb565RunBlock run[kRunTiles];
+            for (int64_t j = 0; j < tiles; ++j) {
+                run[j].luma = lumaAt(c + j, r);
+                run[j].pairs = chromaAt(c + j, r);
+                run[j].fetchLuma = nullptr;
+                run[j].fetchPairs = nullptr;
+                if (aheadRow < endTileRow) {
+                    run[j].fetchLuma = lumaAt(aheadColumn, aheadRow);
+                    run[j].fetchPairs = chromaAt(aheadColumn, aheadRow);
                 }
-                const size_t lastWidth = static_cast<size_t>(
-                    minInt64(kTileWidth, s.width - kTileWidth * (c + tiles - 1)));
-                k.cbCrToRgb565BlockRun(run, static_cast<size_t>(tiles), kTileWidth, lastWidth, n,
-                                       at + 2 * kTileWidth * c, s.pitch, s.clipTable);
+                stepAhead();
             }
+            const size_t lastWidth =
+                static_cast<size_t>(minInt64(kTileWidth, s.width - kTileWidth * (c + tiles - 1)));
+            k.cbCrToRgb565BlockRun(run, static_cast<size_t>(tiles), kTileWidth, lastWidth, n,
+                                   at + 2 * kTileWidth * c, s.pitch, s.clipTable);
         }
     }
 }
@@ -229,12 +212,7 @@ void tilesToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPlane& c
     // ones, as the linear frames' rows do.
     const StreamScope streams(k, k.streamTiles && isStreamedRgb565(k, frameBytes));
     const Kernels kt = forClipTable(streams.kernels(), clipTable);
-    const TileSweep sweep{luma, chroma, width, firstRow, rows, out, pitch, clipTable};
-    if (streams.streams()) {
-        sweepTileRows<kStreamedBandRows>(kt, sweep);
-    } else {
-        sweepTileRows<kTileRows>(kt, sweep);
-    }
+    sweepTileRows(kt, TileSweep{luma, chroma, width, firstRow, rows, out, pitch, clipTable});
 }
 
 void semiPlanarToRgb565(const Kernels& k, Rgb565Rule rule, const SourceRows& luma,

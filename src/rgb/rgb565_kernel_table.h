@@ -29,10 +29,11 @@ struct Rgb565Kernels {
     // Whether the tile walk converts through the run kernels. Where they only
     // loop over the block kernels the walk calls those itself: through the
     // run, NEON counted 3.23 instructions a pixel for tiled 1920 x 1080
-    // against 3.18. Only AVX-512 gains by its run: tiled against linear
-    // RGB565, 1.12 against 1.17 warm and 1.06 against 1.20 at 3840 x 2160
-    // cold, where AVX2's run measured 1.16 against 1.09 warm and no steady
-    // gain cold; SSE2 was not measured and keeps one call a tile too.
+    // against 3.18. AVX-512 and AVX2 gain by their runs, which spread the
+    // requests for the tiles ahead over the rows: tiled against linear
+    // RGB565, AVX2's run of whole tiles measured 1.00 to 1.04 at 1920 x 1080
+    // and 3840 x 2160, warm and cold, where one call a tile measured 1.08 to
+    // 1.15; SSE2 was not measured and keeps one call a tile.
     bool rgb565RunsTiles;
     // Whether a frame written a tile at a time (128 bytes to each of 32
     // rows) gains by streaming. The x86 levels write those lines as cheaply
@@ -94,10 +95,10 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
         k.cbCrToRgb565BlockClampStream = cbCrToRgb565BlockClampStream_avx2;
         k.crCbToBgr565BlockClampStream = crCbToBgr565BlockClampStream_avx2;
         k.cbCrToRgb565BlockRun = blockRunByBlocks<cbCrToRgb565Block_avx2>;
-        k.cbCrToRgb565BlockRunClamp = blockRunByBlocks<cbCrToRgb565BlockClamp_avx2>;
-        k.cbCrToRgb565BlockRunClampStream =
-            blockRunByBlocks<cbCrToRgb565BlockClampStream_avx2>;
+        k.cbCrToRgb565BlockRunClamp = cbCrToRgb565BlockRunClamp_avx2;
+        k.cbCrToRgb565BlockRunClampStream = cbCrToRgb565BlockRunClampStream_avx2;
         k.streamTiles = true;
+        k.rgb565RunsTiles = true;
         fence = finishStreams_sse2;
     }
     if (levels & kLevelAvx512) {

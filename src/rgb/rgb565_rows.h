@@ -172,6 +172,8 @@ QUILLON_RGB565_BLOCK(crCbToBgr565BlockClampStream_avx512);
 
 // Runs of the tiled rule, for the standard table and streamed as above.
 QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRun_scalar);
+QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRunClamp_avx2);
+QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRunClampStream_avx2);
 QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRunClamp_avx512);
 QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRunClampStream_avx512);
 

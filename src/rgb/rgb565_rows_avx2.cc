@@ -315,6 +315,16 @@ QUILLON_RGB565_BLOCK(crCbToBgr565BlockClampStream_avx2) {
                                          count, rows, clipTable);
 }
 
+QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRunClamp_avx2) {
+    x86rgb::blockRunClamp<Avx2, false>(blocks, count, width, lastCount, rows, dst, dstStride,
+                                       clipTable);
+}
+
+QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRunClampStream_avx2) {
+    x86rgb::blockRunClamp<Avx2, false, true>(blocks, count, width, lastCount, rows, dst, dstStride,
+                                             clipTable);
+}
+
 QUILLON_RGB565_BLOCK(cbCrToRgb565Block_avx2) {
     blockFields<false>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
                        clipTable);

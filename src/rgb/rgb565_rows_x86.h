@@ -156,14 +156,17 @@ constexpr size_t kPrefetchRow = 256;
 // Inlined into the loop over rows, so that the constants it needs are set
 // once per block rather than once per pair of rows: a tile has 16 pairs of
 // one or two vector steps each. kBoth: a second row shares the chroma row
-// (otherwise luma1 and dst1 are not used). kOneStep: `count` is one step,
-// as in a tile's rows at 32 lanes, so no loop is left around it.
-template <typename V, bool kExchanged, bool kStream, bool kBoth, bool kOneStep>
+// (otherwise luma1 and dst1 are not used). kSteps, unless 0: `count` is that
+// many vector steps, as in a tile's rows (one at 32 lanes, two at 16), so no
+// loop is left around them; a tile's rows through the loop measured AVX2's
+// tiled frames 6 to 7% slower.
+template <typename V, bool kExchanged, bool kStream, bool kBoth, size_t kSteps>
 QUILLON_X86_INLINE void rowPairClamp(const uint8_t* luma0, const uint8_t* luma1,
                                      const uint8_t* pairs, uint8_t* dst0, uint8_t* dst1,
                                      size_t count, bool prefetch) {
-    for (size_t x = 0; kOneStep ? x == 0 : x < count; x += 2 * V::kLanes) {
-        if (!kOneStep && prefetch) {
+    const size_t end = kSteps != 0 ? kSteps * 2 * V::kLanes : count;
+    for (size_t x = 0; x < end; x += 2 * V::kLanes) {
+        if (kSteps == 0 && prefetch) {
             __builtin_prefetch(pairs + x + kPrefetchBytes);
             __builtin_prefetch(luma0 + x + kPrefetchBytes);
             if (kBoth) __builtin_prefetch(luma1 + x + kPrefetchBytes);
@@ -174,19 +177,19 @@ QUILLON_X86_INLINE void rowPairClamp(const uint8_t* luma0, const uint8_t* luma1,
     }
 }
 
-template <typename V, bool kExchanged, bool kStream, bool kOneStep>
+template <typename V, bool kExchanged, bool kStream, size_t kSteps>
 void rowsClamp(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
                ptrdiff_t pairsStride, uint8_t* dst, ptrdiff_t dstStride, size_t whole,
                size_t rows) {
     const bool prefetch = whole >= kPrefetchRow;
     for (size_t i = 0; i + 1 < rows;
          i += 2, luma += 2 * lumaStride, pairs += pairsStride, dst += 2 * dstStride) {
-        rowPairClamp<V, kExchanged, kStream, true, kOneStep>(luma, luma + lumaStride, pairs, dst,
-                                                             dst + dstStride, whole, prefetch);
+        rowPairClamp<V, kExchanged, kStream, true, kSteps>(luma, luma + lumaStride, pairs, dst,
+                                                           dst + dstStride, whole, prefetch);
     }
     if (rows % 2 == 1) {
-        rowPairClamp<V, kExchanged, kStream, false, kOneStep>(luma, nullptr, pairs, dst, nullptr,
-                                                              whole, prefetch);
+        rowPairClamp<V, kExchanged, kStream, false, kSteps>(luma, nullptr, pairs, dst, nullptr,
+                                                            whole, prefetch);
     }
 }
 
@@ -196,11 +199,11 @@ void wholeVectorsClamp(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t*
                        size_t rows) {
     if (whole == 0) return;
     if (whole == 2 * V::kLanes) {
-        rowsClamp<V, kExchanged, kStream, true>(luma, lumaStride, pairs, pairsStride, dst,
-                                                dstStride, whole, rows);
+        rowsClamp<V, kExchanged, kStream, 1>(luma, lumaStride, pairs, pairsStride, dst, dstStride,
+                                             whole, rows);
     } else {
-        rowsClamp<V, kExchanged, kStream, false>(luma, lumaStride, pairs, pairsStride, dst,
-                                                 dstStride, whole, rows);
+        rowsClamp<V, kExchanged, kStream, 0>(luma, lumaStride, pairs, pairsStride, dst, dstStride,
+                                             whole, rows);
     }
 }
 
@@ -245,10 +248,17 @@ void blockClamp(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs,
 // all at once at each block's start, as the one-block kernels' caller does,
 // the same requests left cold frames 2 to 2.9 times as slow as the linear
 // route, and as requests for the second-level cache only, 1.3 to 1.5.
-template <typename V, bool kExchanged, bool kStream, bool kOneStep>
+template <typename V, bool kExchanged, bool kStream, size_t kSteps>
 void runRowsClamp(const Rgb565RunBlock* blocks, size_t count, size_t width, size_t rows,
                   uint8_t* dst, ptrdiff_t dstStride) {
-    const ptrdiff_t stride = static_cast<ptrdiff_t>(width);
+    // With kSteps the width is a constant, and so is each pair of rows'
+    // count of requests, which then unroll: counted in loops, they left
+    // AVX-512's tiled 1920 x 1080 about 3% slower warm.
+    const size_t w = kSteps != 0 ? kSteps * 2 * V::kLanes : width;
+    const ptrdiff_t stride = static_cast<ptrdiff_t>(w);
+    const auto ask = [](const uint8_t* p, size_t bytes) {
+        for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at, 0, 3);
+    };
     for (size_t j = 0; j < count; ++j, dst += 2 * stride) {
         const uint8_t* y = blocks[j].luma;
         const uint8_t* c = blocks[j].pairs;
@@ -256,24 +266,27 @@ void runRowsClamp(const Rgb565RunBlock* blocks, size_t count, size_t width, size
         const uint8_t* fetchC = blocks[j].fetchPairs;
         const bool fetch = fetchY != nullptr && fetchC != nullptr;
         uint8_t* out = dst;
-        for (size_t i = 0; i < rows; i += 2) {
+        size_t i = 0;
+        for (; i + 1 < rows; i += 2) {
             if (fetch) {
-                const size_t lumaBytes = (i + 1 < rows ? 2 : 1) * width;
-                for (size_t at = 0; at < lumaBytes; at += 64) __builtin_prefetch(fetchY + at, 0, 3);
-                for (size_t at = 0; at < width; at += 64) __builtin_prefetch(fetchC + at, 0, 3);
+                ask(fetchY, 2 * w);
+                ask(fetchC, w);
                 fetchY += 2 * stride;
                 fetchC += stride;
             }
-            if (i + 1 < rows) {
-                rowPairClamp<V, kExchanged, kStream, true, kOneStep>(y, y + stride, c, out,
-                                                                     out + dstStride, width, false);
-            } else {
-                rowPairClamp<V, kExchanged, kStream, false, kOneStep>(y, nullptr, c, out, nullptr,
-                                                                      width, false);
-            }
+            rowPairClamp<V, kExchanged, kStream, true, kSteps>(y, y + stride, c, out,
+                                                               out + dstStride, w, false);
             y += 2 * stride;
             c += stride;
             out += 2 * dstStride;
+        }
+        if (i < rows) {
+            if (fetch) {
+                ask(fetchY, w);
+                ask(fetchC, w);
+            }
+            rowPairClamp<V, kExchanged, kStream, false, kSteps>(y, nullptr, c, out, nullptr, w,
+                                                                false);
         }
     }
 }
@@ -282,9 +295,11 @@ template <typename V, bool kExchanged, bool kStream>
 void runWholeVectorsClamp(const Rgb565RunBlock* blocks, size_t count, size_t width, size_t rows,
                           uint8_t* dst, ptrdiff_t dstStride) {
     if (width == 2 * V::kLanes) {
-        runRowsClamp<V, kExchanged, kStream, true>(blocks, count, width, rows, dst, dstStride);
+        runRowsClamp<V, kExchanged, kStream, 1>(blocks, count, width, rows, dst, dstStride);
+    } else if (width == 4 * V::kLanes) {
+        runRowsClamp<V, kExchanged, kStream, 2>(blocks, count, width, rows, dst, dstStride);
     } else {
-        runRowsClamp<V, kExchanged, kStream, false>(blocks, count, width, rows, dst, dstStride);
+        runRowsClamp<V, kExchanged, kStream, 0>(blocks, count, width, rows, dst, dstStride);
     }
 }
 

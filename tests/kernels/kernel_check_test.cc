@@ -334,8 +334,8 @@ TEST_P(KernelCheck, Rgb565Blocks) {
 }
 
 // Runs of blocks as the tile walk passes them: each block in a buffer of its
-// own, runs of one to nine blocks (odd and even, under and over the walk's
-// run), a last block full, one short and one pixel wide, band heights and an
+// own, runs of one to nine blocks (odd and even) and as long as the walk's
+// runs, a last block full, one short and one pixel wide, band heights and an
 // odd row count, blocks not whole vectors wide, destinations on and off
 // cache lines, and blocks fetched ahead or not.
 TEST_P(KernelCheck, Rgb565BlockRuns) {
@@ -364,6 +364,7 @@ TEST_P(KernelCheck, Rgb565BlockRuns) {
         {1, 64, 64, 32, 0, 0, false}, {2, 64, 1, 31, 64, 0, true},   {3, 64, 33, 1, 0, 32, true},
         {9, 64, 64, 2, 0, 32, false}, {5, 32, 32, 16, 0, 0, true},   {4, 48, 17, 5, 0, 64, true},
         {6, 128, 128, 7, 0, 0, true}, {2, 64, 64, 24, 256, 2, true}, {1, 64, 5, 3, 0, 0, true},
+        {64, 64, 64, 32, 0, 0, true}, {64, 64, 40, 9, 0, 0, true},
     };
     for (const RunKernel& kernel : kernels) {
         const uint8_t* table = kernel.table->data() - qtest::kTableLow;

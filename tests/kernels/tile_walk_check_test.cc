@@ -49,12 +49,16 @@ const WalkCase kCases[] = {
     {"FiveTileRowsFull", 192, 160, 48, 0},
     {"ZOrderFlips", 384, 96, 0, 0},
     {"LongRows", 1000, 40, 62, 6},
-    // Around the 16-row bands of a streamed frame's tile rows.
+    // Last tile rows of half a tile and of half a tile and a row.
     {"JustUnderABand", 66, 15, 2, 0},
     {"LastRowOneBand", 200, 80, 0, 0},
     {"BandAndARow", 130, 49, 0, 2},
     // More tiles than the walk fetches ahead in one tile row, and fewer.
     {"WideOddTileRows", 1056, 99, 0, 0},
+    // A tile row of exactly one run of the run kernels, and one tile over,
+    // whose last run is a single narrow tile.
+    {"OneRunWide", 4096, 33, 0, 0},
+    {"OneRunAndATile", 4100, 40, 2, 0},
 };
 
 // A tiled picture and its RGB565 rendering by the rule of tiled frames.
