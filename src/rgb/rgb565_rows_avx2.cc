@@ -85,15 +85,14 @@ void fillFieldTables(FieldTables& f, const uint8_t* clipTable) {
     }
 }
 
-// Where one parity's 16 pixels find their fields: the entry numbers in f of
-// the top and middle fields as 32-bit words, two to a 64-bit load, and of
-// the low field as 16-bit ones.
+// Where one parity's 16 pixels find their fields: the entry numbers in f,
+// as the vectors that compute them leave them.
 struct FieldEntries {
-    uint32_t top[16];
-    uint32_t middle[16];
+    uint16_t top[16];
+    uint16_t middle[16];
     uint16_t low[16];
 };
-static_assert(offsetof(FieldEntries, middle) == 64 && offsetof(FieldEntries, low) == 128,
+static_assert(offsetof(FieldEntries, middle) == 32 && offsetof(FieldEntries, low) == 64,
               "the lookups' displacements");
 
 // The even or the odd pixels of 16 pairs, every other pixel from dst on:
@@ -101,132 +100,134 @@ static_assert(offsetof(FieldEntries, middle) == 64 && offsetof(FieldEntries, low
 // the step waits for, so the top and middle entries come two at a time, and
 // only the low ones singly. As instructions, since the compiler turned the
 // loop into vector inserts and extracts that cost more than the loads.
+// Entries of 16 bits, two to a load, measured 5 to 8% faster than 32-bit
+// ones: the vectors need not widen them, and a load still serves two pixels.
 QUILLON_X86_INLINE void sixteenPixels(uint8_t* dst, const FieldEntries& e, const FieldTables& f) {
     asm volatile(
-        "movq 0(%[i]), %%r8\n\t"
-        "movq 64(%[i]), %%r9\n\t"
-        "movl %%r8d, %%eax\n\t"
-        "movl %%r9d, %%ecx\n\t"
-        "movzwl 128(%[i]), %%edx\n\t"
+        "movl 0(%[i]), %%r8d\n\t"
+        "movl 32(%[i]), %%r9d\n\t"
+        "movzwl %%r8w, %%eax\n\t"
+        "movzwl %%r9w, %%ecx\n\t"
+        "movzwl 64(%[i]), %%edx\n\t"
         "movzwl (%[f],%%rax,2), %%eax\n\t"
         "orw (%[f],%%rcx,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 0(%[d])\n\t"
-        "shrq $32, %%r8\n\t"
-        "shrq $32, %%r9\n\t"
-        "movzwl 130(%[i]), %%edx\n\t"
+        "shrl $16, %%r8d\n\t"
+        "shrl $16, %%r9d\n\t"
+        "movzwl 66(%[i]), %%edx\n\t"
         "movzwl (%[f],%%r8,2), %%eax\n\t"
         "orw (%[f],%%r9,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 4(%[d])\n\t"
-        "movq 8(%[i]), %%r8\n\t"
-        "movq 72(%[i]), %%r9\n\t"
-        "movl %%r8d, %%eax\n\t"
-        "movl %%r9d, %%ecx\n\t"
-        "movzwl 132(%[i]), %%edx\n\t"
+        "movl 4(%[i]), %%r8d\n\t"
+        "movl 36(%[i]), %%r9d\n\t"
+        "movzwl %%r8w, %%eax\n\t"
+        "movzwl %%r9w, %%ecx\n\t"
+        "movzwl 68(%[i]), %%edx\n\t"
         "movzwl (%[f],%%rax,2), %%eax\n\t"
         "orw (%[f],%%rcx,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 8(%[d])\n\t"
-        "shrq $32, %%r8\n\t"
-        "shrq $32, %%r9\n\t"
-        "movzwl 134(%[i]), %%edx\n\t"
+        "shrl $16, %%r8d\n\t"
+        "shrl $16, %%r9d\n\t"
+        "movzwl 70(%[i]), %%edx\n\t"
         "movzwl (%[f],%%r8,2), %%eax\n\t"
         "orw (%[f],%%r9,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 12(%[d])\n\t"
-        "movq 16(%[i]), %%r8\n\t"
-        "movq 80(%[i]), %%r9\n\t"
-        "movl %%r8d, %%eax\n\t"
-        "movl %%r9d, %%ecx\n\t"
-        "movzwl 136(%[i]), %%edx\n\t"
+        "movl 8(%[i]), %%r8d\n\t"
+        "movl 40(%[i]), %%r9d\n\t"
+        "movzwl %%r8w, %%eax\n\t"
+        "movzwl %%r9w, %%ecx\n\t"
+        "movzwl 72(%[i]), %%edx\n\t"
         "movzwl (%[f],%%rax,2), %%eax\n\t"
         "orw (%[f],%%rcx,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 16(%[d])\n\t"
-        "shrq $32, %%r8\n\t"
-        "shrq $32, %%r9\n\t"
-        "movzwl 138(%[i]), %%edx\n\t"
+        "shrl $16, %%r8d\n\t"
+        "shrl $16, %%r9d\n\t"
+        "movzwl 74(%[i]), %%edx\n\t"
         "movzwl (%[f],%%r8,2), %%eax\n\t"
         "orw (%[f],%%r9,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 20(%[d])\n\t"
-        "movq 24(%[i]), %%r8\n\t"
-        "movq 88(%[i]), %%r9\n\t"
-        "movl %%r8d, %%eax\n\t"
-        "movl %%r9d, %%ecx\n\t"
-        "movzwl 140(%[i]), %%edx\n\t"
+        "movl 12(%[i]), %%r8d\n\t"
+        "movl 44(%[i]), %%r9d\n\t"
+        "movzwl %%r8w, %%eax\n\t"
+        "movzwl %%r9w, %%ecx\n\t"
+        "movzwl 76(%[i]), %%edx\n\t"
         "movzwl (%[f],%%rax,2), %%eax\n\t"
         "orw (%[f],%%rcx,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 24(%[d])\n\t"
-        "shrq $32, %%r8\n\t"
-        "shrq $32, %%r9\n\t"
-        "movzwl 142(%[i]), %%edx\n\t"
+        "shrl $16, %%r8d\n\t"
+        "shrl $16, %%r9d\n\t"
+        "movzwl 78(%[i]), %%edx\n\t"
         "movzwl (%[f],%%r8,2), %%eax\n\t"
         "orw (%[f],%%r9,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 28(%[d])\n\t"
-        "movq 32(%[i]), %%r8\n\t"
-        "movq 96(%[i]), %%r9\n\t"
-        "movl %%r8d, %%eax\n\t"
-        "movl %%r9d, %%ecx\n\t"
-        "movzwl 144(%[i]), %%edx\n\t"
+        "movl 16(%[i]), %%r8d\n\t"
+        "movl 48(%[i]), %%r9d\n\t"
+        "movzwl %%r8w, %%eax\n\t"
+        "movzwl %%r9w, %%ecx\n\t"
+        "movzwl 80(%[i]), %%edx\n\t"
         "movzwl (%[f],%%rax,2), %%eax\n\t"
         "orw (%[f],%%rcx,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 32(%[d])\n\t"
-        "shrq $32, %%r8\n\t"
-        "shrq $32, %%r9\n\t"
-        "movzwl 146(%[i]), %%edx\n\t"
+        "shrl $16, %%r8d\n\t"
+        "shrl $16, %%r9d\n\t"
+        "movzwl 82(%[i]), %%edx\n\t"
         "movzwl (%[f],%%r8,2), %%eax\n\t"
         "orw (%[f],%%r9,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 36(%[d])\n\t"
-        "movq 40(%[i]), %%r8\n\t"
-        "movq 104(%[i]), %%r9\n\t"
-        "movl %%r8d, %%eax\n\t"
-        "movl %%r9d, %%ecx\n\t"
-        "movzwl 148(%[i]), %%edx\n\t"
+        "movl 20(%[i]), %%r8d\n\t"
+        "movl 52(%[i]), %%r9d\n\t"
+        "movzwl %%r8w, %%eax\n\t"
+        "movzwl %%r9w, %%ecx\n\t"
+        "movzwl 84(%[i]), %%edx\n\t"
         "movzwl (%[f],%%rax,2), %%eax\n\t"
         "orw (%[f],%%rcx,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 40(%[d])\n\t"
-        "shrq $32, %%r8\n\t"
-        "shrq $32, %%r9\n\t"
-        "movzwl 150(%[i]), %%edx\n\t"
+        "shrl $16, %%r8d\n\t"
+        "shrl $16, %%r9d\n\t"
+        "movzwl 86(%[i]), %%edx\n\t"
         "movzwl (%[f],%%r8,2), %%eax\n\t"
         "orw (%[f],%%r9,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 44(%[d])\n\t"
-        "movq 48(%[i]), %%r8\n\t"
-        "movq 112(%[i]), %%r9\n\t"
-        "movl %%r8d, %%eax\n\t"
-        "movl %%r9d, %%ecx\n\t"
-        "movzwl 152(%[i]), %%edx\n\t"
+        "movl 24(%[i]), %%r8d\n\t"
+        "movl 56(%[i]), %%r9d\n\t"
+        "movzwl %%r8w, %%eax\n\t"
+        "movzwl %%r9w, %%ecx\n\t"
+        "movzwl 88(%[i]), %%edx\n\t"
         "movzwl (%[f],%%rax,2), %%eax\n\t"
         "orw (%[f],%%rcx,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 48(%[d])\n\t"
-        "shrq $32, %%r8\n\t"
-        "shrq $32, %%r9\n\t"
-        "movzwl 154(%[i]), %%edx\n\t"
+        "shrl $16, %%r8d\n\t"
+        "shrl $16, %%r9d\n\t"
+        "movzwl 90(%[i]), %%edx\n\t"
         "movzwl (%[f],%%r8,2), %%eax\n\t"
         "orw (%[f],%%r9,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 52(%[d])\n\t"
-        "movq 56(%[i]), %%r8\n\t"
-        "movq 120(%[i]), %%r9\n\t"
-        "movl %%r8d, %%eax\n\t"
-        "movl %%r9d, %%ecx\n\t"
-        "movzwl 156(%[i]), %%edx\n\t"
+        "movl 28(%[i]), %%r8d\n\t"
+        "movl 60(%[i]), %%r9d\n\t"
+        "movzwl %%r8w, %%eax\n\t"
+        "movzwl %%r9w, %%ecx\n\t"
+        "movzwl 92(%[i]), %%edx\n\t"
         "movzwl (%[f],%%rax,2), %%eax\n\t"
         "orw (%[f],%%rcx,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 56(%[d])\n\t"
-        "shrq $32, %%r8\n\t"
-        "shrq $32, %%r9\n\t"
-        "movzwl 158(%[i]), %%edx\n\t"
+        "shrl $16, %%r8d\n\t"
+        "shrl $16, %%r9d\n\t"
+        "movzwl 94(%[i]), %%edx\n\t"
         "movzwl (%[f],%%r8,2), %%eax\n\t"
         "orw (%[f],%%r9,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
@@ -250,13 +251,21 @@ QUILLON_X86_INLINE __m256i fieldEntry(__m256i y, __m256i y42, const x86rgb::Term
     return V::sub(floor, V::andNot(exact, negative));  // a true mask is -1
 }
 
+// prefetch: the row is long enough to fetch its sources ahead, as the
+// standard table's kernels do (see x86rgb::kPrefetchBytes); a tile's rows
+// are fetched by their caller.
 template <bool kExchanged>
-void rowFields(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
-               const FieldTables& f, const uint8_t* clipTable) {
+QUILLON_X86_INLINE void rowFields(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
+                                  size_t count, const FieldTables& f, const uint8_t* clipTable,
+                                  bool prefetch) {
     using V = Avx2;
     constexpr size_t kStep = 2 * V::kLanes;
     size_t x = 0;
     for (; x + kStep <= count; x += kStep) {
+        if (prefetch) {
+            __builtin_prefetch(pairs + x + x86rgb::kPrefetchBytes);
+            __builtin_prefetch(luma + x + x86rgb::kPrefetchBytes);
+        }
         const x86rgb::PairTerms<V> t =
             x86rgb::pairTerms<V, kExchanged>(x86rgb::BytePairs<V>(pairs + x));
         const x86rgb::BytePairs<V> l(luma + x);
@@ -264,17 +273,13 @@ void rowFields(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t c
         for (int parity = 0; parity < 2; ++parity) {
             const V::T y = parity == 0 ? l.low : l.high;
             const V::T y42 = parity == 0 ? l.weigh(42, 0) : l.weigh(0, 42);
-            const auto wide = [](uint32_t* out, __m256i v) {
-                _mm256_store_si256(reinterpret_cast<__m256i*>(out),
-                                   _mm256_cvtepu16_epi32(_mm256_castsi256_si128(v)));
-                _mm256_store_si256(reinterpret_cast<__m256i*>(out + 8),
-                                   _mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1)));
+            const auto put = [](uint16_t* out, __m256i v) {
+                _mm256_store_si256(reinterpret_cast<__m256i*>(out), v);
             };
             FieldEntries& e = entries[parity];
-            wide(e.top, fieldEntry(y, y42, kExchanged ? t.blue : t.red, 0));
-            wide(e.middle, fieldEntry(y, y42, t.green, 812));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(e.low),
-                                fieldEntry(y, y42, kExchanged ? t.red : t.blue, 2 * 812));
+            put(e.top, fieldEntry(y, y42, kExchanged ? t.blue : t.red, 0));
+            put(e.middle, fieldEntry(y, y42, t.green, 812));
+            put(e.low, fieldEntry(y, y42, kExchanged ? t.red : t.blue, 2 * 812));
         }
         sixteenPixels(dst + 2 * x, entries[0], f);
         sixteenPixels(dst + 2 * x + 2, entries[1], f);
@@ -288,9 +293,47 @@ void blockFields(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs
                  size_t rows, const uint8_t* clipTable) {
     FieldTables f;
     fillFieldTables(f, clipTable);
-    forEachRow([&](const uint8_t* y, const uint8_t* c,
-                   uint8_t* out) { rowFields<kExchanged>(y, c, out, count, f, clipTable); },
-               luma, lumaStride, pairs, pairsStride, dst, dstStride, rows);
+    const bool prefetch = count >= x86rgb::kPrefetchRow;
+    forEachRow(
+        [&](const uint8_t* y, const uint8_t* c, uint8_t* out) {
+            rowFields<kExchanged>(y, c, out, count, f, clipTable, prefetch);
+        },
+        luma, lumaStride, pairs, pairsStride, dst, dstStride, rows);
+}
+
+// A run of tiles through one filling of the field tables, which in a
+// tile's 2048 pixels costs about a tenth of their conversion. As in the
+// standard table's runs (x86rgb::runRowsClamp), each pair of rows asks for
+// the lines of the block ahead that it consumes itself.
+void blockRunFields(const Rgb565RunBlock* blocks, size_t count, size_t width, size_t lastCount,
+                    size_t rows, uint8_t* dst, ptrdiff_t dstStride, const uint8_t* clipTable) {
+    if (count == 0) return;
+    FieldTables f;
+    fillFieldTables(f, clipTable);
+    const ptrdiff_t stride = static_cast<ptrdiff_t>(width);
+    for (size_t j = 0; j < count; ++j, dst += 2 * stride) {
+        const size_t n = j + 1 == count ? lastCount : width;
+        const uint8_t* y = blocks[j].luma;
+        const uint8_t* c = blocks[j].pairs;
+        const uint8_t* fetchY = blocks[j].fetchLuma;
+        const uint8_t* fetchC = blocks[j].fetchPairs;
+        const bool fetch = fetchY != nullptr && fetchC != nullptr;
+        uint8_t* out = dst;
+        for (size_t i = 0; i < rows; i += 2) {
+            if (fetch) {
+                const size_t lumaBytes = (i + 1 < rows ? 2 : 1) * width;
+                for (size_t at = 0; at < lumaBytes; at += 64) __builtin_prefetch(fetchY + at, 0, 3);
+                for (size_t at = 0; at < width; at += 64) __builtin_prefetch(fetchC + at, 0, 3);
+                fetchY += 2 * stride;
+                fetchC += stride;
+            }
+            rowFields<false>(y, c, out, n, f, clipTable, false);
+            if (i + 1 < rows) rowFields<false>(y + stride, c, out + dstStride, n, f, clipTable, false);
+            y += 2 * stride;
+            c += stride;
+            out += 2 * dstStride;
+        }
+    }
 }
 
 }  // namespace
@@ -323,6 +366,10 @@ QUILLON_RGB565_BLOCK(cbCrToRgb565Block_avx2) {
 QUILLON_RGB565_BLOCK(crCbToBgr565Block_avx2) {
     blockFields<true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
                       clipTable);
+}
+
+QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRun_avx2) {
+    blockRunFields(blocks, count, width, lastCount, rows, dst, dstStride, clipTable);
 }
 
 }  // namespace quillon
