@@ -259,6 +259,31 @@ QUILLON_X86_INLINE __m256i fieldEntry(__m256i y, __m256i y42, const x86rgb::Term
     return V::sub(floor, V::andNot(exact, negative));  // a true mask is -1
 }
 
+// The entries of the 32 pixels of a step, both parities.
+template <bool kExchanged>
+QUILLON_X86_INLINE void stepEntries(const uint8_t* luma, const uint8_t* pairs,
+                                    FieldEntries entries[2]) {
+    using V = Avx2;
+    const x86rgb::PairTerms<V> t = x86rgb::pairTerms<V, kExchanged>(x86rgb::BytePairs<V>(pairs));
+    const x86rgb::BytePairs<V> l(luma);
+    for (int parity = 0; parity < 2; ++parity) {
+        const V::T y = parity == 0 ? l.low : l.high;
+        const V::T y42 = parity == 0 ? l.weigh(42, 0) : l.weigh(0, 42);
+        const auto put = [](uint16_t* out, __m256i v) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(out), v);
+        };
+        FieldEntries& e = entries[parity];
+        put(e.top, fieldEntry(y, y42, kExchanged ? t.blue : t.red, 0));
+        put(e.middle, fieldEntry(y, y42, t.green, 812));
+        put(e.low, fieldEntry(y, y42, kExchanged ? t.red : t.blue, 2 * 812));
+    }
+}
+
+// The vectors work out the entries of the step after the one whose lookups
+// follow, so that the lookups never wait for the entries they read and the
+// vector work fills the gaps between them: a step at a time, rows took 6 to
+// 8% longer. (Both rows of a tile's pair as one run of steps, to carry this
+// across their ends, measured no faster.)
 // prefetch: the row is long enough to fetch its sources ahead, as the
 // standard table's kernels do (see x86rgb::kPrefetchBytes); a tile's rows
 // are fetched by their caller.
@@ -266,31 +291,21 @@ template <bool kExchanged>
 QUILLON_X86_INLINE void rowFields(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
                                   size_t count, const FieldTables& f, const uint8_t* clipTable,
                                   bool prefetch) {
-    using V = Avx2;
-    constexpr size_t kStep = 2 * V::kLanes;
+    constexpr size_t kStep = 2 * Avx2::kLanes;
+    alignas(32) FieldEntries entries[2][2];
+    if (kStep <= count) stepEntries<kExchanged>(luma, pairs, entries[0]);
     size_t x = 0;
-    for (; x + kStep <= count; x += kStep) {
+    for (size_t k = 0; x + kStep <= count; x += kStep, k ^= 1) {
         if (prefetch) {
             __builtin_prefetch(pairs + x + x86rgb::kPrefetchBytes);
             __builtin_prefetch(luma + x + x86rgb::kPrefetchBytes);
         }
-        const x86rgb::PairTerms<V> t =
-            x86rgb::pairTerms<V, kExchanged>(x86rgb::BytePairs<V>(pairs + x));
-        const x86rgb::BytePairs<V> l(luma + x);
-        alignas(32) FieldEntries entries[2];
-        for (int parity = 0; parity < 2; ++parity) {
-            const V::T y = parity == 0 ? l.low : l.high;
-            const V::T y42 = parity == 0 ? l.weigh(42, 0) : l.weigh(0, 42);
-            const auto put = [](uint16_t* out, __m256i v) {
-                _mm256_store_si256(reinterpret_cast<__m256i*>(out), v);
-            };
-            FieldEntries& e = entries[parity];
-            put(e.top, fieldEntry(y, y42, kExchanged ? t.blue : t.red, 0));
-            put(e.middle, fieldEntry(y, y42, t.green, 812));
-            put(e.low, fieldEntry(y, y42, kExchanged ? t.red : t.blue, 2 * 812));
+        const size_t next = x + kStep;
+        if (next + kStep <= count) {
+            stepEntries<kExchanged>(luma + next, pairs + next, entries[k ^ 1]);
         }
-        sixteenPixels(dst + 2 * x, entries[0], f);
-        sixteenPixels(dst + 2 * x + 2, entries[1], f);
+        sixteenPixels(dst + 2 * x, entries[k][0], f);
+        sixteenPixels(dst + 2 * x + 2, entries[k][1], f);
     }
     scalarRest<kExchanged>(luma + x, pairs + x, dst + 2 * x, count - x, clipTable);
 }
