@@ -351,7 +351,9 @@ void blockRunFields(const Rgb565RunBlock* blocks, size_t count, size_t width, si
                 fetchC += stride;
             }
             rowFields<false>(y, c, out, n, f, clipTable, false);
-            if (i + 1 < rows) rowFields<false>(y + stride, c, out + dstStride, n, f, clipTable, false);
+            if (i + 1 < rows) {
+                rowFields<false>(y + stride, c, out + dstStride, n, f, clipTable, false);
+            }
             y += 2 * stride;
             c += stride;
             out += 2 * dstStride;
