@@ -26,15 +26,19 @@ struct Rgb565Kernels {
     Rgb565BlockRunFn cbCrToRgb565BlockRun;
     Rgb565BlockRunFn cbCrToRgb565BlockRunClamp;
     Rgb565BlockRunFn cbCrToRgb565BlockRunClampStream;
-    // Whether the tile walk converts through the run kernels. Where they only
-    // loop over the block kernels the walk calls those itself: through the
-    // run, NEON counted 3.23 instructions a pixel for tiled 1920 x 1080
-    // against 3.18. AVX-512 and AVX2 gain by their runs, which spread the
-    // requests for the tiles ahead over the rows: tiled against linear
-    // RGB565, AVX2's run of whole tiles measured 1.00 to 1.04 at 1920 x 1080
-    // and 3840 x 2160, warm and cold, where one call a tile measured 1.08 to
-    // 1.15; SSE2 was not measured and keeps one call a tile.
+    // Whether the tile walk converts through the run kernels, through any
+    // table and for the standard one (forClipTable picks between them).
+    // Where they only loop over the block kernels the walk calls those
+    // itself: through the run, NEON counted 3.23 instructions a pixel for
+    // tiled 1920 x 1080 against 3.18. AVX-512 and AVX2 gain by their standard
+    // runs, which spread the requests for the tiles ahead over the rows:
+    // tiled against linear RGB565, AVX2's run of whole tiles measured 1.00 to
+    // 1.04 at 1920 x 1080 and 3840 x 2160, warm and cold, where one call a
+    // tile measured 1.08 to 1.15. AVX2's run through any table fills its
+    // field tables once for the run instead of once a tile. SSE2 was not
+    // measured and keeps one call a tile.
     bool rgb565RunsTiles;
+    bool rgb565RunsTilesClamp;
     // Whether a frame written a tile at a time (128 bytes to each of 32
     // rows) gains by streaming. The x86 levels write those lines as cheaply
     // either way; NEON has no interleaving non-temporal store, so its
@@ -58,6 +62,7 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
     k.cbCrToRgb565BlockRunClampStream = cbCrToRgb565BlockRun_scalar;
     k.streamTiles = false;
     k.rgb565RunsTiles = false;
+    k.rgb565RunsTilesClamp = false;
 #if defined(__aarch64__)
     if (levels & kLevelNeon) {
         k.cbCrToRgb565Block = cbCrToRgb565Block_neon;
@@ -94,11 +99,12 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
         k.crCbToBgr565BlockClamp = crCbToBgr565BlockClamp_avx2;
         k.cbCrToRgb565BlockClampStream = cbCrToRgb565BlockClampStream_avx2;
         k.crCbToBgr565BlockClampStream = crCbToBgr565BlockClampStream_avx2;
-        k.cbCrToRgb565BlockRun = blockRunByBlocks<cbCrToRgb565Block_avx2>;
+        k.cbCrToRgb565BlockRun = cbCrToRgb565BlockRun_avx2;
         k.cbCrToRgb565BlockRunClamp = cbCrToRgb565BlockRunClamp_avx2;
         k.cbCrToRgb565BlockRunClampStream = cbCrToRgb565BlockRunClampStream_avx2;
         k.streamTiles = true;
         k.rgb565RunsTiles = true;
+        k.rgb565RunsTilesClamp = true;
         fence = finishStreams_sse2;
     }
     if (levels & kLevelAvx512) {
@@ -113,6 +119,7 @@ constexpr void initRgb565Kernels(Rgb565Kernels& k, FinishStreamsFn& fence, unsig
         k.cbCrToRgb565BlockRunClampStream = cbCrToRgb565BlockRunClampStream_avx512;
         k.streamTiles = true;
         k.rgb565RunsTiles = true;
+        k.rgb565RunsTilesClamp = true;
         fence = finishStreams_sse2;
     }
 #endif

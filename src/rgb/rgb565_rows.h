@@ -170,8 +170,10 @@ QUILLON_RGB565_BLOCK(crCbToBgr565BlockClampStream_avx512);
     void name(const Rgb565RunBlock* blocks, size_t count, size_t width, size_t lastCount, \
               size_t rows, uint8_t* dst, ptrdiff_t dstStride, const uint8_t* clipTable)
 
-// Runs of the tiled rule, for the standard table and streamed as above.
+// Runs of the tiled rule: through any table, and for the standard table and
+// streamed as above.
 QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRun_scalar);
+QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRun_avx2);
 QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRunClamp_avx2);
 QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRunClampStream_avx2);
 QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRunClamp_avx512);

@@ -85,155 +85,164 @@ void fillFieldTables(FieldTables& f, const uint8_t* clipTable) {
     }
 }
 
-// Where one parity's 16 pixels find their fields: the entry numbers in f of
-// the top and middle fields as 32-bit words, two to a 64-bit load, and of
-// the low field as 16-bit ones.
+// Where one parity's 16 pixels find their fields: the entry numbers in f,
+// as the vectors that compute them leave them.
 struct FieldEntries {
-    uint32_t top[16];
-    uint32_t middle[16];
+    uint16_t top[16];
+    uint16_t middle[16];
     uint16_t low[16];
 };
-static_assert(offsetof(FieldEntries, middle) == 64 && offsetof(FieldEntries, low) == 128,
+static_assert(offsetof(FieldEntries, middle) == 32 && offsetof(FieldEntries, low) == 64,
               "the lookups' displacements");
 
 // The even or the odd pixels of 16 pairs, every other pixel from dst on:
 // each pixel ORs the three field values its entries name. Loads are what
-// the step waits for, so the top and middle entries come two at a time, and
-// only the low ones singly. As instructions, since the compiler turned the
-// loop into vector inserts and extracts that cost more than the loads.
+// the step waits for, so the entries come two at a time, split by shifts
+// (the low ones loaded singly measured 3% slower). As instructions, since
+// the compiler turned the loop into vector inserts and extracts that cost
+// more than the loads. Entries of 16 bits measured 5 to 8% faster than
+// 32-bit ones: the vectors need not widen them.
 QUILLON_X86_INLINE void sixteenPixels(uint8_t* dst, const FieldEntries& e, const FieldTables& f) {
     asm volatile(
-        "movq 0(%[i]), %%r8\n\t"
-        "movq 64(%[i]), %%r9\n\t"
-        "movl %%r8d, %%eax\n\t"
-        "movl %%r9d, %%ecx\n\t"
-        "movzwl 128(%[i]), %%edx\n\t"
+        "movl 0(%[i]), %%r8d\n\t"
+        "movl 32(%[i]), %%r9d\n\t"
+        "movl 64(%[i]), %%r10d\n\t"
+        "movzwl %%r8w, %%eax\n\t"
+        "movzwl %%r9w, %%ecx\n\t"
+        "movzwl %%r10w, %%edx\n\t"
         "movzwl (%[f],%%rax,2), %%eax\n\t"
         "orw (%[f],%%rcx,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 0(%[d])\n\t"
-        "shrq $32, %%r8\n\t"
-        "shrq $32, %%r9\n\t"
-        "movzwl 130(%[i]), %%edx\n\t"
+        "shrl $16, %%r8d\n\t"
+        "shrl $16, %%r9d\n\t"
+        "shrl $16, %%r10d\n\t"
         "movzwl (%[f],%%r8,2), %%eax\n\t"
         "orw (%[f],%%r9,2), %%ax\n\t"
-        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "orw (%[f],%%r10,2), %%ax\n\t"
         "movw %%ax, 4(%[d])\n\t"
-        "movq 8(%[i]), %%r8\n\t"
-        "movq 72(%[i]), %%r9\n\t"
-        "movl %%r8d, %%eax\n\t"
-        "movl %%r9d, %%ecx\n\t"
-        "movzwl 132(%[i]), %%edx\n\t"
+        "movl 4(%[i]), %%r8d\n\t"
+        "movl 36(%[i]), %%r9d\n\t"
+        "movl 68(%[i]), %%r10d\n\t"
+        "movzwl %%r8w, %%eax\n\t"
+        "movzwl %%r9w, %%ecx\n\t"
+        "movzwl %%r10w, %%edx\n\t"
         "movzwl (%[f],%%rax,2), %%eax\n\t"
         "orw (%[f],%%rcx,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 8(%[d])\n\t"
-        "shrq $32, %%r8\n\t"
-        "shrq $32, %%r9\n\t"
-        "movzwl 134(%[i]), %%edx\n\t"
+        "shrl $16, %%r8d\n\t"
+        "shrl $16, %%r9d\n\t"
+        "shrl $16, %%r10d\n\t"
         "movzwl (%[f],%%r8,2), %%eax\n\t"
         "orw (%[f],%%r9,2), %%ax\n\t"
-        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "orw (%[f],%%r10,2), %%ax\n\t"
         "movw %%ax, 12(%[d])\n\t"
-        "movq 16(%[i]), %%r8\n\t"
-        "movq 80(%[i]), %%r9\n\t"
-        "movl %%r8d, %%eax\n\t"
-        "movl %%r9d, %%ecx\n\t"
-        "movzwl 136(%[i]), %%edx\n\t"
+        "movl 8(%[i]), %%r8d\n\t"
+        "movl 40(%[i]), %%r9d\n\t"
+        "movl 72(%[i]), %%r10d\n\t"
+        "movzwl %%r8w, %%eax\n\t"
+        "movzwl %%r9w, %%ecx\n\t"
+        "movzwl %%r10w, %%edx\n\t"
         "movzwl (%[f],%%rax,2), %%eax\n\t"
         "orw (%[f],%%rcx,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 16(%[d])\n\t"
-        "shrq $32, %%r8\n\t"
-        "shrq $32, %%r9\n\t"
-        "movzwl 138(%[i]), %%edx\n\t"
+        "shrl $16, %%r8d\n\t"
+        "shrl $16, %%r9d\n\t"
+        "shrl $16, %%r10d\n\t"
         "movzwl (%[f],%%r8,2), %%eax\n\t"
         "orw (%[f],%%r9,2), %%ax\n\t"
-        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "orw (%[f],%%r10,2), %%ax\n\t"
         "movw %%ax, 20(%[d])\n\t"
-        "movq 24(%[i]), %%r8\n\t"
-        "movq 88(%[i]), %%r9\n\t"
-        "movl %%r8d, %%eax\n\t"
-        "movl %%r9d, %%ecx\n\t"
-        "movzwl 140(%[i]), %%edx\n\t"
+        "movl 12(%[i]), %%r8d\n\t"
+        "movl 44(%[i]), %%r9d\n\t"
+        "movl 76(%[i]), %%r10d\n\t"
+        "movzwl %%r8w, %%eax\n\t"
+        "movzwl %%r9w, %%ecx\n\t"
+        "movzwl %%r10w, %%edx\n\t"
         "movzwl (%[f],%%rax,2), %%eax\n\t"
         "orw (%[f],%%rcx,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 24(%[d])\n\t"
-        "shrq $32, %%r8\n\t"
-        "shrq $32, %%r9\n\t"
-        "movzwl 142(%[i]), %%edx\n\t"
+        "shrl $16, %%r8d\n\t"
+        "shrl $16, %%r9d\n\t"
+        "shrl $16, %%r10d\n\t"
         "movzwl (%[f],%%r8,2), %%eax\n\t"
         "orw (%[f],%%r9,2), %%ax\n\t"
-        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "orw (%[f],%%r10,2), %%ax\n\t"
         "movw %%ax, 28(%[d])\n\t"
-        "movq 32(%[i]), %%r8\n\t"
-        "movq 96(%[i]), %%r9\n\t"
-        "movl %%r8d, %%eax\n\t"
-        "movl %%r9d, %%ecx\n\t"
-        "movzwl 144(%[i]), %%edx\n\t"
+        "movl 16(%[i]), %%r8d\n\t"
+        "movl 48(%[i]), %%r9d\n\t"
+        "movl 80(%[i]), %%r10d\n\t"
+        "movzwl %%r8w, %%eax\n\t"
+        "movzwl %%r9w, %%ecx\n\t"
+        "movzwl %%r10w, %%edx\n\t"
         "movzwl (%[f],%%rax,2), %%eax\n\t"
         "orw (%[f],%%rcx,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 32(%[d])\n\t"
-        "shrq $32, %%r8\n\t"
-        "shrq $32, %%r9\n\t"
-        "movzwl 146(%[i]), %%edx\n\t"
+        "shrl $16, %%r8d\n\t"
+        "shrl $16, %%r9d\n\t"
+        "shrl $16, %%r10d\n\t"
         "movzwl (%[f],%%r8,2), %%eax\n\t"
         "orw (%[f],%%r9,2), %%ax\n\t"
-        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "orw (%[f],%%r10,2), %%ax\n\t"
         "movw %%ax, 36(%[d])\n\t"
-        "movq 40(%[i]), %%r8\n\t"
-        "movq 104(%[i]), %%r9\n\t"
-        "movl %%r8d, %%eax\n\t"
-        "movl %%r9d, %%ecx\n\t"
-        "movzwl 148(%[i]), %%edx\n\t"
+        "movl 20(%[i]), %%r8d\n\t"
+        "movl 52(%[i]), %%r9d\n\t"
+        "movl 84(%[i]), %%r10d\n\t"
+        "movzwl %%r8w, %%eax\n\t"
+        "movzwl %%r9w, %%ecx\n\t"
+        "movzwl %%r10w, %%edx\n\t"
         "movzwl (%[f],%%rax,2), %%eax\n\t"
         "orw (%[f],%%rcx,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 40(%[d])\n\t"
-        "shrq $32, %%r8\n\t"
-        "shrq $32, %%r9\n\t"
-        "movzwl 150(%[i]), %%edx\n\t"
+        "shrl $16, %%r8d\n\t"
+        "shrl $16, %%r9d\n\t"
+        "shrl $16, %%r10d\n\t"
         "movzwl (%[f],%%r8,2), %%eax\n\t"
         "orw (%[f],%%r9,2), %%ax\n\t"
-        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "orw (%[f],%%r10,2), %%ax\n\t"
         "movw %%ax, 44(%[d])\n\t"
-        "movq 48(%[i]), %%r8\n\t"
-        "movq 112(%[i]), %%r9\n\t"
-        "movl %%r8d, %%eax\n\t"
-        "movl %%r9d, %%ecx\n\t"
-        "movzwl 152(%[i]), %%edx\n\t"
+        "movl 24(%[i]), %%r8d\n\t"
+        "movl 56(%[i]), %%r9d\n\t"
+        "movl 88(%[i]), %%r10d\n\t"
+        "movzwl %%r8w, %%eax\n\t"
+        "movzwl %%r9w, %%ecx\n\t"
+        "movzwl %%r10w, %%edx\n\t"
         "movzwl (%[f],%%rax,2), %%eax\n\t"
         "orw (%[f],%%rcx,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 48(%[d])\n\t"
-        "shrq $32, %%r8\n\t"
-        "shrq $32, %%r9\n\t"
-        "movzwl 154(%[i]), %%edx\n\t"
+        "shrl $16, %%r8d\n\t"
+        "shrl $16, %%r9d\n\t"
+        "shrl $16, %%r10d\n\t"
         "movzwl (%[f],%%r8,2), %%eax\n\t"
         "orw (%[f],%%r9,2), %%ax\n\t"
-        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "orw (%[f],%%r10,2), %%ax\n\t"
         "movw %%ax, 52(%[d])\n\t"
-        "movq 56(%[i]), %%r8\n\t"
-        "movq 120(%[i]), %%r9\n\t"
-        "movl %%r8d, %%eax\n\t"
-        "movl %%r9d, %%ecx\n\t"
-        "movzwl 156(%[i]), %%edx\n\t"
+        "movl 28(%[i]), %%r8d\n\t"
+        "movl 60(%[i]), %%r9d\n\t"
+        "movl 92(%[i]), %%r10d\n\t"
+        "movzwl %%r8w, %%eax\n\t"
+        "movzwl %%r9w, %%ecx\n\t"
+        "movzwl %%r10w, %%edx\n\t"
         "movzwl (%[f],%%rax,2), %%eax\n\t"
         "orw (%[f],%%rcx,2), %%ax\n\t"
         "orw (%[f],%%rdx,2), %%ax\n\t"
         "movw %%ax, 56(%[d])\n\t"
-        "shrq $32, %%r8\n\t"
-        "shrq $32, %%r9\n\t"
-        "movzwl 158(%[i]), %%edx\n\t"
+        "shrl $16, %%r8d\n\t"
+        "shrl $16, %%r9d\n\t"
+        "shrl $16, %%r10d\n\t"
         "movzwl (%[f],%%r8,2), %%eax\n\t"
         "orw (%[f],%%r9,2), %%ax\n\t"
-        "orw (%[f],%%rdx,2), %%ax\n\t"
+        "orw (%[f],%%r10,2), %%ax\n\t"
         "movw %%ax, 60(%[d])"
         :
         : [i] "r"(&e), [f] "r"(&f), [d] "r"(dst)
-        : "rax", "rcx", "rdx", "r8", "r9", "memory");
+        : "rax", "rcx", "rdx", "r8", "r9", "r10", "memory");
 }
 
 // A field's entry number in f for each lane: the table index plus the
@@ -250,34 +259,53 @@ QUILLON_X86_INLINE __m256i fieldEntry(__m256i y, __m256i y42, const x86rgb::Term
     return V::sub(floor, V::andNot(exact, negative));  // a true mask is -1
 }
 
+// The entries of the 32 pixels of a step, both parities.
 template <bool kExchanged>
-void rowFields(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst, size_t count,
-               const FieldTables& f, const uint8_t* clipTable) {
+QUILLON_X86_INLINE void stepEntries(const uint8_t* luma, const uint8_t* pairs,
+                                    FieldEntries entries[2]) {
     using V = Avx2;
-    constexpr size_t kStep = 2 * V::kLanes;
+    const x86rgb::PairTerms<V> t = x86rgb::pairTerms<V, kExchanged>(x86rgb::BytePairs<V>(pairs));
+    const x86rgb::BytePairs<V> l(luma);
+    for (int parity = 0; parity < 2; ++parity) {
+        const V::T y = parity == 0 ? l.low : l.high;
+        const V::T y42 = parity == 0 ? l.weigh(42, 0) : l.weigh(0, 42);
+        const auto put = [](uint16_t* out, __m256i v) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(out), v);
+        };
+        FieldEntries& e = entries[parity];
+        put(e.top, fieldEntry(y, y42, kExchanged ? t.blue : t.red, 0));
+        put(e.middle, fieldEntry(y, y42, t.green, 812));
+        put(e.low, fieldEntry(y, y42, kExchanged ? t.red : t.blue, 2 * 812));
+    }
+}
+
+// The vectors work out the entries of the step after the one whose lookups
+// follow, so that the lookups never wait for the entries they read and the
+// vector work fills the gaps between them: a step at a time, rows took 6 to
+// 8% longer. (Both rows of a tile's pair as one run of steps, to carry this
+// across their ends, measured no faster.)
+// prefetch: the row is long enough to fetch its sources ahead, as the
+// standard table's kernels do (see x86rgb::kPrefetchBytes); a tile's rows
+// are fetched by their caller.
+template <bool kExchanged>
+QUILLON_X86_INLINE void rowFields(const uint8_t* luma, const uint8_t* pairs, uint8_t* dst,
+                                  size_t count, const FieldTables& f, const uint8_t* clipTable,
+                                  bool prefetch) {
+    constexpr size_t kStep = 2 * Avx2::kLanes;
+    alignas(32) FieldEntries entries[2][2];
+    if (kStep <= count) stepEntries<kExchanged>(luma, pairs, entries[0]);
     size_t x = 0;
-    for (; x + kStep <= count; x += kStep) {
-        const x86rgb::PairTerms<V> t =
-            x86rgb::pairTerms<V, kExchanged>(x86rgb::BytePairs<V>(pairs + x));
-        const x86rgb::BytePairs<V> l(luma + x);
-        alignas(32) FieldEntries entries[2];
-        for (int parity = 0; parity < 2; ++parity) {
-            const V::T y = parity == 0 ? l.low : l.high;
-            const V::T y42 = parity == 0 ? l.weigh(42, 0) : l.weigh(0, 42);
-            const auto wide = [](uint32_t* out, __m256i v) {
-                _mm256_store_si256(reinterpret_cast<__m256i*>(out),
-                                   _mm256_cvtepu16_epi32(_mm256_castsi256_si128(v)));
-                _mm256_store_si256(reinterpret_cast<__m256i*>(out + 8),
-                                   _mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1)));
-            };
-            FieldEntries& e = entries[parity];
-            wide(e.top, fieldEntry(y, y42, kExchanged ? t.blue : t.red, 0));
-            wide(e.middle, fieldEntry(y, y42, t.green, 812));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(e.low),
-                                fieldEntry(y, y42, kExchanged ? t.red : t.blue, 2 * 812));
+    for (size_t k = 0; x + kStep <= count; x += kStep, k ^= 1) {
+        if (prefetch) {
+            __builtin_prefetch(pairs + x + x86rgb::kPrefetchBytes);
+            __builtin_prefetch(luma + x + x86rgb::kPrefetchBytes);
         }
-        sixteenPixels(dst + 2 * x, entries[0], f);
-        sixteenPixels(dst + 2 * x + 2, entries[1], f);
+        const size_t next = x + kStep;
+        if (next + kStep <= count) {
+            stepEntries<kExchanged>(luma + next, pairs + next, entries[k ^ 1]);
+        }
+        sixteenPixels(dst + 2 * x, entries[k][0], f);
+        sixteenPixels(dst + 2 * x + 2, entries[k][1], f);
     }
     scalarRest<kExchanged>(luma + x, pairs + x, dst + 2 * x, count - x, clipTable);
 }
@@ -288,9 +316,49 @@ void blockFields(const uint8_t* luma, ptrdiff_t lumaStride, const uint8_t* pairs
                  size_t rows, const uint8_t* clipTable) {
     FieldTables f;
     fillFieldTables(f, clipTable);
-    forEachRow([&](const uint8_t* y, const uint8_t* c,
-                   uint8_t* out) { rowFields<kExchanged>(y, c, out, count, f, clipTable); },
-               luma, lumaStride, pairs, pairsStride, dst, dstStride, rows);
+    const bool prefetch = count >= x86rgb::kPrefetchRow;
+    forEachRow(
+        [&](const uint8_t* y, const uint8_t* c, uint8_t* out) {
+            rowFields<kExchanged>(y, c, out, count, f, clipTable, prefetch);
+        },
+        luma, lumaStride, pairs, pairsStride, dst, dstStride, rows);
+}
+
+// A run of tiles through one filling of the field tables, which in a
+// tile's 2048 pixels costs about a tenth of their conversion. As in the
+// standard table's runs (x86rgb::runRowsClamp), each pair of rows asks for
+// the lines of the block ahead that it consumes itself.
+void blockRunFields(const Rgb565RunBlock* blocks, size_t count, size_t width, size_t lastCount,
+                    size_t rows, uint8_t* dst, ptrdiff_t dstStride, const uint8_t* clipTable) {
+    if (count == 0) return;
+    FieldTables f;
+    fillFieldTables(f, clipTable);
+    const ptrdiff_t stride = static_cast<ptrdiff_t>(width);
+    for (size_t j = 0; j < count; ++j, dst += 2 * stride) {
+        const size_t n = j + 1 == count ? lastCount : width;
+        const uint8_t* y = blocks[j].luma;
+        const uint8_t* c = blocks[j].pairs;
+        const uint8_t* fetchY = blocks[j].fetchLuma;
+        const uint8_t* fetchC = blocks[j].fetchPairs;
+        const bool fetch = fetchY != nullptr && fetchC != nullptr;
+        uint8_t* out = dst;
+        for (size_t i = 0; i < rows; i += 2) {
+            if (fetch) {
+                const size_t lumaBytes = (i + 1 < rows ? 2 : 1) * width;
+                for (size_t at = 0; at < lumaBytes; at += 64) __builtin_prefetch(fetchY + at, 0, 3);
+                for (size_t at = 0; at < width; at += 64) __builtin_prefetch(fetchC + at, 0, 3);
+                fetchY += 2 * stride;
+                fetchC += stride;
+            }
+            rowFields<false>(y, c, out, n, f, clipTable, false);
+            if (i + 1 < rows) {
+                rowFields<false>(y + stride, c, out + dstStride, n, f, clipTable, false);
+            }
+            y += 2 * stride;
+            c += stride;
+            out += 2 * dstStride;
+        }
+    }
 }
 
 }  // namespace
@@ -333,6 +401,10 @@ QUILLON_RGB565_BLOCK(cbCrToRgb565Block_avx2) {
 QUILLON_RGB565_BLOCK(crCbToBgr565Block_avx2) {
     blockFields<true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
                       clipTable);
+}
+
+QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRun_avx2) {
+    blockRunFields(blocks, count, width, lastCount, rows, dst, dstStride, clipTable);
 }
 
 }  // namespace quillon

@@ -51,6 +51,7 @@ Kernels forClipTable(Kernels k, const uint8_t* clipTable) {
         k.cbCrToRgb565Block = k.cbCrToRgb565BlockClamp;
         k.crCbToBgr565Block = k.crCbToBgr565BlockClamp;
         k.cbCrToRgb565BlockRun = k.cbCrToRgb565BlockRunClamp;
+        k.rgb565RunsTiles = k.rgb565RunsTilesClamp;
     }
     return k;
 }
