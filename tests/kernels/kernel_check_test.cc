@@ -529,7 +529,9 @@ TEST_P(KernelCheck, TileStreams) {
                 const int apart = (half + 63) / 64 * 64;
                 const int span = (rows - 1) * stride + 64 + 2 * apart;
                 const auto run = [&](const auto& write) {
-                    std::vector<uint8_t> area(64 + 128 + span + 128, kGuard);
+                    // Room for the step to a line, the guards, the
+                    // misalignment and the outputs.
+                    std::vector<uint8_t> area(64 + 128 + 64 + span + 128, kGuard);
                     const uintptr_t p = reinterpret_cast<uintptr_t>(area.data());
                     uint8_t* out = area.data() + (64 - p % 64) % 64 + 128 + misalign;
                     write(out);
