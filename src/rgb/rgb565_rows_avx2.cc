@@ -95,6 +95,29 @@ struct FieldEntries {
 static_assert(offsetof(FieldEntries, middle) == 32 && offsetof(FieldEntries, low) == 64,
               "the lookups' displacements");
 
+// Two neighbouring pixels of a parity: their entries, two to a 32-bit load,
+// at byte `top` of the entries and 32 and 64 bytes on (middle and low), and
+// their values stored at bytes `out0` and `out1` of dst. Byte offsets, as
+// the instructions take them.
+#define QUILLON_TWO_PIXELS(top, middle, low, out0, out1)   \
+    "movl " top "(%[i]), %%r8d\n\t"                        \
+    "movl " middle "(%[i]), %%r9d\n\t"                     \
+    "movl " low "(%[i]), %%r10d\n\t"                       \
+    "movzwl %%r8w, %%eax\n\t"                              \
+    "movzwl %%r9w, %%ecx\n\t"                              \
+    "movzwl %%r10w, %%edx\n\t"                             \
+    "movzwl (%[f],%%rax,2), %%eax\n\t"                     \
+    "orw (%[f],%%rcx,2), %%ax\n\t"                         \
+    "orw (%[f],%%rdx,2), %%ax\n\t"                         \
+    "movw %%ax, " out0 "(%[d])\n\t"                        \
+    "shrl $16, %%r8d\n\t"                                  \
+    "shrl $16, %%r9d\n\t"                                  \
+    "shrl $16, %%r10d\n\t"                                 \
+    "movzwl (%[f],%%r8,2), %%eax\n\t"                      \
+    "orw (%[f],%%r9,2), %%ax\n\t"                          \
+    "orw (%[f],%%r10,2), %%ax\n\t"                         \
+    "movw %%ax, " out1 "(%[d])\n\t"
+
 // The even or the odd pixels of 16 pairs, every other pixel from dst on:
 // each pixel ORs the three field values its entries name. Loads are what
 // the step waits for, so the entries come two at a time, split by shifts
@@ -104,146 +127,20 @@ static_assert(offsetof(FieldEntries, middle) == 32 && offsetof(FieldEntries, low
 // 32-bit ones: the vectors need not widen them.
 QUILLON_X86_INLINE void sixteenPixels(uint8_t* dst, const FieldEntries& e, const FieldTables& f) {
     asm volatile(
-        "movl 0(%[i]), %%r8d\n\t"
-        "movl 32(%[i]), %%r9d\n\t"
-        "movl 64(%[i]), %%r10d\n\t"
-        "movzwl %%r8w, %%eax\n\t"
-        "movzwl %%r9w, %%ecx\n\t"
-        "movzwl %%r10w, %%edx\n\t"
-        "movzwl (%[f],%%rax,2), %%eax\n\t"
-        "orw (%[f],%%rcx,2), %%ax\n\t"
-        "orw (%[f],%%rdx,2), %%ax\n\t"
-        "movw %%ax, 0(%[d])\n\t"
-        "shrl $16, %%r8d\n\t"
-        "shrl $16, %%r9d\n\t"
-        "shrl $16, %%r10d\n\t"
-        "movzwl (%[f],%%r8,2), %%eax\n\t"
-        "orw (%[f],%%r9,2), %%ax\n\t"
-        "orw (%[f],%%r10,2), %%ax\n\t"
-        "movw %%ax, 4(%[d])\n\t"
-        "movl 4(%[i]), %%r8d\n\t"
-        "movl 36(%[i]), %%r9d\n\t"
-        "movl 68(%[i]), %%r10d\n\t"
-        "movzwl %%r8w, %%eax\n\t"
-        "movzwl %%r9w, %%ecx\n\t"
-        "movzwl %%r10w, %%edx\n\t"
-        "movzwl (%[f],%%rax,2), %%eax\n\t"
-        "orw (%[f],%%rcx,2), %%ax\n\t"
-        "orw (%[f],%%rdx,2), %%ax\n\t"
-        "movw %%ax, 8(%[d])\n\t"
-        "shrl $16, %%r8d\n\t"
-        "shrl $16, %%r9d\n\t"
-        "shrl $16, %%r10d\n\t"
-        "movzwl (%[f],%%r8,2), %%eax\n\t"
-        "orw (%[f],%%r9,2), %%ax\n\t"
-        "orw (%[f],%%r10,2), %%ax\n\t"
-        "movw %%ax, 12(%[d])\n\t"
-        "movl 8(%[i]), %%r8d\n\t"
-        "movl 40(%[i]), %%r9d\n\t"
-        "movl 72(%[i]), %%r10d\n\t"
-        "movzwl %%r8w, %%eax\n\t"
-        "movzwl %%r9w, %%ecx\n\t"
-        "movzwl %%r10w, %%edx\n\t"
-        "movzwl (%[f],%%rax,2), %%eax\n\t"
-        "orw (%[f],%%rcx,2), %%ax\n\t"
-        "orw (%[f],%%rdx,2), %%ax\n\t"
-        "movw %%ax, 16(%[d])\n\t"
-        "shrl $16, %%r8d\n\t"
-        "shrl $16, %%r9d\n\t"
-        "shrl $16, %%r10d\n\t"
-        "movzwl (%[f],%%r8,2), %%eax\n\t"
-        "orw (%[f],%%r9,2), %%ax\n\t"
-        "orw (%[f],%%r10,2), %%ax\n\t"
-        "movw %%ax, 20(%[d])\n\t"
-        "movl 12(%[i]), %%r8d\n\t"
-        "movl 44(%[i]), %%r9d\n\t"
-        "movl 76(%[i]), %%r10d\n\t"
-        "movzwl %%r8w, %%eax\n\t"
-        "movzwl %%r9w, %%ecx\n\t"
-        "movzwl %%r10w, %%edx\n\t"
-        "movzwl (%[f],%%rax,2), %%eax\n\t"
-        "orw (%[f],%%rcx,2), %%ax\n\t"
-        "orw (%[f],%%rdx,2), %%ax\n\t"
-        "movw %%ax, 24(%[d])\n\t"
-        "shrl $16, %%r8d\n\t"
-        "shrl $16, %%r9d\n\t"
-        "shrl $16, %%r10d\n\t"
-        "movzwl (%[f],%%r8,2), %%eax\n\t"
-        "orw (%[f],%%r9,2), %%ax\n\t"
-        "orw (%[f],%%r10,2), %%ax\n\t"
-        "movw %%ax, 28(%[d])\n\t"
-        "movl 16(%[i]), %%r8d\n\t"
-        "movl 48(%[i]), %%r9d\n\t"
-        "movl 80(%[i]), %%r10d\n\t"
-        "movzwl %%r8w, %%eax\n\t"
-        "movzwl %%r9w, %%ecx\n\t"
-        "movzwl %%r10w, %%edx\n\t"
-        "movzwl (%[f],%%rax,2), %%eax\n\t"
-        "orw (%[f],%%rcx,2), %%ax\n\t"
-        "orw (%[f],%%rdx,2), %%ax\n\t"
-        "movw %%ax, 32(%[d])\n\t"
-        "shrl $16, %%r8d\n\t"
-        "shrl $16, %%r9d\n\t"
-        "shrl $16, %%r10d\n\t"
-        "movzwl (%[f],%%r8,2), %%eax\n\t"
-        "orw (%[f],%%r9,2), %%ax\n\t"
-        "orw (%[f],%%r10,2), %%ax\n\t"
-        "movw %%ax, 36(%[d])\n\t"
-        "movl 20(%[i]), %%r8d\n\t"
-        "movl 52(%[i]), %%r9d\n\t"
-        "movl 84(%[i]), %%r10d\n\t"
-        "movzwl %%r8w, %%eax\n\t"
-        "movzwl %%r9w, %%ecx\n\t"
-        "movzwl %%r10w, %%edx\n\t"
-        "movzwl (%[f],%%rax,2), %%eax\n\t"
-        "orw (%[f],%%rcx,2), %%ax\n\t"
-        "orw (%[f],%%rdx,2), %%ax\n\t"
-        "movw %%ax, 40(%[d])\n\t"
-        "shrl $16, %%r8d\n\t"
-        "shrl $16, %%r9d\n\t"
-        "shrl $16, %%r10d\n\t"
-        "movzwl (%[f],%%r8,2), %%eax\n\t"
-        "orw (%[f],%%r9,2), %%ax\n\t"
-        "orw (%[f],%%r10,2), %%ax\n\t"
-        "movw %%ax, 44(%[d])\n\t"
-        "movl 24(%[i]), %%r8d\n\t"
-        "movl 56(%[i]), %%r9d\n\t"
-        "movl 88(%[i]), %%r10d\n\t"
-        "movzwl %%r8w, %%eax\n\t"
-        "movzwl %%r9w, %%ecx\n\t"
-        "movzwl %%r10w, %%edx\n\t"
-        "movzwl (%[f],%%rax,2), %%eax\n\t"
-        "orw (%[f],%%rcx,2), %%ax\n\t"
-        "orw (%[f],%%rdx,2), %%ax\n\t"
-        "movw %%ax, 48(%[d])\n\t"
-        "shrl $16, %%r8d\n\t"
-        "shrl $16, %%r9d\n\t"
-        "shrl $16, %%r10d\n\t"
-        "movzwl (%[f],%%r8,2), %%eax\n\t"
-        "orw (%[f],%%r9,2), %%ax\n\t"
-        "orw (%[f],%%r10,2), %%ax\n\t"
-        "movw %%ax, 52(%[d])\n\t"
-        "movl 28(%[i]), %%r8d\n\t"
-        "movl 60(%[i]), %%r9d\n\t"
-        "movl 92(%[i]), %%r10d\n\t"
-        "movzwl %%r8w, %%eax\n\t"
-        "movzwl %%r9w, %%ecx\n\t"
-        "movzwl %%r10w, %%edx\n\t"
-        "movzwl (%[f],%%rax,2), %%eax\n\t"
-        "orw (%[f],%%rcx,2), %%ax\n\t"
-        "orw (%[f],%%rdx,2), %%ax\n\t"
-        "movw %%ax, 56(%[d])\n\t"
-        "shrl $16, %%r8d\n\t"
-        "shrl $16, %%r9d\n\t"
-        "shrl $16, %%r10d\n\t"
-        "movzwl (%[f],%%r8,2), %%eax\n\t"
-        "orw (%[f],%%r9,2), %%ax\n\t"
-        "orw (%[f],%%r10,2), %%ax\n\t"
-        "movw %%ax, 60(%[d])"
+        QUILLON_TWO_PIXELS("0", "32", "64", "0", "4")
+        QUILLON_TWO_PIXELS("4", "36", "68", "8", "12")
+        QUILLON_TWO_PIXELS("8", "40", "72", "16", "20")
+        QUILLON_TWO_PIXELS("12", "44", "76", "24", "28")
+        QUILLON_TWO_PIXELS("16", "48", "80", "32", "36")
+        QUILLON_TWO_PIXELS("20", "52", "84", "40", "44")
+        QUILLON_TWO_PIXELS("24", "56", "88", "48", "52")
+        QUILLON_TWO_PIXELS("28", "60", "92", "56", "60")
         :
         : [i] "r"(&e), [f] "r"(&f), [d] "r"(dst)
         : "rax", "rcx", "rdx", "r8", "r9", "r10", "memory");
 }
+
+#undef QUILLON_TWO_PIXELS
 
 // A field's entry number in f for each lane: the table index plus the
 // field's place in f and the 277 entries below 0, truncating toward zero as
@@ -399,8 +296,7 @@ QUILLON_RGB565_BLOCK(cbCrToRgb565Block_avx2) {
 }
 
 QUILLON_RGB565_BLOCK(crCbToBgr565Block_avx2) {
-    blockFields<true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows,
-                      clipTable);
+    blockFields<true>(luma, lumaStride, pairs, pairsStride, dst, dstStride, count, rows, clipTable);
 }
 
 QUILLON_RGB565_BLOCK_RUN(cbCrToRgb565BlockRun_avx2) {
