@@ -89,6 +89,11 @@ inline void forEachRow(const Row& row, const uint8_t* luma, ptrdiff_t lumaStride
     }
 }
 
+// Lines [0, bytes) from p, asked for ahead of a read.
+inline void fetchSpan(const uint8_t* p, size_t bytes) {
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at, 0, 3);
+}
+
 template <size_t kBytes>
 inline void fetchLines(const uint8_t* p) {
     for (size_t at = 0; at < kBytes; at += 64) __builtin_prefetch(p + at, 0, 3);
@@ -102,7 +107,7 @@ inline void fetchBlockPlane(const uint8_t* p, size_t bytes) {
     if (p == nullptr) return;
     if (bytes == 2048) return fetchLines<2048>(p);
     if (bytes == 1024) return fetchLines<1024>(p);
-    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at, 0, 3);
+    fetchSpan(p, bytes);
 }
 
 // A run through any block kernel, one call a block: the levels whose block

@@ -242,8 +242,8 @@ void blockRunFields(const Rgb565RunBlock* blocks, size_t count, size_t width, si
         for (size_t i = 0; i < rows; i += 2) {
             if (fetch) {
                 const size_t lumaBytes = (i + 1 < rows ? 2 : 1) * width;
-                for (size_t at = 0; at < lumaBytes; at += 64) __builtin_prefetch(fetchY + at, 0, 3);
-                for (size_t at = 0; at < width; at += 64) __builtin_prefetch(fetchC + at, 0, 3);
+                fetchSpan(fetchY, lumaBytes);
+                fetchSpan(fetchC, width);
                 fetchY += 2 * stride;
                 fetchC += stride;
             }

@@ -256,9 +256,6 @@ void runRowsClamp(const Rgb565RunBlock* blocks, size_t count, size_t width, size
     // AVX-512's tiled 1920 x 1080 about 3% slower warm.
     const size_t w = kSteps != 0 ? kSteps * 2 * V::kLanes : width;
     const ptrdiff_t stride = static_cast<ptrdiff_t>(w);
-    const auto ask = [](const uint8_t* p, size_t bytes) {
-        for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(p + at, 0, 3);
-    };
     for (size_t j = 0; j < count; ++j, dst += 2 * stride) {
         const uint8_t* y = blocks[j].luma;
         const uint8_t* c = blocks[j].pairs;
@@ -269,8 +266,8 @@ void runRowsClamp(const Rgb565RunBlock* blocks, size_t count, size_t width, size
         size_t i = 0;
         for (; i + 1 < rows; i += 2) {
             if (fetch) {
-                ask(fetchY, 2 * w);
-                ask(fetchC, w);
+                fetchSpan(fetchY, 2 * w);
+                fetchSpan(fetchC, w);
                 fetchY += 2 * stride;
                 fetchC += stride;
             }
@@ -282,8 +279,8 @@ void runRowsClamp(const Rgb565RunBlock* blocks, size_t count, size_t width, size
         }
         if (i < rows) {
             if (fetch) {
-                ask(fetchY, w);
-                ask(fetchC, w);
+                fetchSpan(fetchY, w);
+                fetchSpan(fetchC, w);
             }
             rowPairClamp<V, kExchanged, kStream, false, kSteps>(y, nullptr, c, out, nullptr, w,
                                                                 false);
