@@ -30,9 +30,8 @@ constexpr int kLinePrefetchAhead = kTileRowBytes;
 // bare loop took 1.22x a memcpy without the request and 1.08x with it, and
 // the AVX-512 level's converters at 1920 x 1080 went from 1.12-1.17x to
 // 1.07-1.11x (medians of twelve alternated runs; warm unchanged within
-// noise). 1 and 2 KiB
-// ahead measured slower than 3 to 6 KiB, 8 KiB no better.
-// Near the plane's end it names lines past it, which a hint may.
+// noise). 1 and 2 KiB ahead measured slower than 3 to 6 KiB, 8 KiB no
+// better. Near the plane's end it names lines past it, which a hint may.
 constexpr int kSourcePrefetchAhead = 2 * 2048;
 
 // Copies `rows` rows of `bytes` bytes (1..64) of a tile to dst, rows `stride`
