@@ -8,13 +8,15 @@ namespace quillon {
 namespace {
 
 bool isLinearYCbCr(FrameFormat f) {
-    return f == FrameFormat::kNV12 || f == FrameFormat::kI420 || f == FrameFormat::kYV12;
+    return f == FrameFormat::kNV12 || f == FrameFormat::kNV21 || f == FrameFormat::kI420 ||
+           f == FrameFormat::kYV12;
 }
 
 bool isPlanar(FrameFormat f) { return f == FrameFormat::kI420 || f == FrameFormat::kYV12; }
+bool isSemiPlanar(FrameFormat f) { return f == FrameFormat::kNV12 || f == FrameFormat::kNV21; }
 
 bool served(FrameFormat from, FrameFormat to) {
-    return (from == FrameFormat::kNV12Tiled || isLinearYCbCr(from)) &&
+    return (isTiledFormat(from) || isLinearYCbCr(from)) &&
            (isLinearYCbCr(to) || to == FrameFormat::kRGB565);
 }
 
@@ -44,15 +46,21 @@ bool linearPlane(const PlaneOf<Byte>& p, int64_t width, int64_t rows, LinearPlan
     return true;
 }
 
-// A tiled plane whose stored tiles hold `rows` rows of `width` bytes, and
-// whose stored bytes stay below 2^31.
+// A tiled plane whose stored tiles of `shape` hold `rows` rows of `width`
+// bytes, and whose stored bytes stay below 2^31. The counts come from the
+// caller and may be anything: the product of the tile counts and the tile's
+// bytes is bounded by division, so that no value can wrap it.
 template <typename Byte>
-bool tiledPlane(const PlaneOf<Byte>& p, int64_t width, int64_t rows, TiledPlane* out) {
+bool tiledPlane(const PlaneOf<Byte>& p, TileShape shape, int64_t width, int64_t rows,
+                TiledPlane* out) {
     const int64_t across = p.tilesPerRow, down = p.tileRows;
-    if (p.data == nullptr || across <= 0 || across % 2 != 0 || down <= 0) return false;
-    if (across * kTileWidth < width || down * kTileRows < rows) return false;
-    if (!withinLimit(across * down * kTileBytes)) return false;
-    *out = {p.data, across, down};
+    if (p.data == nullptr || across <= 0 || down <= 0) return false;
+    if (shape.order == TileOrder::kZ64x32 && across % 2 != 0) return false;
+    const int64_t tileBytes = int64_t{shape.width} * shape.rows;
+    if (across > (kExtentLimit - 1) / tileBytes / down) return false;
+    // Both counts are below 2^31 here, so these products are exact.
+    if (across * shape.width < width || down * shape.rows < rows) return false;
+    *out = {p.data, across, down, shape};
     return true;
 }
 
@@ -60,8 +68,14 @@ template <typename Byte>
 bool planesOf(const FrameOf<Byte>& f, Planes<Byte>* out) {
     const int64_t w = f.width, h = f.height;
     const int64_t samples = chromaSamplesOf(w), chromaRows = chromaRowsOf(h);
+    TileShape lumaTiles{}, chromaTiles{};
+    if (tileShapesOf(f.format, &lumaTiles, &chromaTiles)) {
+        return tiledPlane(f.plane[0], lumaTiles, w, h, &out->tiledLuma) &&
+               tiledPlane(f.plane[1], chromaTiles, 2 * samples, chromaRows, &out->tiledPairs);
+    }
     switch (f.format) {
         case FrameFormat::kNV12:
+        case FrameFormat::kNV21:
             return linearPlane(f.plane[0], w, h, &out->luma) &&
                    linearPlane(f.plane[1], 2 * samples, chromaRows, &out->pairs);
         case FrameFormat::kI420:
@@ -74,11 +88,9 @@ bool planesOf(const FrameOf<Byte>& f, Planes<Byte>* out) {
                    linearPlane(f.plane[2], samples, chromaRows, &out->cb);
         case FrameFormat::kRGB565:
             return linearPlane(f.plane[0], 2 * w, h, &out->pixels);
-        case FrameFormat::kNV12Tiled:
-            return tiledPlane(f.plane[0], w, h, &out->tiledLuma) &&
-                   tiledPlane(f.plane[1], 2 * samples, chromaRows, &out->tiledPairs);
+        default:
+            return false;
     }
-    return false;
 }
 
 // Rows first to first + rows - 1 of a linear plane.
@@ -90,7 +102,11 @@ LinearPlane<Byte> band(const LinearPlane<Byte>& p, int64_t first, int64_t rows) 
 }  // namespace
 
 int32_t bandRowsOf(FrameFormat source) {
-    return source == FrameFormat::kNV12Tiled ? int32_t{2 * kTileRows} : 2;
+    TileShape luma{}, chroma{};
+    if (!tileShapesOf(source, &luma, &chroma)) return 2;
+    // The Z order places a pair of tile rows together; rows of tiles start
+    // a band on any tile row.
+    return luma.order == TileOrder::kZ64x32 ? 2 * luma.rows : luma.rows;
 }
 
 int convertFrame(const SourceFrame& src, const DestFrame& dst, const uint8_t* clipTable) {
@@ -131,15 +147,18 @@ int convertFrameBandWith(const Kernels& k, const SourceFrame& src, const DestFra
     const auto lumaBand = [&](const auto& p) { return band(p, first, rows); };
     const auto chromaBand = [&](const auto& p) { return band(p, chromaFirst, chromaRows); };
 
-    if (src.format == FrameFormat::kNV12Tiled) {
+    if (isTiledFormat(src.format)) {
+        const bool zOrder = in.tiledLuma.tile.order == TileOrder::kZ64x32;
         if (dst.format == FrameFormat::kRGB565) {
-            tilesToRgb565(k, in.tiledLuma, in.tiledPairs, w, first, rows, out.pixels.data,
-                          out.pixels.stride, clipTable, frameBytes);
+            const auto toRgb = zOrder ? tilesToRgb565 : tileGroupsToRgb565;
+            toRgb(k, in.tiledLuma, in.tiledPairs, w, first, rows, out.pixels.data,
+                  out.pixels.stride, clipTable, frameBytes);
             return kDone;
         }
         const DetileJob luma{in.tiledLuma, w, first, rows,
                              DetileTarget{out.luma.data, nullptr, out.luma.stride, false}};
         DetileTarget chromaTo{out.pairs.data, nullptr, out.pairs.stride, false};
+        chromaTo.swap = dst.format == FrameFormat::kNV21;
         if (isPlanar(dst.format)) {
             // Split targets place rows by twice their stride.
             chromaTo = DetileTarget{out.cb.data, out.cr.data, 2 * out.cb.stride, true,
@@ -152,11 +171,18 @@ int convertFrameBandWith(const Kernels& k, const SourceFrame& src, const DestFra
     }
 
     const SourceRows luma = lumaBand(in.luma);
+    // Semi-planar sources by the order of their pairs: the first byte of an
+    // NV21 pair is Cr.
+    const bool crFirst = src.format == FrameFormat::kNV21;
+    const DestRows outFirst = chromaBand(crFirst ? out.cr : out.cb);
+    const DestRows outSecond = chromaBand(crFirst ? out.cb : out.cr);
     if (dst.format == FrameFormat::kRGB565) {
         const DestRows pixels = lumaBand(out.pixels);
         if (src.format == FrameFormat::kNV12) {
             semiPlanarToRgb565(k, Rgb565Rule::kCbCr, luma, chromaBand(in.pairs), false, pixels,
                                clipTable, frameBytes);
+        } else if (crFirst) {
+            swappedToRgb565(k, luma, chromaBand(in.pairs), pixels, clipTable, frameBytes);
         } else {
             planarToRgb565(k, luma, chromaBand(in.cb), chromaBand(in.cr), pixels, clipTable,
                            frameBytes);
@@ -164,16 +190,24 @@ int convertFrameBandWith(const Kernels& k, const SourceFrame& src, const DestFra
         return kDone;
     }
     const DestRows outLuma = lumaBand(out.luma);
-    if (src.format == FrameFormat::kNV12 && dst.format == FrameFormat::kNV12) {
-        const SourceRows planes[] = {luma, chromaBand(in.pairs)};
-        const DestRows to[] = {outLuma, chromaBand(out.pairs)};
-        copyFrame(k, planes, to, 2, frameBytes);
-    } else if (src.format == FrameFormat::kNV12) {
-        semiPlanarToPlanar(k, luma, chromaBand(in.pairs), outLuma, chromaBand(out.cb),
-                           chromaBand(out.cr), frameBytes);
-    } else if (dst.format == FrameFormat::kNV12) {
-        planarToSemiPlanar(k, luma, chromaBand(in.cb), chromaBand(in.cr), outLuma,
-                           chromaBand(out.pairs), frameBytes);
+    if (src.format == dst.format) {
+        const bool planar = isPlanar(src.format);
+        const SourceRows planes[] = {luma, chromaBand(planar ? in.cb : in.pairs),
+                                     chromaBand(in.cr)};
+        const DestRows to[] = {outLuma, chromaBand(planar ? out.cb : out.pairs),
+                               chromaBand(out.cr)};
+        copyFrame(k, planes, to, planar ? 3 : 2, frameBytes);
+    } else if (isSemiPlanar(src.format) && isSemiPlanar(dst.format)) {
+        semiPlanarSwapped(k, luma, chromaBand(in.pairs), outLuma, chromaBand(out.pairs),
+                          frameBytes);
+    } else if (isSemiPlanar(src.format)) {
+        semiPlanarToPlanar(k, luma, chromaBand(in.pairs), outLuma, outFirst, outSecond, frameBytes);
+    } else if (isSemiPlanar(dst.format)) {
+        // An NV21 destination takes Cr first.
+        const bool toCrFirst = dst.format == FrameFormat::kNV21;
+        planarToSemiPlanar(k, luma, chromaBand(toCrFirst ? in.cr : in.cb),
+                           chromaBand(toCrFirst ? in.cb : in.cr), outLuma, chromaBand(out.pairs),
+                           frameBytes);
     } else {
         const SourceRows planes[] = {luma, chromaBand(in.cb), chromaBand(in.cr)};
         const DestRows to[] = {outLuma, chromaBand(out.cb), chromaBand(out.cr)};

@@ -5,10 +5,12 @@
 // same walks below.
 //
 // Served pairs:
-// - kNV12Tiled to kNV12, kI420, kYV12 and kRGB565;
-// - kNV12, kI420 and kYV12 to each of kNV12, kI420, kYV12 and kRGB565.
+// - every tiled layout (kNV12Tiled and the rows of tiles, kNV12_16L32S to
+//   kNV12_16L16) to kNV12, kNV21, kI420, kYV12 and kRGB565;
+// - kNV12, kNV21, kI420 and kYV12 to each of kNV12, kNV21, kI420, kYV12 and
+//   kRGB565.
 // YCbCr to YCbCr moves samples unchanged. RGB565 follows the tiled frames'
-// rule (see quillon.h): Cb is each pair's first byte, red goes into bits
+// rule (see quillon.h): Cb is each chroma pair's Cb, red goes into bits
 // 15..11, BT.601 limited range in 8-bit fixed point through the caller's
 // clamp table, each chroma sample serving 2 x 2 pixels, the last column and
 // row of an odd size included.
@@ -37,8 +39,9 @@ namespace quillon {
 // - a linear plane with a null pointer or a stride below its row's bytes
 //   (width for luma, the chroma samples for planar chroma, twice the chroma
 //   pairs for semi-planar chroma and for RGB565 pixels);
-// - a tiled plane with a null pointer, an odd or non-positive tilesPerRow,
-//   or tile counts whose tiles do not cover the plane's rows and bytes;
+// - a tiled plane with a null pointer, a non-positive tile count, an odd
+//   tilesPerRow in the Z order, or tile counts whose tiles do not cover the
+//   plane's rows and bytes;
 // - a stride of 2^31 or more, or a plane whose bytes from its first to its
 //   last (or whose stored tiles) reach 2^31;
 // - an RGB565 destination without a clamp table.
@@ -49,8 +52,8 @@ namespace quillon {
 int convertFrame(const SourceFrame& src, const DestFrame& dst, const uint8_t* clipTable);
 
 // The multiple of luma rows a band of a frame in this source layout starts
-// on: 64 (a pair of tile rows) for kNV12Tiled, 2 (a chroma row) for the
-// linear layouts.
+// on: 64 (a pair of tile rows) for kNV12Tiled, the luma tiles' height for
+// the rows of tiles, 2 (a chroma row) for the linear layouts.
 int32_t bandRowsOf(FrameFormat source);
 
 // Converts only luma rows firstRow to firstRow + rows - 1 of the picture, and

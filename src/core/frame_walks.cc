@@ -2,6 +2,7 @@
 
 #include "frame/tile_layout.h"
 #include "rgb/standard_table.h"
+#include "tile/tile_groups.h"
 
 namespace quillon {
 
@@ -169,6 +170,27 @@ void mergePairsPlane(const Kernels& k, const SourceRows& first, const SourceRows
     }
 }
 
+void swapPairsPlane(const Kernels& k, const SourceRows& src, const DestRows& dst) {
+    const int64_t width = dst.width;
+    if (width <= 0 || dst.rows <= 0) return;
+    if (src.stride == width && dst.stride == width) {
+        k.swapPairsRow(src.data, dst.data, static_cast<int>(width * dst.rows / 2));
+        return;
+    }
+    for (int64_t r = 0; r < dst.rows; ++r) {
+        k.swapPairsRow(src.data + r * src.stride, dst.data + r * dst.stride,
+                       static_cast<int>(width / 2));
+    }
+}
+
+void semiPlanarSwapped(const Kernels& k, const SourceRows& luma, const SourceRows& pairs,
+                       const DestRows& outLuma, const DestRows& outPairs, int64_t frameBytes) {
+    const StreamScope streams(k, isStreamed(k, frameBytes));
+    const Kernels& use = streams.kernels();
+    copyPlane(use, luma, outLuma);
+    swapPairsPlane(use, pairs, outPairs);
+}
+
 void detileFrame(const Kernels& k, const DetileJob& luma, const DetileJob& chroma,
                  int64_t frameBytes) {
     const StreamScope streams(k, isStreamed(k, frameBytes));
@@ -213,6 +235,57 @@ void tilesToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPlane& c
     const StreamScope streams(k, k.streamTiles && isStreamedRgb565(k, frameBytes));
     const Kernels kt = forClipTable(streams.kernels(), clipTable);
     sweepTileRows(kt, TileSweep{luma, chroma, width, firstRow, rows, out, pitch, clipTable});
+}
+
+void tileGroupsToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPlane& chroma,
+                        int64_t width, int64_t firstRow, int64_t rows, uint8_t* out,
+                        ptrdiff_t pitch, const uint8_t* clipTable, int64_t frameBytes) {
+    if (width <= 0 || rows <= 0) return;
+    const StreamScope streams(k, isStreamedRgb565(k, frameBytes));
+    const Kernels kt = forClipTable(streams.kernels(), clipTable);
+    // The pieces are read straight back from the buffers, so they are
+    // de-tiled with ordinary stores whatever the output takes.
+    constexpr int64_t kPieceWidth = kGroupBytes, kStripRows = 32;
+    alignas(64) uint8_t lumaPiece[kStripRows * kPieceWidth];
+    alignas(64) uint8_t pairsPiece[kStripRows / 2 * kPieceWidth];
+    const DetileTarget lumaTo{lumaPiece, nullptr, kPieceWidth, false};
+    const DetileTarget pairsTo{pairsPiece, nullptr, kPieceWidth, false};
+    const int64_t endRow = firstRow + rows;
+    for (int64_t y = firstRow; y < endRow; y += kStripRows) {
+        const int64_t n = minInt64(kStripRows, endRow - y);
+        for (int64_t x = 0; x < width; x += kPieceWidth) {
+            const int64_t w = minInt64(kPieceWidth, width - x);
+            // Pairs cover two columns each, so an odd width takes its last
+            // pair whole.
+            detileRect(k, luma, x, w, y, n, lumaTo);
+            detileRect(k, chroma, x, (w + 1) / 2 * 2, y / 2, (n + 1) / 2, pairsTo);
+            kt.cbCrToRgb565Block(lumaPiece, kPieceWidth, pairsPiece, kPieceWidth,
+                                 out + y * pitch + 2 * x, pitch, static_cast<size_t>(w),
+                                 static_cast<size_t>(n), clipTable);
+        }
+    }
+}
+
+void swappedToRgb565(const Kernels& k, const SourceRows& luma, const SourceRows& pairs,
+                     const DestRows& out, const uint8_t* clipTable, int64_t frameBytes) {
+    if (luma.width <= 0 || luma.rows <= 0) return;
+    const StreamScope streams(k, isStreamedRgb565(k, frameBytes));
+    Kernels kt = forClipTable(streams.kernels(), clipTable);
+    // As planarToRgb565: each chroma row is put in Cb-first order in pieces,
+    // in a buffer of the call's own read straight back.
+    constexpr int64_t kPiecePixels = 2048;
+    uint8_t cbFirst[kPiecePixels];
+    for (int64_t row = 0; row < luma.rows; row += 2) {
+        const int64_t rows = minInt64(2, luma.rows - row);
+        const uint8_t* pairRow = pairs.data + row / 2 * pairs.stride;
+        for (int64_t x = 0; x < luma.width; x += kPiecePixels) {
+            const int64_t n = minInt64(kPiecePixels, luma.width - x);
+            k.swapPairsRow(pairRow + x / 2 * 2, cbFirst, static_cast<int>((n + 1) / 2));
+            kt.cbCrToRgb565Block(luma.data + row * luma.stride + x, luma.stride, cbFirst, 0,
+                                 out.data + row * out.stride + 2 * x, out.stride,
+                                 static_cast<size_t>(n), static_cast<size_t>(rows), clipTable);
+        }
+    }
 }
 
 void semiPlanarToRgb565(const Kernels& k, Rgb565Rule rule, const SourceRows& luma,

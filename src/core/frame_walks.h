@@ -44,6 +44,14 @@ struct DetileJob {
     DetileTarget to;
 };
 
+// Swaps the two bytes of every pair of dst.rows rows of dst.width bytes.
+void swapPairsPlane(const Kernels& k, const SourceRows& src, const DestRows& dst);
+
+// Luma copied, chroma pairs copied with their bytes exchanged (NV12 to NV21
+// and back).
+void semiPlanarSwapped(const Kernels& k, const SourceRows& luma, const SourceRows& pairs,
+                       const DestRows& outLuma, const DestRows& outPairs, int64_t frameBytes);
+
 // De-tiles a luma and a chroma plane.
 void detileFrame(const Kernels& k, const DetileJob& luma, const DetileJob& chroma,
                  int64_t frameBytes);
@@ -73,6 +81,13 @@ void tilesToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPlane& c
                    int64_t width, int64_t firstRow, int64_t rows, uint8_t* out, ptrdiff_t pitch,
                    const uint8_t* clipTable, int64_t frameBytes);
 
+// tilesToRgb565 for planes in rows of tiles of any shape (firstRow even):
+// each piece of 64 pixels by kStripRows rows is de-tiled into buffers of
+// the call's own, which the block kernel then converts.
+void tileGroupsToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPlane& chroma,
+                        int64_t width, int64_t firstRow, int64_t rows, uint8_t* out,
+                        ptrdiff_t pitch, const uint8_t* clipTable, int64_t frameBytes);
+
 // The RGB565 rule a linear frame is converted with.
 enum class Rgb565Rule {
     kCbCr,  // tiled frames' rule: Cb first, red in bits 15..11
@@ -87,6 +102,11 @@ enum class Rgb565Rule {
 void semiPlanarToRgb565(const Kernels& k, Rgb565Rule rule, const SourceRows& luma,
                         const SourceRows& pairs, bool oddFirst, const DestRows& out,
                         const uint8_t* clipTable, int64_t frameBytes);
+
+// semiPlanarToRgb565 with the tiled frames' rule from Cr-first pairs (NV21):
+// luma.rows rows, a whole number of chroma rows or ending with the picture.
+void swappedToRgb565(const Kernels& k, const SourceRows& luma, const SourceRows& pairs,
+                     const DestRows& out, const uint8_t* clipTable, int64_t frameBytes);
 
 // RGB565 with the tiled frames' rule of luma.rows rows (a whole number of
 // chroma rows, or ending with the picture) from planar chroma: luma row i

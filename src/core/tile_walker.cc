@@ -1,6 +1,7 @@
 #include "core/tile_walker.h"
 
 #include "frame/tile_layout.h"
+#include "tile/tile_groups.h"
 
 namespace quillon {
 
@@ -79,9 +80,82 @@ int64_t tiledPlaneBytes(int64_t width, int64_t rows) {
     return tileRows * storedTilesPerRow(width) * kTileBytes;
 }
 
+void detileRect(const Kernels& k, const TiledPlane& src, int64_t firstByte, int64_t width,
+                int64_t firstRow, int64_t rows, const DetileTarget& to) {
+    if (rows < 1 || width < 1) return;
+    const int64_t tileWidth = src.tile.width, tileRows = src.tile.rows;
+    const int widthIndex = groupWidthIndex(tileWidth);
+    const int move = to.split ? kMoveSplit : to.swap ? kMoveSwap : kMoveCopy;
+    const DetileGroupsFn run = k.detileGroups[move][widthIndex];
+    const bool zOrder = src.tile.order == TileOrder::kZ64x32;
+    const int64_t groupBytes = kGroupBytes * tileRows;
+    const int64_t tileRowBytes = src.tilesPerRow * tileWidth * tileRows;
+    // Split, each plane keeps rows of half the unsplit bytes.
+    const int64_t stride = to.split ? to.stride / 2 : to.stride;
+    const int64_t stride2 = to.secondStride != 0 ? to.secondStride / 2 : stride;
+    const int64_t outPerByte2 = to.split ? 1 : 2;  // output bytes per two plane bytes
+    const int64_t endByte = firstByte + width, endRow = firstRow + rows;
+    for (int64_t y = firstRow; y < endRow;) {
+        const int64_t tileRow = y / tileRows;
+        const int row = static_cast<int>(y - tileRow * tileRows);
+        const int n = static_cast<int>(minInt64(tileRows - row, endRow - y));
+        const int64_t outRow = y - firstRow;
+        uint8_t* const dst = to.first + outRow * stride;
+        uint8_t* const dst2 = to.split ? to.second + outRow * stride2 : nullptr;
+        // The group holding byte x of this tile row. Linear rows of tiles
+        // hold their groups back to back; in the Z order a group is a tile.
+        const auto groupAt = [&](int64_t x) {
+            const int64_t g = x / kGroupBytes;
+            if (zOrder) {
+                return src.data +
+                       kTileBytes * static_cast<int64_t>(tileNumber(
+                                        static_cast<uint64_t>(g), static_cast<uint64_t>(tileRow),
+                                        static_cast<uint64_t>(src.tilesPerRow),
+                                        static_cast<uint64_t>(src.tileRows)));
+            }
+            return src.data + tileRow * tileRowBytes + g * groupBytes;
+        };
+        for (int64_t x = firstByte; x < endByte;) {
+            const int64_t at = (x - firstByte) * outPerByte2 / 2;
+            const int from = static_cast<int>(x % kGroupBytes);
+            const int64_t whole = from == 0 ? (endByte - x) / kGroupBytes : 0;
+            if (whole > 0) {
+                // Whole groups: in the Z order one tile at a time, since
+                // neighbouring tiles need not be stored side by side.
+                const int64_t groups = zOrder ? 1 : whole;
+                run(groupAt(x), groups, static_cast<int>(tileRows), row, n, dst + at, stride,
+                    dst2 == nullptr ? nullptr : dst2 + at, stride2);
+                x += groups * kGroupBytes;
+                continue;
+            }
+            const int bytes = static_cast<int>(minInt64(kGroupBytes - from, endByte - x));
+            detileGroupPart(move, static_cast<int>(tileWidth), groupAt(x),
+                            static_cast<int>(tileRows), row, n, from, bytes, dst + at, stride,
+                            dst2 == nullptr ? nullptr : dst2 + at, stride2);
+            x += bytes;
+        }
+        y += n;
+    }
+}
+
 void detileRows(const Kernels& k, const TiledPlane& src, int64_t width, int64_t firstRow,
                 int64_t rows, const DetileTarget& to, bool stream) {
     if (rows < 1 || width < 1) return;
+    // Planes in rows of tiles, and pairs swapped in any order, take the
+    // walk by columns of tiles.
+    if (src.tile.order != TileOrder::kZ64x32 || to.swap) {
+        // That walk lands its first row at the target's start.
+        DetileTarget at = to;
+        if (to.split) {
+            at.first += firstRow * (to.stride / 2);
+            const int64_t second = to.secondStride != 0 ? to.secondStride : to.stride;
+            at.second += firstRow * (second / 2);
+        } else {
+            at.first += firstRow * to.stride;
+        }
+        detileRect(k, src, 0, width, firstRow, rows, at);
+        return;
+    }
     const int64_t endRow = firstRow + rows;
     // Copied rows can go out in whole lines when every row starts at the
     // same place in a line (the stride is a multiple of a line), the rows

@@ -31,6 +31,8 @@ struct DetileTarget {
     int64_t stride;
     bool split;
     int64_t secondStride = 0;
+    // Copied pairs go out with their two bytes exchanged (NV12 to NV21).
+    bool swap = false;
 };
 
 // How scan() writes a tile's rows.
@@ -69,6 +71,18 @@ void scan(const Kernels& k, const uint8_t* tile, int bytesPerRow, int rows, uint
 // lines where its rows allow; the caller finishes the streams.
 void detileRows(const Kernels& k, const TiledPlane& src, int64_t width, int64_t firstRow,
                 int64_t rows, const DetileTarget& to, bool stream);
+
+// Moves rows firstRow .. firstRow + rows - 1 and bytes firstByte .. firstByte
+// + width - 1 of a tiled plane of any tile shape and order to the target,
+// plane byte (firstByte, firstRow) landing at its start: any rows, any
+// bytes (even ones for pairs), reading the tiles that hold them in stored
+// order within each tile row, a column of tiles 64 bytes wide at a time.
+// The target is copied, swapped or split as it says; a split target places
+// each plane's rows by its own stride (stride / 2, and secondStride / 2 when
+// not 0), which must be even. The caller has chosen streaming kernels or
+// not, and finishes the streams.
+void detileRect(const Kernels& k, const TiledPlane& src, int64_t firstByte, int64_t width,
+                int64_t firstRow, int64_t rows, const DetileTarget& to);
 
 // Copies the first `rows` rows of a tiled plane of `width` bytes per row into
 // a linear plane of stride `width`, reading the tiles once in stored order.

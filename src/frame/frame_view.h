@@ -9,6 +9,8 @@
 
 #include <stdint.h>
 
+#include "frame/tile_layout.h"
+
 namespace quillon {
 
 // The frame layouts a view can describe. The picture is YCbCr 4:2:0: one
@@ -26,7 +28,58 @@ enum class FrameFormat : int32_t {
     kYV12 = 4,
     // 16-bit pixels, red in bits 15..11, low byte first: plane 0 only.
     kRGB565 = 5,
+    // Semi-planar, Cr first: plane 0 luma, plane 1 rows of Cr, Cb pairs.
+    kNV21 = 6,
+    // Semi-planar, Cb first, each plane stored in rows of tiles left to right
+    // (tileShapesOf gives their sizes): GStreamer's NV12_16L32S (V4L2's
+    // MM21), NV12_4L4 (VT12), NV12_32L32 (ST12) and NV12_8L128 (NA12), and
+    // V4L2's 16 x 16 layout of VM12 and HM12, which GStreamer does not name.
+    kNV12_16L32S = 7,
+    kNV12_4L4 = 8,
+    kNV12_32L32 = 9,
+    kNV12_8L128 = 10,
+    kNV12_16L16 = 11,
 };
+
+// The tiles of a tiled format's luma and chroma planes; false for a format
+// that is not tiled. For the 16 x 16 layout both planes take 16 x 16-byte
+// tiles, so that a chroma tile covers 16 x 32 pixels: V4L2 describes its
+// planes as laid out alike. (The DRM modifier's comment can be read as
+// 16 x 8 chroma tiles; decoders that hand out VM12 and HM12 follow V4L2.)
+constexpr bool tileShapesOf(FrameFormat f, TileShape* luma, TileShape* chroma) {
+    TileShape y{TileOrder::kLinear, 0, 0}, c{TileOrder::kLinear, 0, 0};
+    switch (f) {
+        case FrameFormat::kNV12Tiled:
+            y = c = kZTiles;
+            break;
+        case FrameFormat::kNV12_16L32S:
+            y = {TileOrder::kLinear, 16, 32};
+            c = {TileOrder::kLinear, 16, 16};
+            break;
+        case FrameFormat::kNV12_4L4:
+            y = c = {TileOrder::kLinear, 4, 4};
+            break;
+        case FrameFormat::kNV12_32L32:
+            y = c = {TileOrder::kLinear, 32, 32};
+            break;
+        case FrameFormat::kNV12_8L128:
+            y = c = {TileOrder::kLinear, 8, 128};
+            break;
+        case FrameFormat::kNV12_16L16:
+            y = c = {TileOrder::kLinear, 16, 16};
+            break;
+        default:
+            return false;
+    }
+    *luma = y;
+    *chroma = c;
+    return true;
+}
+
+constexpr bool isTiledFormat(FrameFormat f) {
+    TileShape y{}, c{};
+    return tileShapesOf(f, &y, &c);
+}
 
 // One plane of a frame as its buffer holds it.
 //
@@ -34,8 +87,11 @@ enum class FrameFormat : int32_t {
 // one row's start to the next's (positive, at least the row's bytes).
 //
 // A tiled plane is its first tile's first byte and its stored tile counts:
-// `tilesPerRow` tiles of 64 x 32 bytes in each stored tile row (even, as the
-// layout stores them in pairs of columns) and `tileRows` tile rows. The
+// `tilesPerRow` tiles in each stored tile row and `tileRows` tile rows, the
+// tiles of the size its format gives (tileShapesOf). A plane of rows of
+// tiles stores its tile rows one after the other, each its tiles left to
+// right. For the 64 x 32 Z order, tilesPerRow is even, as the layout stores
+// tiles in pairs of columns, and the
 // stored counts, not the picture, decide how the tiles are ordered: pairs of
 // tile rows are stored in Z-ordered blocks of four tiles, and an odd last
 // tile row follows them left to right. This is the geometry GStreamer
@@ -87,12 +143,13 @@ struct LinearPlane {
     int64_t rows;
 };
 
-// A tiled plane as the walks take it: the stored tiles and their counts; the
-// walks are told which rows and bytes of it to read.
+// A tiled plane as the walks take it: the stored tiles, their counts and
+// their shape; the walks are told which rows and bytes of it to read.
 struct TiledPlane {
     const uint8_t* data;
     int64_t tilesPerRow;
     int64_t tileRows;
+    TileShape tile = kZTiles;
 };
 
 }  // namespace quillon

@@ -7,6 +7,22 @@
 
 namespace quillon {
 
+// How the tiles of a plane are stored: in rows of tiles left to right, top
+// to bottom (the linear layouts), or in the 64 x 32 Z order below.
+enum class TileOrder : int32_t {
+    kZ64x32 = 0,
+    kLinear = 1,
+};
+
+// The tiles of one plane: their width in bytes and their height in rows.
+struct TileShape {
+    TileOrder order;
+    int32_t width;
+    int32_t rows;
+};
+
+constexpr TileShape kZTiles{TileOrder::kZ64x32, 64, 32};
+
 constexpr int64_t kTileWidth = 64;
 constexpr int64_t kTileRows = 32;
 constexpr int64_t kTileBytes = kTileWidth * kTileRows;

@@ -170,7 +170,11 @@ inline Kernels streaming(const Kernels& k) {
     s.copyRow = k.copyRowStream;
     s.splitPairsRow = k.splitPairsRowStream;
     s.mergePairsRow = k.mergePairsRowStream;
+    s.swapPairsRow = k.swapPairsRowStream;
     s.splitTile = k.splitTileStream;
+    for (int m = 0; m < kTileMoves; ++m) {
+        for (int w = 0; w < kGroupWidths; ++w) s.detileGroups[m][w] = k.detileGroupsStream[m][w];
+    }
     s.cbCrToRgb565BlockClamp = k.cbCrToRgb565BlockClampStream;
     s.crCbToBgr565BlockClamp = k.crCbToBgr565BlockClampStream;
     s.cbCrToRgb565BlockRunClamp = k.cbCrToRgb565BlockRunClampStream;

@@ -19,4 +19,12 @@ void mergePairsRow_scalar(const uint8_t* first, const uint8_t* second, uint8_t* 
     }
 }
 
+void swapPairsRow_scalar(const uint8_t* src, uint8_t* dst, int pairs) {
+    for (int i = 0; i < pairs; ++i) {
+        const uint8_t a = src[2 * i];
+        dst[2 * i] = src[2 * i + 1];
+        dst[2 * i + 1] = a;
+    }
+}
+
 }  // namespace quillon

@@ -16,6 +16,17 @@ using SplitPairsRowFn = void (*)(const uint8_t* src, uint8_t* first, uint8_t* se
 using MergePairsRowFn = void (*)(const uint8_t* first, const uint8_t* second, uint8_t* dst,
                                  int pairs);
 
+// Exchanges the two bytes of `pairs` pairs: dst[2i] = src[2i + 1] and
+// dst[2i + 1] = src[2i] (Cb, Cr pairs to Cr, Cb and back).
+using SwapPairsRowFn = void (*)(const uint8_t* src, uint8_t* dst, int pairs);
+
+void swapPairsRow_scalar(const uint8_t* src, uint8_t* dst, int pairs);
+void swapPairsRow_neon(const uint8_t* src, uint8_t* dst, int pairs);
+void swapPairsRow_sse2(const uint8_t* src, uint8_t* dst, int pairs);
+void swapPairsRow_avx2(const uint8_t* src, uint8_t* dst, int pairs);
+void swapPairsRowStream_neon(const uint8_t* src, uint8_t* dst, int pairs);
+void swapPairsRowStream_avx2(const uint8_t* src, uint8_t* dst, int pairs);
+
 void splitPairsRow_scalar(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs);
 void mergePairsRow_scalar(const uint8_t* first, const uint8_t* second, uint8_t* dst, int pairs);
 

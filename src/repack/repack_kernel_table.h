@@ -14,6 +14,7 @@ struct RepackKernels {
     CopyRowFn copyRow;
     SplitPairsRowFn splitPairsRow;
     MergePairsRowFn mergePairsRow;
+    SwapPairsRowFn swapPairsRow;
     // The same moves with non-temporal stores, for frames that do not stay in
     // the caches: a store then neither reads the destination line in first
     // nor pushes the source out. A level without them keeps the ordinary
@@ -21,6 +22,7 @@ struct RepackKernels {
     CopyRowFn copyRowStream;
     SplitPairsRowFn splitPairsRowStream;
     MergePairsRowFn mergePairsRowStream;
+    SwapPairsRowFn swapPairsRowStream;
 };
 
 // The scalar kernels, then each level in `levels` that has kernels of this
@@ -34,6 +36,8 @@ constexpr void initRepackKernels(RepackKernels& k, FinishStreamsFn& fence, unsig
     k.copyRowStream = copyRow_scalar;
     k.splitPairsRowStream = splitPairsRow_scalar;
     k.mergePairsRowStream = mergePairsRow_scalar;
+    k.swapPairsRow = swapPairsRow_scalar;
+    k.swapPairsRowStream = swapPairsRow_scalar;
 #if defined(__aarch64__)
     if (levels & kLevelNeon) {
         k.copyRow = copyRow_neon;

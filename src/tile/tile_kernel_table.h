@@ -5,6 +5,7 @@
 
 #include "cpu/levels.h"
 #include "cpu/stream_fence.h"
+#include "tile/tile_groups.h"
 #include "tile/tile_kernels.h"
 
 namespace quillon {
@@ -17,6 +18,11 @@ struct TileKernels {
     // keeps kernels with ordinary stores here.
     CopyTileLinesFn copyTileLines;
     SplitTileFn splitTileStream;
+    // Columns of tiles narrower than a line (and the 64-byte tiles of the Z
+    // order, for swapped pairs), by move and width index; the streaming ones
+    // write each group row as one aligned line where the rows allow.
+    DetileGroupsFn detileGroups[kTileMoves][kGroupWidths];
+    DetileGroupsFn detileGroupsStream[kTileMoves][kGroupWidths];
 };
 
 // As initRepackKernels: the scalar kernels, then each level in `levels`,
@@ -26,6 +32,8 @@ constexpr void initTileKernels(TileKernels& k, FinishStreamsFn& fence, unsigned 
     k.splitTile = splitTile_scalar;
     k.copyTileLines = copyTileLines_scalar;
     k.splitTileStream = splitTile_scalar;
+    QUILLON_FILL_GROUP_KERNELS(k.detileGroups, detileGroups_scalar);
+    QUILLON_FILL_GROUP_KERNELS(k.detileGroupsStream, detileGroups_scalar);
 #if defined(__aarch64__)
     if (levels & kLevelNeon) {
         k.copyTile = copyTile_neon;

@@ -72,13 +72,49 @@ struct Spacing {
 size_t rowBytes(FrameFormat f, int plane, const Picture& p) {
     if (f == FrameFormat::kRGB565) return 2 * size_t(p.w);
     if (plane == 0) return size_t(p.w);
-    return f == FrameFormat::kNV12 ? 2 * p.cw : p.cw;
+    return f == FrameFormat::kNV12 || f == FrameFormat::kNV21 ? 2 * p.cw : p.cw;
 }
 
 int planesOf(FrameFormat f) {
     return f == FrameFormat::kRGB565                            ? 1
            : f == FrameFormat::kI420 || f == FrameFormat::kYV12 ? 3
                                                                 : 2;
+}
+
+// The tiles of the layouts stored as rows of tiles, as GStreamer's tile info
+// and V4L2 describe them: width in bytes and rows, luma then chroma.
+struct TileRows {
+    FrameFormat format;
+    int lumaWidth, lumaRows, chromaWidth, chromaRows;
+};
+constexpr TileRows kTileRows[] = {
+    {FrameFormat::kNV12_16L32S, 16, 32, 16, 16}, {FrameFormat::kNV12_4L4, 4, 4, 4, 4},
+    {FrameFormat::kNV12_32L32, 32, 32, 32, 32},  {FrameFormat::kNV12_8L128, 8, 128, 8, 128},
+    {FrameFormat::kNV12_16L16, 16, 16, 16, 16},
+};
+
+const TileRows* tileRowsOf(FrameFormat f) {
+    for (const TileRows& t : kTileRows)
+        if (t.format == f) return &t;
+    return nullptr;
+}
+
+bool isTiled(FrameFormat f) { return f == FrameFormat::kNV12Tiled || tileRowsOf(f) != nullptr; }
+
+// GStreamer's placement of the rows of tiles: as many tiles a row as the
+// luma needs in both planes, whole tile rows, the chroma right after the
+// luma.
+Placement tileRowsPlacement(const TileRows& t, const Picture& p, const Spacing& s) {
+    const int w = s.storedWidth ? s.storedWidth : p.w;
+    const int h = s.storedHeight ? s.storedHeight : p.h;
+    Placement out;
+    out.tilesPerRow[0] = out.tilesPerRow[1] = int32_t((w + t.lumaWidth - 1) / t.lumaWidth);
+    out.tileRows[0] = int32_t((h + t.lumaRows - 1) / t.lumaRows);
+    out.tileRows[1] = int32_t(((h + 1) / 2 + t.chromaRows - 1) / t.chromaRows);
+    out.offset[1] = size_t(out.tilesPerRow[0]) * out.tileRows[0] * t.lumaWidth * t.lumaRows;
+    out.size =
+        out.offset[1] + size_t(out.tilesPerRow[1]) * out.tileRows[1] * t.chromaWidth * t.chromaRows;
+    return out;
 }
 
 // GStreamer's NV12_64Z32: rows of tiles 128-aligned, the luma plane 32 rows
@@ -108,6 +144,7 @@ Placement linearPlacement(FrameFormat f, const Picture& p, const Spacing& s) {
 }
 
 Placement placement(FrameFormat f, const Picture& p, const Spacing& s) {
+    if (const TileRows* t = tileRowsOf(f)) return tileRowsPlacement(*t, p, s);
     return f == FrameFormat::kNV12Tiled ? tiledPlacement(p, s) : linearPlacement(f, p, s);
 }
 
@@ -115,11 +152,12 @@ Placement placement(FrameFormat f, const Picture& p, const Spacing& s) {
 std::vector<uint8_t> planeRows(FrameFormat f, int plane, const Picture& p) {
     if (plane == 0) return p.luma;
     const bool firstIsCb = f != FrameFormat::kYV12;
-    if (f == FrameFormat::kNV12 || f == FrameFormat::kNV12Tiled) {
+    if (f == FrameFormat::kNV12 || f == FrameFormat::kNV21 || isTiled(f)) {
+        const bool crFirst = f == FrameFormat::kNV21;
         std::vector<uint8_t> pairs(2 * p.cw * p.ch);
         for (size_t i = 0; i < p.cw * p.ch; ++i) {
-            pairs[2 * i] = p.cb[i];
-            pairs[2 * i + 1] = p.cr[i];
+            pairs[2 * i] = crFirst ? p.cr[i] : p.cb[i];
+            pairs[2 * i + 1] = crFirst ? p.cb[i] : p.cr[i];
         }
         return pairs;
     }
@@ -130,7 +168,8 @@ std::vector<uint8_t> planeRows(FrameFormat f, int plane, const Picture& p) {
 std::vector<uint8_t> frameBytes(FrameFormat f, const Picture& p, const Placement& at,
                                 const Spacing& s, uint8_t fill) {
     std::vector<uint8_t> out(at.size, fill);
-    if (f == FrameFormat::kNV12Tiled) {
+    if (isTiled(f)) {
+        const TileRows* t = tileRowsOf(f);
         const int sw = s.storedWidth ? s.storedWidth : p.w;
         const int sh = s.storedHeight ? s.storedHeight : p.h;
         for (int plane = 0; plane < 2; ++plane) {
@@ -146,7 +185,12 @@ std::vector<uint8_t> frameBytes(FrameFormat f, const Picture& p, const Placement
                 std::copy_n(rowsIn.begin() + r * used, used, linear.begin() + r * width);
             }
             const std::vector<uint8_t> tiles =
-                qtest::tilePlane(linear.data(), int(width), int(rows), 0x5A);
+                t == nullptr
+                    ? qtest::tilePlane(linear.data(), int(width), int(rows), 0x5A)
+                    : qtest::tileRowsPlane(linear.data(), int(width), int(rows),
+                                           plane == 0 ? t->lumaWidth : t->chromaWidth,
+                                           plane == 0 ? t->lumaRows : t->chromaRows,
+                                           at.tilesPerRow[plane], at.tileRows[plane], 0x5A);
             std::copy(tiles.begin(), tiles.end(), out.begin() + at.offset[plane]);
         }
         return out;
@@ -218,14 +262,29 @@ const char* nameOf(FrameFormat f) {
             return "YV12";
         case FrameFormat::kRGB565:
             return "RGB565";
+        case FrameFormat::kNV21:
+            return "NV21";
+        case FrameFormat::kNV12_16L32S:
+            return "NV12_16L32S";
+        case FrameFormat::kNV12_4L4:
+            return "NV12_4L4";
+        case FrameFormat::kNV12_32L32:
+            return "NV12_32L32";
+        case FrameFormat::kNV12_8L128:
+            return "NV12_8L128";
+        case FrameFormat::kNV12_16L16:
+            return "NV12_16L16";
     }
     return "?";
 }
 
-constexpr FrameFormat kSources[] = {FrameFormat::kNV12Tiled, FrameFormat::kNV12, FrameFormat::kI420,
-                                    FrameFormat::kYV12};
-constexpr FrameFormat kDestinations[] = {FrameFormat::kNV12, FrameFormat::kI420, FrameFormat::kYV12,
-                                         FrameFormat::kRGB565};
+constexpr FrameFormat kSources[] = {FrameFormat::kNV12Tiled,  FrameFormat::kNV12_16L32S,
+                                    FrameFormat::kNV12_4L4,   FrameFormat::kNV12_32L32,
+                                    FrameFormat::kNV12_8L128, FrameFormat::kNV12_16L16,
+                                    FrameFormat::kNV12,       FrameFormat::kNV21,
+                                    FrameFormat::kI420,       FrameFormat::kYV12};
+constexpr FrameFormat kDestinations[] = {FrameFormat::kNV12, FrameFormat::kNV21, FrameFormat::kI420,
+                                         FrameFormat::kYV12, FrameFormat::kRGB565};
 
 struct FrameCase {
     const char* name;
@@ -321,8 +380,10 @@ TEST_P(ConvertFrame, StreamedFramesGiveTheSameBytes) {
         {"LargePadded", 4032, 1474, {64, 32, 16, 0, 0}, {128, 16, 48, 0, 0}},
     };
     for (const FrameCase& c : large) {
-        for (const FrameFormat from : {FrameFormat::kNV12Tiled, FrameFormat::kNV12}) {
-            for (const FrameFormat to : {FrameFormat::kNV12, FrameFormat::kI420}) {
+        for (const FrameFormat from : {FrameFormat::kNV12Tiled, FrameFormat::kNV12_16L32S,
+                                       FrameFormat::kNV12_4L4, FrameFormat::kNV12}) {
+            for (const FrameFormat to :
+                 {FrameFormat::kNV12, FrameFormat::kNV21, FrameFormat::kI420}) {
                 checkPair(k_, c, from, to, table,
                           std::string(c.name) + " " + nameOf(from) + " to " + nameOf(to) +
                               ", level " + GetParam().name);
@@ -383,7 +444,7 @@ const Refusal kRefusals[] = {
     {"Rgb565Source",
      [](SourceFrame& s, DestFrame&, int&, int&, bool&) { s.format = FrameFormat::kRGB565; }},
     {"UnknownFormat",
-     [](SourceFrame& s, DestFrame&, int&, int&, bool&) { s.format = FrameFormat(9); }},
+     [](SourceFrame& s, DestFrame&, int&, int&, bool&) { s.format = FrameFormat(99); }},
     {"SizesDiffer", [](SourceFrame&, DestFrame& d, int&, int&, bool&) { d.width -= 2; }},
     {"NegativeSize",
      [](SourceFrame& s, DestFrame& d, int&, int&, bool&) { s.height = d.height = -64; }},
@@ -401,6 +462,13 @@ const Refusal kRefusals[] = {
      [](SourceFrame&, DestFrame& d, int&, int&, bool&) { d.plane[2].stride = int64_t{1} << 62; }},
     {"TiledPlanePast2To31",
      [](SourceFrame& s, DestFrame&, int&, int&, bool&) { s.plane[0].tileRows = 1 << 18; }},
+    // 2^26 x 2^27 tiles of 2048 bytes are 2^64 bytes: a product that wraps
+    // to 0 if it is formed.
+    {"TileCountsWrapPast2To63",
+     [](SourceFrame& s, DestFrame&, int&, int&, bool&) {
+         s.plane[0].tilesPerRow = 1 << 26;
+         s.plane[0].tileRows = 1 << 27;
+     }},
     {"OddTilesPerRow",
      [](SourceFrame& s, DestFrame&, int&, int&, bool&) { s.plane[1].tilesPerRow = 3; }},
     {"TooFewTileColumns",

@@ -53,6 +53,20 @@ std::vector<uint8_t> tilePlane(const uint8_t* linear, int width, int rows, uint8
     return tiled;
 }
 
+std::vector<uint8_t> tileRowsPlane(const uint8_t* linear, int width, int rows, int tileWidth,
+                                   int tileRows, int tilesPerRow, int tileRowCount, uint8_t fill) {
+    const size_t tileBytes = size_t(tileWidth) * size_t(tileRows);
+    std::vector<uint8_t> tiled(size_t(tilesPerRow) * size_t(tileRowCount) * tileBytes, fill);
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const size_t tile = size_t(y / tileRows) * size_t(tilesPerRow) + size_t(x / tileWidth);
+            tiled[tile * tileBytes + size_t(y % tileRows) * size_t(tileWidth) +
+                  size_t(x % tileWidth)] = linear[size_t(y) * size_t(width) + size_t(x)];
+        }
+    }
+    return tiled;
+}
+
 size_t tiledReadEnd(int width, int storedRows, int copiedRows) {
     const std::vector<TilePlace> order = storedTileOrder(width, storedRows);
     size_t end = 0;

@@ -24,6 +24,16 @@ std::vector<TilePlace> storedTileOrder(int width, int rows);
 // in macro-tiles. Stored bytes outside the plane hold `fill`.
 std::vector<uint8_t> tilePlane(const uint8_t* linear, int width, int rows, uint8_t fill);
 
+// Lays out a linear plane (`rows` rows of `width` bytes, row y at y * width)
+// in rows of tiles of tileWidth x tileRows bytes stored left to right, top to
+// bottom, `tilesPerRow` a tile row and `tileRowCount` tile rows, as
+// GStreamer's linear tile layouts (NV12_4L4, NV12_32L32, NV12_16L32S,
+// NV12_8L128) store them: byte x of row y lies in tile (x / tileWidth,
+// y / tileRows) at row y % tileRows, byte x % tileWidth. Stored bytes outside
+// the plane hold `fill`.
+std::vector<uint8_t> tileRowsPlane(const uint8_t* linear, int width, int rows, int tileWidth,
+                                   int tileRows, int tilesPerRow, int tileRowCount, uint8_t fill);
+
 // One past the last byte a reader of the first `copiedRows` rows needs, in a
 // plane tiled with `storedRows` rows: the end of the last such row's bytes in
 // the highest-placed tile that holds any.
