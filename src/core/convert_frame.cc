@@ -46,6 +46,16 @@ bool linearPlane(const PlaneOf<Byte>& p, int64_t width, int64_t rows, LinearPlan
     return true;
 }
 
+// A linear plane that holds `rows` rows of `width` bytes from byte x of row
+// y, the part from there on.
+template <typename Byte>
+bool linearPlaneAt(const PlaneOf<Byte>& p, int64_t x, int64_t y, int64_t width, int64_t rows,
+                   LinearPlane<Byte>* out) {
+    if (!linearPlane(p, x + width, y + rows, out)) return false;
+    *out = {p.data + y * p.stride + x, p.stride, width, rows};
+    return true;
+}
+
 // A tiled plane whose stored tiles of `shape` hold `rows` rows of `width`
 // bytes, and whose stored bytes stay below 2^31. The counts come from the
 // caller and may be anything: the product of the tile counts and the tile's
@@ -68,26 +78,29 @@ template <typename Byte>
 bool planesOf(const FrameOf<Byte>& f, Planes<Byte>* out) {
     const int64_t w = f.width, h = f.height;
     const int64_t samples = chromaSamplesOf(w), chromaRows = chromaRowsOf(h);
+    // Even and not negative, checked by the caller.
+    const int64_t x = f.x, y = f.y, cx = f.x / 2, cy = f.y / 2;
     TileShape lumaTiles{}, chromaTiles{};
     if (tileShapesOf(f.format, &lumaTiles, &chromaTiles)) {
-        return tiledPlane(f.plane[0], lumaTiles, w, h, &out->tiledLuma) &&
-               tiledPlane(f.plane[1], chromaTiles, 2 * samples, chromaRows, &out->tiledPairs);
+        return tiledPlane(f.plane[0], lumaTiles, x + w, y + h, &out->tiledLuma) &&
+               tiledPlane(f.plane[1], chromaTiles, 2 * (cx + samples), cy + chromaRows,
+                          &out->tiledPairs);
     }
     switch (f.format) {
         case FrameFormat::kNV12:
         case FrameFormat::kNV21:
-            return linearPlane(f.plane[0], w, h, &out->luma) &&
-                   linearPlane(f.plane[1], 2 * samples, chromaRows, &out->pairs);
+            return linearPlaneAt(f.plane[0], x, y, w, h, &out->luma) &&
+                   linearPlaneAt(f.plane[1], 2 * cx, cy, 2 * samples, chromaRows, &out->pairs);
         case FrameFormat::kI420:
-            return linearPlane(f.plane[0], w, h, &out->luma) &&
-                   linearPlane(f.plane[1], samples, chromaRows, &out->cb) &&
-                   linearPlane(f.plane[2], samples, chromaRows, &out->cr);
+            return linearPlaneAt(f.plane[0], x, y, w, h, &out->luma) &&
+                   linearPlaneAt(f.plane[1], cx, cy, samples, chromaRows, &out->cb) &&
+                   linearPlaneAt(f.plane[2], cx, cy, samples, chromaRows, &out->cr);
         case FrameFormat::kYV12:
-            return linearPlane(f.plane[0], w, h, &out->luma) &&
-                   linearPlane(f.plane[1], samples, chromaRows, &out->cr) &&
-                   linearPlane(f.plane[2], samples, chromaRows, &out->cb);
+            return linearPlaneAt(f.plane[0], x, y, w, h, &out->luma) &&
+                   linearPlaneAt(f.plane[1], cx, cy, samples, chromaRows, &out->cr) &&
+                   linearPlaneAt(f.plane[2], cx, cy, samples, chromaRows, &out->cb);
         case FrameFormat::kRGB565:
-            return linearPlane(f.plane[0], 2 * w, h, &out->pixels);
+            return linearPlaneAt(f.plane[0], 2 * x, y, 2 * w, h, &out->pixels);
         default:
             return false;
     }
@@ -123,11 +136,19 @@ int convertFrameBandWith(const Kernels& k, const SourceFrame& src, const DestFra
     if (!served(src.format, dst.format)) return kRefused;
     if (src.width < 0 || src.height < 0) return kRefused;
     if (src.width != dst.width || src.height != dst.height) return kRefused;
+    const int32_t origins[] = {src.x, src.y, dst.x, dst.y};
+    for (const int32_t origin : origins) {
+        if (origin < 0 || origin % 2 != 0) return kRefused;
+    }
     const int64_t w = src.width, h = src.height;
     const int64_t first = firstRow, end = int64_t{firstRow} + rows;
-    const int32_t step = bandRowsOf(src.format);
+    // Bands start and end on the stored source's steps, counted from its
+    // first row, or with the picture: a cropped picture's first band may be
+    // shorter than a step.
+    const int64_t step = bandRowsOf(src.format);
+    const int64_t start = int64_t{src.y} + firstRow, stop = int64_t{src.y} + end;
     if (firstRow < 0 || rows < 0 || end > h) return kRefused;
-    if (firstRow % step != 0 || (rows % step != 0 && end != h)) return kRefused;
+    if ((start % step != 0 && firstRow != 0) || (stop % step != 0 && end != h)) return kRefused;
     if (w == 0 || h == 0 || rows == 0) return kDone;
 
     Planes<const uint8_t> in;
@@ -149,14 +170,24 @@ int convertFrameBandWith(const Kernels& k, const SourceFrame& src, const DestFra
 
     if (isTiledFormat(src.format)) {
         const bool zOrder = in.tiledLuma.tile.order == TileOrder::kZ64x32;
+        const bool cropped = src.x != 0 || src.y != 0;
         if (dst.format == FrameFormat::kRGB565) {
-            const auto toRgb = zOrder ? tilesToRgb565 : tileGroupsToRgb565;
-            toRgb(k, in.tiledLuma, in.tiledPairs, w, first, rows, out.pixels.data,
-                  out.pixels.stride, clipTable, frameBytes);
+            if (zOrder && !cropped) {
+                tilesToRgb565(k, in.tiledLuma, in.tiledPairs, w, first, rows, out.pixels.data,
+                              out.pixels.stride, clipTable, frameBytes);
+            } else {
+                tileGroupsToRgb565(k, in.tiledLuma, in.tiledPairs, w, first, rows, out.pixels.data,
+                                   out.pixels.stride, clipTable, frameBytes, src.x, src.y);
+            }
             return kDone;
         }
-        const DetileJob luma{in.tiledLuma, w, first, rows,
-                             DetileTarget{out.luma.data, nullptr, out.luma.stride, false}};
+        const DetileJob luma{in.tiledLuma,
+                             w,
+                             first,
+                             rows,
+                             DetileTarget{out.luma.data, nullptr, out.luma.stride, false},
+                             src.x,
+                             src.y};
         DetileTarget chromaTo{out.pairs.data, nullptr, out.pairs.stride, false};
         chromaTo.swap = dst.format == FrameFormat::kNV21;
         if (isPlanar(dst.format)) {
@@ -164,8 +195,9 @@ int convertFrameBandWith(const Kernels& k, const SourceFrame& src, const DestFra
             chromaTo = DetileTarget{out.cb.data, out.cr.data, 2 * out.cb.stride, true,
                                     out.cr.stride == out.cb.stride ? 0 : 2 * out.cr.stride};
         }
-        const DetileJob chroma{in.tiledPairs, 2 * chromaSamplesOf(w), chromaFirst, chromaRows,
-                               chromaTo};
+        const DetileJob chroma{
+            in.tiledPairs, 2 * chromaSamplesOf(w), chromaFirst, chromaRows, chromaTo, src.x,
+            src.y / 2};
         detileFrame(k, luma, chroma, frameBytes);
         return kDone;
     }

@@ -36,6 +36,8 @@ namespace quillon {
 // Refused (kRefused, nothing written):
 // - a pair that is not served, or frames whose sizes differ;
 // - a negative size; a zero size converts nothing and returns kDone;
+// - an origin (x, y) of either frame that is negative or odd, or planes that
+//   do not hold the picture from there;
 // - a linear plane with a null pointer or a stride below its row's bytes
 //   (width for luma, the chroma samples for planar chroma, twice the chroma
 //   pairs for semi-planar chroma and for RGB565 pixels);
@@ -62,10 +64,11 @@ int32_t bandRowsOf(FrameFormat source);
 // converted by its own call, on any threads and in any order, give the same
 // frame as one convertFrame.
 //
-// Refused besides the whole frame's reasons: a negative firstRow or rows, a
-// band reaching past the picture, a firstRow that is not a multiple of
-// bandRowsOf(src.format), and a rows that is not one either unless the band
-// ends at the picture's last row. A band of no rows converts nothing.
+// firstRow counts picture rows, from the source's y. Refused besides the
+// whole frame's reasons: a negative firstRow or rows, a band reaching past
+// the picture, a band that starts (other than at the picture's first row)
+// or ends (other than at its last) where src.y + the row is not a multiple
+// of bandRowsOf(src.format). A band of no rows converts nothing.
 int convertFrameBand(const SourceFrame& src, const DestFrame& dst, const uint8_t* clipTable,
                      int32_t firstRow, int32_t rows);
 

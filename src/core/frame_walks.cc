@@ -195,9 +195,25 @@ void detileFrame(const Kernels& k, const DetileJob& luma, const DetileJob& chrom
                  int64_t frameBytes) {
     const StreamScope streams(k, isStreamed(k, frameBytes));
     const Kernels& use = streams.kernels();
-    detileRows(use, luma.src, luma.width, luma.firstRow, luma.rows, luma.to, streams.streams());
-    detileRows(use, chroma.src, chroma.width, chroma.firstRow, chroma.rows, chroma.to,
-               streams.streams());
+    const DetileJob* const jobs[] = {&luma, &chroma};
+    for (const DetileJob* job : jobs) {
+        if (job->originX == 0 && job->originY == 0) {
+            detileRows(use, job->src, job->width, job->firstRow, job->rows, job->to,
+                       streams.streams());
+            continue;
+        }
+        // A crop: the band from its place in the stored plane, landing at
+        // the target's row firstRow.
+        DetileTarget at = job->to;
+        if (at.split) {
+            at.first += job->firstRow * (at.stride / 2);
+            at.second += job->firstRow * ((at.secondStride != 0 ? at.secondStride : at.stride) / 2);
+        } else {
+            at.first += job->firstRow * at.stride;
+        }
+        detileRect(use, job->src, job->originX, job->width, job->originY + job->firstRow, job->rows,
+                   at);
+    }
 }
 
 void semiPlanarToPlanar(const Kernels& k, const SourceRows& luma, const SourceRows& pairs,
@@ -239,7 +255,8 @@ void tilesToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPlane& c
 
 void tileGroupsToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPlane& chroma,
                         int64_t width, int64_t firstRow, int64_t rows, uint8_t* out,
-                        ptrdiff_t pitch, const uint8_t* clipTable, int64_t frameBytes) {
+                        ptrdiff_t pitch, const uint8_t* clipTable, int64_t frameBytes,
+                        int64_t originX, int64_t originY) {
     if (width <= 0 || rows <= 0) return;
     const StreamScope streams(k, isStreamedRgb565(k, frameBytes));
     const Kernels kt = forClipTable(streams.kernels(), clipTable);
@@ -257,8 +274,9 @@ void tileGroupsToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPla
             const int64_t w = minInt64(kPieceWidth, width - x);
             // Pairs cover two columns each, so an odd width takes its last
             // pair whole.
-            detileRect(k, luma, x, w, y, n, lumaTo);
-            detileRect(k, chroma, x, (w + 1) / 2 * 2, y / 2, (n + 1) / 2, pairsTo);
+            detileRect(k, luma, originX + x, w, originY + y, n, lumaTo);
+            detileRect(k, chroma, originX + x, (w + 1) / 2 * 2, (originY + y) / 2, (n + 1) / 2,
+                       pairsTo);
             kt.cbCrToRgb565Block(lumaPiece, kPieceWidth, pairsPiece, kPieceWidth,
                                  out + y * pitch + 2 * x, pitch, static_cast<size_t>(w),
                                  static_cast<size_t>(n), clipTable);

@@ -36,12 +36,17 @@ void mergePairsPlane(const Kernels& k, const SourceRows& first, const SourceRows
                      const DestRows& pairs);
 
 // The rows of one tiled plane that a de-tiling moves (see detileRows).
+// firstRow counts rows of the picture, which starts at byte originX of row
+// originY of the stored plane; the target takes the band at its own rows
+// firstRow on, as detileRows places them.
 struct DetileJob {
     TiledPlane src;
     int64_t width;
     int64_t firstRow;
     int64_t rows;
     DetileTarget to;
+    int64_t originX = 0;
+    int64_t originY = 0;
 };
 
 // Swaps the two bytes of every pair of dst.rows rows of dst.width bytes.
@@ -84,9 +89,13 @@ void tilesToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPlane& c
 // tilesToRgb565 for planes in rows of tiles of any shape (firstRow even):
 // each piece of 64 pixels by kStripRows rows is de-tiled into buffers of
 // the call's own, which the block kernel then converts.
+// The picture starts at byte originX (even) of row originY (even) of the
+// stored luma plane; firstRow counts picture rows, and picture row y goes
+// to out + y * pitch. Takes the Z order too, for pictures cropped inside it.
 void tileGroupsToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPlane& chroma,
                         int64_t width, int64_t firstRow, int64_t rows, uint8_t* out,
-                        ptrdiff_t pitch, const uint8_t* clipTable, int64_t frameBytes);
+                        ptrdiff_t pitch, const uint8_t* clipTable, int64_t frameBytes,
+                        int64_t originX = 0, int64_t originY = 0);
 
 // The RGB565 rule a linear frame is converted with.
 enum class Rgb565Rule {

@@ -113,12 +113,19 @@ struct PlaneOf {
 // every two luma rows, rounded up, with a sample (planar) or a pair
 // (semi-planar) for every two columns, rounded up. That is the frame
 // GStreamer and YUV4MPEG2 files store.
+//
+// `x` and `y` place the picture's top-left pixel inside the stored planes
+// (a crop): both even, since each chroma sample serves 2 x 2 pixels, and
+// the planes must hold the picture from there. On tiled planes they may
+// fall anywhere inside a tile.
 template <typename Byte>
 struct FrameOf {
     FrameFormat format = FrameFormat::kNV12;
     int32_t width = 0;
     int32_t height = 0;
     PlaneOf<Byte> plane[3];
+    int32_t x = 0;
+    int32_t y = 0;
 };
 
 using SourcePlane = PlaneOf<const uint8_t>;

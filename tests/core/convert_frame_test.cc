@@ -44,6 +44,20 @@ struct Picture {
     uint8_t v(size_t x, size_t r) const { return cr[r * cw + x]; }
 };
 
+// The part of a picture from pixel (x, y) on, x and y even.
+Picture cropOf(const Picture& full, int x, int y, int w, int h) {
+    Picture p{w, h, size_t(w + 1) / 2, size_t(h + 1) / 2, {}, {}, {}};
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) p.luma.push_back(full.y(size_t(x + c), size_t(y + r)));
+    for (size_t r = 0; r < p.ch; ++r) {
+        for (size_t c = 0; c < p.cw; ++c) {
+            p.cb.push_back(full.u(size_t(x / 2) + c, size_t(y / 2) + r));
+            p.cr.push_back(full.v(size_t(x / 2) + c, size_t(y / 2) + r));
+        }
+    }
+    return p;
+}
+
 Picture picture(int w, int h, uint32_t seed) {
     Picture p{w, h, size_t(w + 1) / 2, size_t(h + 1) / 2, {}, {}, {}};
     p.luma = qtest::randomBytes(size_t(w) * h, seed);
@@ -67,6 +81,9 @@ struct Placement {
 struct Spacing {
     int lumaPad = 0, chromaPad = 0, secondPad = 0;
     int storedWidth = 0, storedHeight = 0;  // 0: the picture's
+    // A source whose picture is cropped from a larger stored one, from this
+    // pixel on.
+    int originX = 0, originY = 0;
 };
 
 size_t rowBytes(FrameFormat f, int plane, const Picture& p) {
@@ -308,6 +325,10 @@ const FrameCase kCases[] = {
     // A decoder's buffer with more tiles than the picture needs: the stored
     // counts decide where each tile row starts and which one is unpaired.
     {"StoredLargerThanPicture", 100, 40, {0, 0, 0, 300, 161}, {3, 0, 0, 0, 0}},
+    // Crops inside tiles and tile rows, whose first band ends at the next
+    // stored step.
+    {"CroppedInsideTiles", 70, 37, {0, 0, 0, 0, 0, 6, 10}, {}},
+    {"CroppedPastTiles", 131, 70, {2, 4, 0, 0, 0, 66, 34}, {1, 0, 0, 0, 0}},
 };
 
 class ConvertFrame : public testing::TestWithParam<Level> {
@@ -325,15 +346,19 @@ protected:
 // destination buffer, padding included, and that the source is unchanged.
 void checkPair(const quillon::Kernels& k, const FrameCase& c, FrameFormat from, FrameFormat to,
                qtest::GuardedTable& table, const std::string& where) {
-    const Picture p = picture(c.w, c.h, uint32_t(c.w * 7 + c.h));
-    const Placement in = placement(from, p, c.source);
+    const int ox = c.source.originX, oy = c.source.originY;
+    const Picture stored = picture(c.w + ox, c.h + oy, uint32_t(c.w * 7 + c.h));
+    const Picture p = cropOf(stored, ox, oy, c.w, c.h);
+    const Placement in = placement(from, stored, c.source);
     const Placement out = placement(to, p, c.dest);
-    const std::vector<uint8_t> source = frameBytes(from, p, in, c.source, 0x99);
+    const std::vector<uint8_t> source = frameBytes(from, stored, in, c.source, 0x99);
     const std::vector<uint8_t> want = to == FrameFormat::kRGB565
                                           ? rgbBytes(p, out, table)
                                           : frameBytes(to, p, out, c.dest, kUntouched);
     qtest::GuardedBuffer src(source);
-    const SourceFrame sv = view<SourceFrame>(from, p, in, static_cast<const uint8_t*>(src.data()));
+    SourceFrame sv = view<SourceFrame>(from, p, in, static_cast<const uint8_t*>(src.data()));
+    sv.x = ox;
+    sv.y = oy;
 
     qtest::GuardedBuffer whole(out.size, kUntouched);
     const DestFrame dv = view<DestFrame>(to, p, out, whole.data());
@@ -344,13 +369,18 @@ void checkPair(const quillon::Kernels& k, const FrameCase& c, FrameFormat from, 
     EXPECT_EQ(firstDifference(src.bytes(), source), "none") << where << ", source";
 
     // Bands of one step and of three, converted last first, as threads may
-    // finish them: the same frame.
+    // finish them: the same frame. Bands start on the stored frame's steps,
+    // so that a cropped picture's first band may be shorter.
     const int step = quillon::bandRowsOf(from);
     for (const int rows : {step, 3 * step}) {
         qtest::GuardedBuffer banded(out.size, kUntouched);
         const DestFrame bv = view<DestFrame>(to, p, out, banded.data());
-        for (int first = (c.h - 1) / rows * rows; first >= 0; first -= rows) {
-            const int n = std::min(rows, c.h - first);
+        std::vector<int> starts = {0};
+        for (int b = (step - oy % step) % step; b < c.h; b += rows)
+            if (b > 0) starts.push_back(b);
+        for (size_t i = starts.size(); i-- > 0;) {
+            const int first = starts[i];
+            const int n = (i + 1 < starts.size() ? starts[i + 1] : c.h) - first;
             ASSERT_EQ(quillon::convertFrameBandWith(k, sv, bv, clip, first, n), quillon::kDone)
                 << where << ", band at " << first;
         }
