@@ -85,15 +85,13 @@ namespace {
 struct Frames {
     const qgst::FramePlanes* in;
     const qgst::FramePlanes* out;
-    int bandRows;  // luma rows per band, a multiple of qgst::kBandRows
+    qgst::BandSplit split;
     bool failed[kMaxThreads];
 };
 
 void convertBand(void* context, int band) {
     Frames* f = static_cast<Frames*>(context);
-    const int first = band * f->bandRows;
-    const int rows = std::min(f->bandRows, f->in->height - first);
-    f->failed[band] = rows > 0 && !qgst::convertRows(*f->in, *f->out, first, rows);
+    f->failed[band] = !qgst::convertBand(*f->in, *f->out, f->split, band);
 }
 
 void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
@@ -360,14 +358,13 @@ GstFlowReturn transform(GstBaseTransform* trans, GstBuffer* inbuf, GstBuffer* ou
         const guint threads = self->nThreads;
         const qgst::BandWorkers::StartThread start = self->startThread;
         GST_OBJECT_UNLOCK(self);
-        const int bandsOfRows = (height + qgst::kBandRows - 1) / qgst::kBandRows;
-        int bands = std::max(1, std::min(int(threads), bandsOfRows));
-        qgst::BandWorkers* workers = workersFor(self, bands, start);
-        if (workers == nullptr) bands = 1;
-        Frames frames{&inPlanes, &outPlanes,
-                      (bandsOfRows + bands - 1) / bands * qgst::kBandRows, {}};
+        qgst::BandSplit split = qgst::splitBands(height, int(threads));
+        qgst::BandWorkers* workers = workersFor(self, std::max(split.bands, 1), start);
+        if (workers == nullptr) split = qgst::splitBands(height, 1);
+        Frames frames{&inPlanes, &outPlanes, split, {}};
         if (workers != nullptr) workers->run(convertBand, &frames);
         else convertBand(&frames, 0);
+        const int bands = std::max(split.bands, 1);
         if (std::any_of(frames.failed, frames.failed + bands, [](bool f) { return f; })) {
             GST_ELEMENT_ERROR(self, STREAM, FAILED, ("libquillon refused the frame"),
                               ("%s to %s at %dx%d", qgst::formatName(self->from),
