@@ -362,8 +362,10 @@ GstFlowReturn transform(GstBaseTransform* trans, GstBuffer* inbuf, GstBuffer* ou
         qgst::BandWorkers* workers = workersFor(self, std::max(split.bands, 1), start);
         if (workers == nullptr) split = qgst::splitBands(height, 1);
         Frames frames{&inPlanes, &outPlanes, split, {}};
-        if (workers != nullptr) workers->run(convertBand, &frames);
-        else convertBand(&frames, 0);
+        if (workers != nullptr)
+            workers->run(convertBand, &frames);
+        else
+            convertBand(&frames, 0);
         const int bands = std::max(split.bands, 1);
         if (std::any_of(frames.failed, frames.failed + bands, [](bool f) { return f; })) {
             GST_ELEMENT_ERROR(self, STREAM, FAILED, ("libquillon refused the frame"),

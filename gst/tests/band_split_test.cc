@@ -84,7 +84,8 @@ TEST(BandSplitTest, ABandWithoutRowsFails) {
     std::vector<uint8_t> luma(size_t(width) * height), pairs(size_t(width) * height / 2);
     for (size_t i = 0; i < luma.size(); ++i) luma[i] = uint8_t(i * 7);
     for (size_t i = 0; i < pairs.size(); ++i) pairs[i] = uint8_t(i * 5 + 1);
-    std::vector<uint8_t> y(luma.size(), 0xEE), cb(pairs.size() / 2, 0xEE), cr(pairs.size() / 2, 0xEE);
+    std::vector<uint8_t> y(luma.size(), 0xEE), cb(pairs.size() / 2, 0xEE),
+        cr(pairs.size() / 2, 0xEE);
     qgst::FramePlanes in, out;
     in.format = qgst::Format::NV12;
     out.format = qgst::Format::I420;

@@ -600,7 +600,8 @@ TEST_F(ElementTest, ConvertsAloneWhenBandThreadsCannotStart) {
     const Size s{1920, 1080};
     const GstVideoInfo in = infoFor(GST_VIDEO_FORMAT_NV12_64Z32, s);
     const std::vector<uint8_t> input = randomBytes(in.size, 11);
-    const std::vector<uint8_t> expected = gstConverted(input, in, infoFor(GST_VIDEO_FORMAT_I420, s));
+    const std::vector<uint8_t> expected =
+        gstConverted(input, in, infoFor(GST_VIDEO_FORMAT_I420, s));
     for (qgst::BandWorkers::StartThread start : {failingAt<1>, failingAt<3>}) {
         Element e("quillonconvert n-threads=4");
         GstElement* convert = gst_harness_find_element(e.h, "quillonconvert");
