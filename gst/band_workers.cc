@@ -26,12 +26,25 @@ bool spinUntil(Done done) {
 
 }  // namespace
 
-BandWorkers::BandWorkers(int bands) : bands_(bands < 1 ? 1 : bands) {
-    threads_.reserve(size_t(bands_ - 1));
-    for (int b = 1; b < bands_; ++b) threads_.emplace_back([this, b] { serve(b); });
+std::thread BandWorkers::startThread(Serve serve, BandWorkers* pool, int band) {
+    return std::thread(serve, pool, band);
 }
 
-BandWorkers::~BandWorkers() {
+BandWorkers::BandWorkers(int bands, StartThread start) : bands_(bands < 1 ? 1 : bands) {
+    try {
+        // Reserved first, so that no started thread is left outside it.
+        threads_.reserve(size_t(bands_ - 1));
+        for (int b = 1; b < bands_; ++b) threads_.push_back(start(serveBand, this, b));
+    } catch (...) {
+        // A joinable thread left in threads_ would terminate the process.
+        stop();
+        throw;
+    }
+}
+
+BandWorkers::~BandWorkers() { stop(); }
+
+void BandWorkers::stop() {
     {
         std::lock_guard<std::mutex> g(lock_);
         stopping_ = true;
@@ -63,6 +76,8 @@ void BandWorkers::run(Job job, void* context) {
         done_.wait(g, finished);
     }
 }
+
+void BandWorkers::serveBand(BandWorkers* pool, int band) { pool->serve(band); }
 
 void BandWorkers::serve(int band) {
     unsigned long seen = 0;

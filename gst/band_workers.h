@@ -14,10 +14,17 @@ namespace qgst {
 class BandWorkers {
 public:
     using Job = void (*)(void* context, int band);
+    using Serve = void (*)(BandWorkers* pool, int band);
+    // Starts a thread that calls serve(pool, band), or throws as std::thread
+    // does; tests pass one that fails.
+    using StartThread = std::thread (*)(Serve serve, BandWorkers* pool, int band);
+    static std::thread startThread(Serve serve, BandWorkers* pool, int band);
 
     // Runs `bands` jobs per call: band 0 on the calling thread, every other
     // band on a thread of its own, started here and kept until destruction.
-    explicit BandWorkers(int bands);
+    // If one cannot be started, those that were are stopped and joined
+    // before the exception (std::system_error, std::bad_alloc) goes on.
+    explicit BandWorkers(int bands, StartThread start = startThread);
     ~BandWorkers();
     BandWorkers(const BandWorkers&) = delete;
     BandWorkers& operator=(const BandWorkers&) = delete;
@@ -29,7 +36,9 @@ public:
     void run(Job job, void* context);
 
 private:
+    static void serveBand(BandWorkers* pool, int band);
     void serve(int band);
+    void stop();
 
     const int bands_;
     std::mutex runLock_;  // one frame at a time

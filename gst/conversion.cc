@@ -1,5 +1,7 @@
 #include "conversion.h"
 
+#include <algorithm>
+
 #include "core/convert_frame.h"
 #include "quillon.h"
 
@@ -47,9 +49,33 @@ quillon::FrameOf<Byte> viewOf(const FramePlanes& f) {
 
 }  // namespace
 
+BandSplit splitBands(int height, int threads) {
+    if (height <= 0) return BandSplit();
+    const int64_t units = (int64_t(height) + kBandRows - 1) / kBandRows;
+    const int64_t perBand = (units + std::max(threads, 1) - 1) / std::max(threads, 1);
+    BandSplit split;
+    split.bands = int((units + perBand - 1) / perBand);
+    split.bandRows = perBand * kBandRows;
+    return split;
+}
+
+bool bandOf(const BandSplit& split, int height, int band, int* firstRow, int* rows) {
+    if (band < 0 || band >= split.bands) return false;
+    const int64_t first = band * split.bandRows;
+    if (first >= height) return false;
+    *firstRow = int(first);
+    *rows = int(std::min<int64_t>(split.bandRows, height - first));
+    return true;
+}
+
 bool convertRows(const FramePlanes& in, const FramePlanes& out, int firstRow, int rows) {
     return quillon::convertFrameBand(viewOf<const uint8_t>(in), viewOf<uint8_t>(out), kClamp,
                                      firstRow, rows) == quillon::kDone;
+}
+
+bool convertBand(const FramePlanes& in, const FramePlanes& out, const BandSplit& split, int band) {
+    int first, rows;
+    return bandOf(split, in.height, band, &first, &rows) && convertRows(in, out, first, rows);
 }
 
 }  // namespace qgst

@@ -11,8 +11,9 @@ static gboolean plugin_init(GstPlugin* plugin) {
 
 #define PACKAGE "quillon"
 
-// The project states no licence; "unknown" is the value GStreamer accepts
-// for that.
+// BSD-3-Clause, which GStreamer's list of licences calls "BSD". The project
+// has no home page to give as the origin; GStreamer's own plugins say so
+// in these words.
 GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, quillon,
                   "Conversion of 64x32 tiled decoder frames with libquillon", plugin_init,
-                  QUILLON_VERSION, "unknown", "quillon", "quillon")
+                  QUILLON_VERSION, "BSD", "quillon", "Unknown package origin")

@@ -22,7 +22,9 @@
  * warning per stream saying so.
  *
  * With n-threads above 1 the frame is cut into bands of 64 rows (pairs of
- * tile rows) converted at once; the output is the same for every value.
+ * tile rows) converted at once; the output is the same for every value. If
+ * the threads cannot be started, the element posts a warning and converts
+ * on the streaming thread alone.
  *
  * ## Example launch lines
  * |[
@@ -39,6 +41,7 @@
 #include <gst/video/video.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -64,8 +67,12 @@ struct _GstQuillonConvert {
     GstVideoFilter parent;
 
     guint nThreads;  // the property, under the object lock
+    qgst::BandWorkers::StartThread startThread;  // under the object lock
     // The streaming thread's own: made again when nThreads changes.
     qgst::BandWorkers* workers;
+    // A count of bands whose threads could not be started, not tried again
+    // until the element stops; 0 if none.
+    int unstartedBands;
     qgst::Format from;
     qgst::Format to;
     gboolean matrixWarned;  // for this stream
@@ -78,15 +85,13 @@ namespace {
 struct Frames {
     const qgst::FramePlanes* in;
     const qgst::FramePlanes* out;
-    int bandRows;  // luma rows per band, a multiple of qgst::kBandRows
+    qgst::BandSplit split;
     bool failed[kMaxThreads];
 };
 
 void convertBand(void* context, int band) {
     Frames* f = static_cast<Frames*>(context);
-    const int first = band * f->bandRows;
-    const int rows = std::min(f->bandRows, f->in->height - first);
-    f->failed[band] = rows > 0 && !qgst::convertRows(*f->in, *f->out, first, rows);
+    f->failed[band] = !qgst::convertBand(*f->in, *f->out, f->split, band);
 }
 
 void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
@@ -124,6 +129,7 @@ gboolean stop(GstBaseTransform* trans) {
     GstQuillonConvert* self = GST_QUILLON_CONVERT(trans);
     delete self->workers;
     self->workers = nullptr;
+    self->unstartedBands = 0;
     return TRUE;
 }
 
@@ -296,6 +302,34 @@ GstFlowReturn badBuffer(GstQuillonConvert* self, const char* side, GstBuffer* bu
     return GST_FLOW_ERROR;
 }
 
+void warnOfThreads(GstQuillonConvert* self, int bands, const char* why) {
+    GST_ELEMENT_WARNING(self, RESOURCE, FAILED,
+                        ("Could not start the threads for %d bands; converting on the streaming "
+                         "thread alone",
+                         bands),
+                        ("%s", why));
+    self->unstartedBands = bands;
+}
+
+// The pool for `bands` bands, or null to convert on the streaming thread
+// alone. A failure to start its threads is a warning, once, and no C++
+// exception reaches GStreamer.
+qgst::BandWorkers* workersFor(GstQuillonConvert* self, int bands,
+                              qgst::BandWorkers::StartThread start) {
+    if (self->workers != nullptr && self->workers->bands() == bands) return self->workers;
+    delete self->workers;
+    self->workers = nullptr;
+    if (bands == 1 || bands == self->unstartedBands) return nullptr;
+    try {
+        self->workers = new qgst::BandWorkers(bands, start);
+    } catch (const std::exception& e) {
+        warnOfThreads(self, bands, e.what());
+    } catch (...) {
+        warnOfThreads(self, bands, "an exception of unknown type");
+    }
+    return self->workers;
+}
+
 GstFlowReturn transform(GstBaseTransform* trans, GstBuffer* inbuf, GstBuffer* outbuf) {
     GstQuillonConvert* self = GST_QUILLON_CONVERT(trans);
     GstVideoFilter* filter = GST_VIDEO_FILTER(trans);
@@ -322,16 +356,17 @@ GstFlowReturn transform(GstBaseTransform* trans, GstBuffer* inbuf, GstBuffer* ou
     } else {
         GST_OBJECT_LOCK(self);
         const guint threads = self->nThreads;
+        const qgst::BandWorkers::StartThread start = self->startThread;
         GST_OBJECT_UNLOCK(self);
-        const int bandsOfRows = (height + qgst::kBandRows - 1) / qgst::kBandRows;
-        const int bands = std::max(1, std::min(int(threads), bandsOfRows));
-        if (self->workers == nullptr || self->workers->bands() != bands) {
-            delete self->workers;
-            self->workers = new qgst::BandWorkers(bands);
-        }
-        Frames frames{&inPlanes, &outPlanes,
-                      (bandsOfRows + bands - 1) / bands * qgst::kBandRows, {}};
-        self->workers->run(convertBand, &frames);
+        qgst::BandSplit split = qgst::splitBands(height, int(threads));
+        qgst::BandWorkers* workers = workersFor(self, std::max(split.bands, 1), start);
+        if (workers == nullptr) split = qgst::splitBands(height, 1);
+        Frames frames{&inPlanes, &outPlanes, split, {}};
+        if (workers != nullptr)
+            workers->run(convertBand, &frames);
+        else
+            convertBand(&frames, 0);
+        const int bands = std::max(split.bands, 1);
         if (std::any_of(frames.failed, frames.failed + bands, [](bool f) { return f; })) {
             GST_ELEMENT_ERROR(self, STREAM, FAILED, ("libquillon refused the frame"),
                               ("%s to %s at %dx%d", qgst::formatName(self->from),
@@ -396,8 +431,16 @@ static void gst_quillon_convert_class_init(GstQuillonConvertClass* klass) {
 
 static void gst_quillon_convert_init(GstQuillonConvert* self) {
     self->nThreads = kDefaultThreads;
+    self->startThread = qgst::BandWorkers::startThread;
     self->workers = nullptr;
+    self->unstartedBands = 0;
     self->from = qgst::Format::None;
     self->to = qgst::Format::None;
     self->matrixWarned = FALSE;
+}
+
+void qgst::setStartThread(GstQuillonConvert* element, BandWorkers::StartThread start) {
+    GST_OBJECT_LOCK(element);
+    element->startThread = start;
+    GST_OBJECT_UNLOCK(element);
 }

@@ -13,4 +13,13 @@ G_DECLARE_FINAL_TYPE(GstQuillonConvert, gst_quillon_convert, GST, QUILLON_CONVER
 
 G_END_DECLS
 
+#include "band_workers.h"
+
+namespace qgst {
+
+// How the element starts its band threads; tests give it one that fails.
+void setStartThread(GstQuillonConvert* element, BandWorkers::StartThread start);
+
+}  // namespace qgst
+
 #endif  // QUILLON_GST_QUILLON_CONVERT_H

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -59,6 +60,30 @@ TEST(BandWorkersTest, CallsFromSeveralThreadsTakeTurns) {
         });
     for (std::thread& t : callers) t.join();
     EXPECT_EQ(bad.load(), 0);
+}
+
+// Threads the failing starters below started and that have not returned.
+std::atomic<int> running{0};
+
+template <int kFailing>
+std::thread failingAt(qgst::BandWorkers::Serve serve, qgst::BandWorkers* pool, int band) {
+    if (band == kFailing)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    ++running;
+    return std::thread([=] {
+        serve(pool, band);
+        --running;
+    });
+}
+
+// A thread that cannot be started, before any other or after some: the
+// exception comes out of the constructor, and every thread started for the
+// pool has been stopped and joined (one left joinable terminates the process).
+TEST(BandWorkersTest, AThreadThatCannotStart) {
+    for (qgst::BandWorkers::StartThread start : {failingAt<1>, failingAt<3>, failingAt<5>}) {
+        EXPECT_THROW(qgst::BandWorkers(6, start), std::system_error);
+        EXPECT_EQ(running.load(), 0);
+    }
 }
 
 TEST(BandWorkersTest, NoBandsMeansOne) {

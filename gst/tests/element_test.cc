@@ -10,6 +10,8 @@
 
 #include <random>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "quillon_convert.h"
@@ -582,6 +584,39 @@ TEST_F(ElementTest, SameFramesForEveryThreadCount) {
                 }
             }
         }
+}
+
+// Starts the band threads before band kFailing and fails on that one.
+template <int kFailing>
+std::thread failingAt(qgst::BandWorkers::Serve serve, qgst::BandWorkers* pool, int band) {
+    if (band == kFailing)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return qgst::BandWorkers::startThread(serve, pool, band);
+}
+
+// Band threads that cannot be started, none or only some: every frame is
+// converted all the same, on the streaming thread, with one warning.
+TEST_F(ElementTest, ConvertsAloneWhenBandThreadsCannotStart) {
+    const Size s{1920, 1080};
+    const GstVideoInfo in = infoFor(GST_VIDEO_FORMAT_NV12_64Z32, s);
+    const std::vector<uint8_t> input = randomBytes(in.size, 11);
+    const std::vector<uint8_t> expected =
+        gstConverted(input, in, infoFor(GST_VIDEO_FORMAT_I420, s));
+    for (qgst::BandWorkers::StartThread start : {failingAt<1>, failingAt<3>}) {
+        Element e("quillonconvert n-threads=4");
+        GstElement* convert = gst_harness_find_element(e.h, "quillonconvert");
+        qgst::setStartThread(GST_QUILLON_CONVERT(convert), start);
+        gst_object_unref(convert);
+        e.setCaps(capsFor("NV12_64Z32", s), capsFor("I420", s));
+        for (int frame = 0; frame < 3; ++frame) {
+            GstBuffer* result = e.convert(bufferOf(input));
+            ASSERT_NE(result, nullptr);
+            EXPECT_TRUE(bytesOf(result) == expected) << "frame " << frame;
+            gst_buffer_unref(result);
+        }
+        EXPECT_EQ(e.count(GST_MESSAGE_WARNING), 1);
+        EXPECT_EQ(e.count(GST_MESSAGE_ERROR), 0);
+    }
 }
 
 // Frames whose caps agree on both sides are the same buffers, not copies.

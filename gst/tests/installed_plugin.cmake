@@ -1,6 +1,7 @@
 # Installs the build into a fresh prefix and asks gst-inspect-1.0 for the
 # element from <libdir>/gstreamer-1.0 there: the plugin carries the library's
-# core inside, so it needs nothing else of the installed tree.
+# core inside, so it needs nothing else of the installed tree. The plugin
+# states the project's licence, and an origin that is no bare name.
 cmake_minimum_required(VERSION 3.25)
 
 set(prefix ${WORK}/prefix)
@@ -20,3 +21,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env GST_PLUGIN_PATH=${prefix}/${LIBD
 if(NOT rc EQUAL 0 OR NOT out MATCHES "Filename +${plugin}")
   message(FATAL_ERROR "gst-inspect-1.0 does not find the installed element (${rc}):\n${out}\n${err}")
 endif()
+foreach(field "License +BSD" "Origin URL +Unknown package origin")
+  if(NOT out MATCHES "\n +${field}\n")
+    message(FATAL_ERROR "gst-inspect-1.0 does not show the plugin's ${field}:\n${out}")
+  endif()
+endforeach()
