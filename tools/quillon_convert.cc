@@ -516,7 +516,7 @@ void run(const FrameShape& src, uint8_t* in, const FrameShape& dst, uint8_t* out
 
 void writeAll(FILE* out, const uint8_t* bytes, int64_t n, const std::string& path) {
     if (fwrite(bytes, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
-        throw Failure("cannot write " + path + ": " + strerror(errno));
+        throw Failure("cannot write " + outputName(path) + ": " + strerror(errno));
     }
 }
 
@@ -609,14 +609,12 @@ void refuseOddSizes(int from, int to, Size picture, const char* what) {
 void refuseManyPicturesInPlace(const std::string& output, int64_t count) {
     if (output.find('%') != std::string::npos || count == 1 || !writtenInPlace(output)) return;
     const std::string how = "; give --frames 1 (or A-A) for one picture, or name files for them, such as frame-%04d.png";
+    const std::string takes = output == "-" ? "standard output takes one picture"
+                                            : output + " is " + inPlaceKind(output) + ", which takes one picture";
     if (count < 0) {
-        throw Failure(output + " is " + inPlaceKind(output) + ", which takes one picture, and the input is a " +
-                          "stream of frames that nobody can count" + how,
-                      true);
+        throw Failure(takes + ", and the input is a stream of frames that nobody can count" + how, true);
     }
-    throw Failure(output + " is " + inPlaceKind(output) + ", which takes one picture, not " + std::to_string(count) +
-                      how,
-                  true);
+    throw Failure(takes + ", not " + std::to_string(count) + how, true);
 }
 
 std::string summaryNames(const std::vector<std::string>& names) {
@@ -627,8 +625,7 @@ std::string summaryNames(const std::vector<std::string>& names) {
 // Writes and flushes, so that a frame reaches a pipe's reader whole.
 void writeFrame(FILE* out, const uint8_t* bytes, int64_t n, const std::string& path) {
     writeAll(out, bytes, n, path);
-    if (fflush(out) != 0) throw Failure("cannot write " + (path == "-" ? std::string("standard output") : path) +
-                                        ": " + strerror(errno));
+    if (fflush(out) != 0) throw Failure("cannot write " + outputName(path) + ": " + strerror(errno));
 }
 
 int convertFiles(const Options& o) {
@@ -636,8 +633,8 @@ int convertFiles(const Options& o) {
     if (o.to == 0) throw Failure("missing --to LAYOUT (see --help)", true);
     if (o.files.size() != 2) throw Failure("give an INPUT and an OUTPUT file (see --help)", true);
     if (!served(o.from, o.to)) {
-        throw Failure(std::string("convert does not serve ") + layoutName(o.from) + " -> " +
-                          layoutName(o.to) + "; it serves " + servedText(),
+        throw Failure(std::string("there is no conversion ") + layoutName(o.from) + " -> " + layoutName(o.to) +
+                          "; the pairs served are " + servedText(),
                       true);
     }
     // Before anything is read: a y4m input's header is read right below.
@@ -812,7 +809,7 @@ int writeSample(const Options& o) {
             const std::string name = pictureName(output, count != 1, f);
             const std::string error =
                 writePng(outputs.open(name), frame, o.size.width, o.size.height, o.compression);
-            if (!error.empty()) throw Failure("cannot write " + name + ": " + error);
+            if (!error.empty()) throw Failure("cannot write " + outputName(name) + ": " + error);
         } else {
             if (y4m) writeAll(out, reinterpret_cast<const uint8_t*>(kY4mFrameLine), kY4mFrameLineBytes, output);
             writeFrame(out, frame, fileLayout.frameBytes, output);
@@ -848,7 +845,7 @@ void writeTilePicture(const Options& o) {
             return row.data();
         },
         picture.width, picture.height, o.compression);
-    if (!error.empty()) throw Failure("cannot write " + output + ": " + error);
+    if (!error.empty()) throw Failure("cannot write " + outputName(output) + ": " + error);
     outputs.commit();
     if (!o.quiet && output != "-") {
         fprintf(stderr, "%s: the tiles of %lldx%lld nv12tile (%lldx%lld pixels, a byte each) -> %s\n", kProgram,

@@ -469,6 +469,8 @@ TEST_F(SafetyTest, MessagesSayWhatIsWrong) {
         {convertArgs("in.nv12tile", "out.mp4"), 2, "out.mp4 is named as an MP4 file", "", "out.mp4"},
         {{"-s", kSize, "--sample", "png", "sample.yuv"}, 2, "sample.yuv is named as raw YCbCr", "", "sample.yuv"},
         {{"-s", kSize, "--sample", "sp", "-x.sp"}, 2, "unknown option -x.sp (see --help; -- ends the options)", "", "-x.sp"},
+        // The standard streams by their names, not "-".
+        {{"-f", "y4m", "-t", "sp", "-", "o.sp"}, 1, "quillon-convert: standard input is no YUV4MPEG2 stream", "", "o.sp"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -688,7 +690,7 @@ TEST_F(SafetyTest, OnePictureToAPlaceThatTakesOne) {
          "pictures-0000"},
         {Spawn{convertArgs("in.nv12tile", "/dev/null", "png")}, "/dev/null is a device, which takes one picture, not 2",
          "/dev/null-0000"},
-        {Spawn{convertArgs("in.nv12tile", "-", "png")}, "- is standard output, which takes one picture", ""},
+        {Spawn{convertArgs("in.nv12tile", "-", "png")}, "quillon-convert: standard output takes one picture, not 2", ""},
         {fromStdin, "a stream of frames that nobody can count; give --frames 1", "/dev/null-0000"},
     };
     for (const Case& c : cases) {

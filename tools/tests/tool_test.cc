@@ -392,8 +392,9 @@ TEST_F(ToolTest, BadRequestsLeaveNoOutput) {
         {"-s " + kSize + " -f nv12tile -t png one-and-a-half.nv12tile bad%d.png", "bad1.png", half},
         {"-s " + kSize + " -f nv12tile -t yuv420p - bad.yuv < one-and-a-half.nv12tile", "bad.yuv", half},
         {"-s " + kSize + " -f rgb565 -t sp " + tiles + " bad.sp", "bad.sp",
-         "convert does not serve rgb565 -> sp; it serves nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, yt, "
-         "y4m -> nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, yt, rgb565, png, y4m; rgb565 -> rgb565, png"},
+         "there is no conversion rgb565 -> sp; the pairs served are nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, "
+         "yvu420p, yt, y4m -> nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, yt, rgb565, png, y4m; "
+         "rgb565 -> rgb565, png"},
         {"-s " + kSize + " -f nv12tile -t yuv420p --frames 1-1 " + tiles + " bad.yuv", "bad.yuv",
          "input holds 1 frame of"},
         {"-s " + kSize + " -f nv12tile -t yuv420p " + tiles + " missing/bad.yuv", "missing/bad.yuv",
