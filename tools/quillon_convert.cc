@@ -47,19 +47,7 @@ live pipe (decoder | quillon-convert ... - - | player). Each option may be
 given once; -- ends the options; values may be attached (-s1280x720,
 --size=1280x720).
 
-Layouts: nv12tile  semi-planar in 64x32 macro-tiles, Cb first
-         sp128m    semi-planar, rows padded to 128 bytes, luma plane to 32 rows
-         sp        semi-planar, Cb first, packed (NV12)
-         nv21      semi-planar, Cr first, packed (FFmpeg's nv21)
-         yuv420p   planar Y, Cb, Cr (I420)
-         yvu420p   planar Y, Cr, Cb (YV12)
-         yt        semi-planar, Cr first, chroma plane 4096-aligned
-         rgb565    16-bit RGB, low byte first
-         png       (destination only) a picture to look at
-         y4m       YUV4MPEG2 4:2:0 stream of yuv420p frames, as FFmpeg, mpv
-                   and x264 read and write it; as INPUT its header gives the
-                   size, and its tags pass to a y4m OUTPUT unchanged
-Aliases:  nv12 = sp, i420 = iyuv = yuv420p, yv12 = yvu420p; names in any case
+@LAYOUTS@
 
 Conversions served. Each goes through the library's routes; where the
 library has none for a pair, the tool chains them with steps that only lay
@@ -236,6 +224,8 @@ std::string applicabilityTable() {
 
 std::string helpText() {
     std::string help = kHelp;
+    const std::string layouts = "@LAYOUTS@\n";
+    help.replace(help.find(layouts), layouts.size(), layoutHelp());
     const std::string mark = "@APPLICABILITY@\n";
     help.replace(help.find(mark), mark.size(), applicabilityTable());
     // The pairs that take odd sizes, a group of sources a line, wrapped
@@ -344,10 +334,14 @@ int64_t parseAlignment(const std::string& text, const std::string& flag) {
     return a;
 }
 
-int parseLayout(const std::string& text, const std::string& flag, bool pngAllowed) {
+int parseLayout(const std::string& text, const std::string& flag, bool pngAllowed, bool y4mAllowed = true) {
     const int layout = layoutByName(text);
+    if (layout == kY4m && !y4mAllowed) {
+        throw Failure("a y4m frame is a yuv420p frame after a FRAME line: see " + flag + " yuv420p", true);
+    }
     if (layout == 0 || (layout == kPng && !pngAllowed)) {
-        throw Failure("unknown layout '" + text + "' for " + flag + "; layouts: " + layoutNames(pngAllowed),
+        throw Failure("unknown layout '" + text + "' for " + flag + "; layouts: " +
+                          layoutNames(pngAllowed, y4mAllowed),
                       true);
     }
     return layout;
@@ -422,7 +416,7 @@ void takeOption(const OptionName& name, const std::string& value, Options& o) {
         o.haveTags = true;
         o.tagsText = value;
     } else if (option == "--info") {
-        o.info = parseLayout(value, option, false);
+        o.info = parseLayout(value, option, false, false);
     } else if (option == "--sample") {
         o.sample = parseLayout(value, option, true);
     }
@@ -860,9 +854,6 @@ int main(int argc, char** argv) {
     try {
         const Options o = parseOptions(argc, argv);
         if (o.info != 0) {
-            if (o.info == kY4m) {
-                throw Failure("a y4m frame is a yuv420p frame after a FRAME line: see --info yuv420p", true);
-            }
             if ((o.size.width % 2 != 0 || o.size.height % 2 != 0) && !takesOddSizes(o.info)) {
                 throw Failure(std::string(layoutName(o.info)) + " needs an even width and height", true);
             }

@@ -471,6 +471,7 @@ TEST_F(SafetyTest, MessagesSayWhatIsWrong) {
         {{"-s", kSize, "--sample", "sp", "-x.sp"}, 2, "unknown option -x.sp (see --help; -- ends the options)", "", "-x.sp"},
         // The standard streams by their names, not "-".
         {{"-f", "y4m", "-t", "sp", "-", "o.sp"}, 1, "quillon-convert: standard input is no YUV4MPEG2 stream", "", "o.sp"},
+        {{"-s", kSize, "--info", "y4"}, 2, "unknown layout 'y4' for --info; layouts:", "y4m", ""},
     };
     for (const Case& c : cases) {
         std::string line;

@@ -1001,4 +1001,50 @@ TEST_F(ToolTest, OddFramesRepackWithTheirLastChroma) {
     }
 }
 
+// --help lists every layout and alias the options take, and --info lists
+// only the layouts it describes.
+TEST_F(ToolTest, HelpAndMessagesListTheLayoutsTaken) {
+    const std::string help = text(Bytes([] {
+        EXPECT_EQ(tool("--help > help.txt").status, 0);
+        return readFile("help.txt");
+    }()));
+    const size_t listed = help.find("\nLayouts:"), aliased = help.find("\nAliases:");
+    ASSERT_NE(listed, std::string::npos);
+    ASSERT_NE(aliased, std::string::npos);
+    const std::string layouts = help.substr(listed, aliased - listed);
+    const std::string aliases = help.substr(aliased, help.find('\n', aliased + 1) - aliased);
+    // "unknown layout 'x' for --to; layouts: a, b (also c = a, d = e = b; any case)"
+    auto taken = [](const std::string& option) {
+        const std::string message = tool("-s " + kSize + " " + option + " bogus in.bin out.bin").errors;
+        const size_t from = message.find("layouts: "), also = message.find(" (also ");
+        EXPECT_TRUE(from != std::string::npos && also != std::string::npos) << message;
+        std::vector<std::string> names, groups;
+        std::string list = message.substr(from + 9, also - from - 9) + ", ";
+        for (size_t at = 0, end; (end = list.find(", ", at)) != std::string::npos; at = end + 2) {
+            names.push_back(list.substr(at, end - at));
+        }
+        list = message.substr(also + 7, message.find("; any case") - also - 7) + ", ";
+        for (size_t at = 0, end; (end = list.find(", ", at)) != std::string::npos; at = end + 2) {
+            groups.push_back(list.substr(at, end - at));
+        }
+        return std::make_pair(names, groups);
+    };
+    const auto to = taken("--to");
+    EXPECT_GE(to.first.size(), 11u);
+    for (const std::string& name : to.first) {
+        EXPECT_NE(layouts.find("  " + name + "  "), std::string::npos) << name << " is not in --help:\n" << layouts;
+    }
+    for (const std::string& group : to.second) {
+        EXPECT_NE(aliases.find(group), std::string::npos) << group << " is not in --help: " << aliases;
+    }
+    const auto info = taken("--info");
+    for (const std::string& name : info.first) {
+        SCOPED_TRACE("--info " + name);
+        const Result r = tool("-s " + kSize + " --info " + name + " > info.txt");
+        EXPECT_EQ(r.status, 0) << r.errors;
+    }
+    EXPECT_EQ(std::count(info.first.begin(), info.first.end(), "y4m"), 0);
+    EXPECT_EQ(std::count(info.first.begin(), info.first.end(), "png"), 0);
+}
+
 }  // namespace
