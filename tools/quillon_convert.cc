@@ -45,7 +45,8 @@ Converts raw YCbCr 4:2:0 frames with libquillon, frame by frame. INPUT may be
 as soon as it and every frame before it are converted, so the tool works in a
 live pipe (decoder | quillon-convert ... - - | player). Each option may be
 given once; -- ends the options; values may be attached (-s1280x720,
---size=1280x720).
+--size=1280x720); a long option may be cut to any prefix that no other
+option's name begins with (--siz 1280x720), as getopt_long takes it.
 
 @LAYOUTS@
 
@@ -290,11 +291,26 @@ constexpr OptionName kOptionNames[] = {
     {0, "--info", true},         {0, "--sample", true},     {'h', "--help", false},   {0, "--version", false},
 };
 
+// The option a long name spells, whole or, as getopt_long reads it, cut to
+// a prefix that no other option begins with; null for none.
 const OptionName* optionNamed(const std::string& longName) {
     for (const OptionName& n : kOptionNames) {
         if (longName == n.longName) return &n;
     }
-    return nullptr;
+    std::vector<const OptionName*> starting;
+    for (const OptionName& n : kOptionNames) {
+        if (longName.size() > 2 && strncmp(n.longName, longName.c_str(), longName.size()) == 0) {
+            starting.push_back(&n);
+        }
+    }
+    if (starting.size() > 1) {
+        std::string names;
+        for (size_t i = 0; i < starting.size(); ++i) {
+            names += std::string(i == 0 ? "" : i + 1 == starting.size() ? " or " : ", ") + starting[i]->longName;
+        }
+        throw Failure(longName + " is ambiguous: it may be " + names + " (see --help)", true);
+    }
+    return starting.empty() ? nullptr : starting[0];
 }
 
 const OptionName* optionNamed(char shortName) {
@@ -447,11 +463,11 @@ Options parseOptions(int argc, char** argv) {
             const OptionName* name = optionNamed(spelt);
             if (name == nullptr) throw Failure("unknown option " + spelt + " (see --help; -- ends the options)", true);
             if (!name->takesValue && equals != std::string::npos) {
-                throw Failure(spelt + " takes no value", true);
+                throw Failure(std::string(name->longName) + " takes no value", true);
             }
             const std::string value = !name->takesValue            ? ""
                                       : equals != std::string::npos ? arg.substr(equals + 1)
-                                                                    : valueAfter(spelt);
+                                                                    : valueAfter(name->longName);
             takeOption(*name, value, o);
             continue;
         }

@@ -471,6 +471,12 @@ TEST_F(SafetyTest, MessagesSayWhatIsWrong) {
         {{"-s", kSize, "--sample", "sp", "-x.sp"}, 2, "unknown option -x.sp (see --help; -- ends the options)", "", "-x.sp"},
         // The standard streams by their names, not "-".
         {{"-f", "y4m", "-t", "sp", "-", "o.sp"}, 1, "quillon-convert: standard input is no YUV4MPEG2 stream", "", "o.sp"},
+        // Long options cut short, as getopt_long takes them.
+        {{"--s", kSize, "--info", "sp"}, 2, "--s is ambiguous: it may be --size or --sample (see --help)", "", ""},
+        {{"-s", kSize, "--f", "nv12tile", "-t", "sp", "in.nv12tile", "o.sp"}, 2,
+         "--f is ambiguous: it may be --from, --frames or --fps", "", "o.sp"},
+        {{"--sizes", kSize, "--info", "sp"}, 2, "unknown option --sizes", "", ""},
+        {{"-s", kSize, "--qui=1", "--info", "sp"}, 2, "--quiet takes no value", "", ""},
         {{"-s", kSize, "--info", "y4"}, 2, "unknown layout 'y4' for --info; layouts:", "y4m", ""},
     };
     for (const Case& c : cases) {

@@ -750,13 +750,15 @@ TEST_F(ToolTest, OptionsThatDoNotApplyAreRefused) {
 }
 
 // Values attached to their options, as getopt reads them, mean what they
-// mean apart, and short flags may be bundled.
+// mean apart, short flags may be bundled, and long ones cut to a prefix
+// that names one option.
 TEST_F(ToolTest, AttachedValuesAreTaken) {
     const std::string tiles = sample("nv12tile");
     ASSERT_EQ(tool("-q -s " + kSize + " -f nv12tile -t yuv420p --jobs 2 " + tiles + " apart.yuv").status, 0);
     for (const std::string& spelt : {"-q -s" + kSize + " -fnv12tile -tyuv420p -j2",
                                      "--quiet --size=" + kSize + " --from=nv12tile --to=yuv420p --jobs=2",
-                                     "-qs" + kSize + " -f nv12tile -t yuv420p -j 2"}) {
+                                     "-qs" + kSize + " -f nv12tile -t yuv420p -j 2",
+                                     "--qu --siz " + kSize + " --fro=nv12tile --t yuv420p --j=2"}) {
         SCOPED_TRACE(spelt);
         const Result r = tool(spelt + " " + tiles + " attached.yuv");
         ASSERT_EQ(r.status, 0) << r.errors;
