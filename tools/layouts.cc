@@ -134,6 +134,15 @@ std::string layoutHelp() {
     return out + wrapped("Aliases:  ", aliasText() + "; names in any case", 78);
 }
 
+int layoutFromName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot + 1 == path.size()) return 0;
+    // A name such as ".nv12tile" alone is a hidden file, not an extension.
+    if (dot == (slash == std::string::npos ? 0 : slash + 1)) return 0;
+    return layoutByName(path.substr(dot + 1));
+}
+
 Size naturalBuffer(int layout, Size picture) {
     if (isTiled(layout)) return {roundUp(picture.width, 128), roundUp(picture.height, 32)};
     return picture;

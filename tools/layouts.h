@@ -47,6 +47,9 @@ bool takesOddSizes(int layout);
 std::string layoutNames(bool withPng, bool withY4m = true);
 // The --help list of the layouts and their aliases.
 std::string layoutHelp();
+// The layout that the extension of a file's name names (`clip.y4m`,
+// `dump.nv12tile`, `out.I420`), or 0.
+int layoutFromName(const std::string& path);
 
 struct Size {
     int64_t width = 0;

@@ -85,6 +85,9 @@ Options:
                         --buffer 1280x736
   -f, --from LAYOUT   layout of INPUT                     --from nv12tile
   -t, --to LAYOUT     layout of OUTPUT, or png            --to png
+                      either may be left out where the file's extension
+                      names it: .y4m, .png, or a layout's name or alias
+                      (dump.nv12tile, out.i420); an option given wins
   -a, --align N       chroma plane alignment of sp, nv21, yuv420p and yvu420p
                       output: the chroma planes start at the luma size rounded
                       up to a multiple of N (a power of two; default 1)
@@ -142,6 +145,7 @@ Examples:
   quillon-convert --size 1280x720 --sample nv12tile frame.nv12tile
   quillon-convert --size 1280x720 --from nv12tile --to png frame.nv12tile frame.png
   quillon-convert -s 1920x1080 -f nv12tile -t yuv420p dump.bin out.yuv
+  quillon-convert -s 1920x1080 dump.nv12tile out.i420
   quillon-convert -s 1280x720 -f yt -t png --frames 0-9 dump.yt out-%04d.png
   quillon-convert -s 1280x720 -f nv12tile -t y4m dump.bin - | ffmpeg -i - out.mp4
   quillon-convert -s 448x160 --info nv12tile tiles.png
@@ -488,6 +492,14 @@ Options parseOptions(int argc, char** argv) {
             break;
         }
     }
+    if (o.mode() == Mode::Convert && o.files.size() == 2) {
+        // A file named for its layout says what --from or --to would; the
+        // standard streams have no name to say it.
+        const int from = o.files[0] == "-" ? 0 : layoutFromName(o.files[0]);
+        const int to = o.files[1] == "-" ? 0 : layoutFromName(o.files[1]);
+        if (o.from == 0 && from != kPng) o.from = from;
+        if (o.to == 0) o.to = to;
+    }
     refuseOptionsThatDoNotApply(o);
     // A y4m header says the size itself.
     if (!o.haveSize && (o.from != kY4m || o.mode() != Mode::Convert)) {
@@ -639,9 +651,16 @@ void writeFrame(FILE* out, const uint8_t* bytes, int64_t n, const std::string& p
 }
 
 int convertFiles(const Options& o) {
-    if (o.from == 0) throw Failure("missing --from LAYOUT (see --help)", true);
-    if (o.to == 0) throw Failure("missing --to LAYOUT (see --help)", true);
     if (o.files.size() != 2) throw Failure("give an INPUT and an OUTPUT file (see --help)", true);
+    auto missing = [](const char* option, const char* which, const std::string& file, const std::string& stream) {
+        throw Failure("missing " + std::string(option) + " LAYOUT (" +
+                          (file == "-" ? stream + " has no name to give it"
+                                       : "the " + std::string(which) + " " + file + " is not named for a layout") +
+                          "; see --help)",
+                      true);
+    };
+    if (o.from == 0) missing("--from", "input", o.files[0], "standard input");
+    if (o.to == 0) missing("--to", "output", o.files[1], "standard output");
     if (!served(o.from, o.to)) {
         throw Failure(std::string("there is no conversion ") + layoutName(o.from) + " -> " + layoutName(o.to) +
                           "; the pairs served are " + servedText(),

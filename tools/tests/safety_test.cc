@@ -471,6 +471,12 @@ TEST_F(SafetyTest, MessagesSayWhatIsWrong) {
         {{"-s", kSize, "--sample", "sp", "-x.sp"}, 2, "unknown option -x.sp (see --help; -- ends the options)", "", "-x.sp"},
         // The standard streams by their names, not "-".
         {{"-f", "y4m", "-t", "sp", "-", "o.sp"}, 1, "quillon-convert: standard input is no YUV4MPEG2 stream", "", "o.sp"},
+        {{"-s", kSize, "-t", "sp", "-", "o.sp"}, 2,
+         "missing --from LAYOUT (standard input has no name to give it; see --help)", "", "o.sp"},
+        {{"-s", kSize, "-f", "nv12tile", "in.nv12tile", "o.yuv"}, 2,
+         "missing --to LAYOUT (the output o.yuv is not named for a layout; see --help)", "", "o.yuv"},
+        {convertArgs("in.nv12tile", "o.nv12_64z32"), 2,
+         "the output o.nv12_64z32 is named as nv12_64z32 frames, but it would hold yuv420p frames", "", "o.nv12_64z32"},
         // Long options cut short, as getopt_long takes them.
         {{"--s", kSize, "--info", "sp"}, 2, "--s is ambiguous: it may be --size or --sample (see --help)", "", ""},
         {{"-s", kSize, "--f", "nv12tile", "-t", "sp", "in.nv12tile", "o.sp"}, 2,

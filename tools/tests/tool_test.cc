@@ -1003,6 +1003,41 @@ TEST_F(ToolTest, OddFramesRepackWithTheirLastChroma) {
     }
 }
 
+// Where --from or --to is left out, the file's extension names the layout
+// (a layout's name or alias, y4m, png, in any case), and the run is the one
+// the options would make; an option given wins over the name.
+TEST_F(ToolTest, LayoutsComeFromTheNames) {
+    const std::string tiles = sample("nv12tile");
+    const Bytes planar = readFile(sample("yuv420p"));
+    writeFile("mislabelled.sp", readFile(tiles));
+    ASSERT_EQ(tool("-q -s " + kSize + " -f yuv420p -t y4m " + sample("yuv420p") + " named.y4m").status, 0);
+    struct Case {
+        std::string named, spelt, out;
+    };
+    const Case cases[] = {
+        {tiles + " out.yuv420p", "-f nv12tile -t yuv420p " + tiles, "out.yuv420p"},
+        {tiles + " out.I420", "-f nv12tile -t yuv420p " + tiles, "out.I420"},
+        {tiles + " out.nv12_64z32", "-f nv12tile -t nv12_64z32 " + tiles, "out.nv12_64z32"},
+        {"-t nv12tile " + sample("yuv420p") + " out.bin", "-f yuv420p -t nv12tile " + sample("yuv420p"), "out.bin"},
+        {"-f nv12tile mislabelled.sp out.yv12", "-f nv12tile -t yvu420p " + tiles, "out.yv12"},
+        {tiles + " out-%d.png", "-f nv12tile -t png " + tiles, "out-1.png"},
+        {sample("yuv420p") + " out.y4m", "-f yuv420p -t y4m " + sample("yuv420p"), "out.y4m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        const bool png = c.out.find(".png") != std::string::npos;
+        Result r = tool("-q -s " + kSize + " " + c.spelt + (png ? " ref.png" : " ref.bin"));
+        ASSERT_EQ(r.status, 0) << r.errors;
+        r = tool("-q -s " + kSize + " " + c.named);
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(readFile(c.out), readFile(png ? "ref-0001.png" : "ref.bin"));
+    }
+    // A y4m input gives its size too.
+    const Result r = tool("-q named.y4m named.yuv420p");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(readFile("named.yuv420p"), planar);
+}
+
 // --help lists every layout and alias the options take, and --info lists
 // only the layouts it describes.
 TEST_F(ToolTest, HelpAndMessagesListTheLayoutsTaken) {
