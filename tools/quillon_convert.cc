@@ -33,6 +33,9 @@ namespace {
 
 constexpr const char* kProgram = "quillon-convert";
 constexpr int kRawJobs = 2;
+// What the default jobs may hold of frames, which keeps every route at
+// 3840x2160 under 200 MiB with the program itself.
+constexpr int64_t kJobsBudget = int64_t{180} << 20;
 
 const char* kHelp = R"(Usage:
   quillon-convert --size WxH --from LAYOUT --to LAYOUT [options] INPUT OUTPUT
@@ -98,11 +101,16 @@ Options:
                       from 0, inclusive) or A to the end; with --sample, the
                       number of frames to write            --frames 10-19
   -q, --quiet         no progress line (it is shown only on a terminal anyway)
-  -j, --jobs N        convert on N threads, 1 to 256 (default: 2 for raw and
-                      y4m OUTPUT, which memory bandwidth bounds; every
-                      processor this process may use for png); at most N + 2
-                      frames are held at once; the files are the same
-                        --jobs 4
+  -j, --jobs N        convert on N threads, 1 to 256; the files are the same
+                      whatever N is. A run holds at most N + 2 frames (1 with
+                      one job), each with its input and output (for png its
+                      PNG bytes), and each job the intermediate frames of
+                      its route (up to three, each about a frame) and for
+                      png an RGB565 picture. Default: 2 for raw and y4m
+                      OUTPUT, which memory bandwidth bounds, and every
+                      processor this process may use for png, but fewer
+                      where what they hold would pass 180 MiB (at 3840x2160,
+                      1 or 2), and 1 at least               --jobs 4
       --compression N zlib level of PNG output, 0 (none) to 9 (smallest);
                       default 1, fast for previews       --compression 9
       --fps RATE      frame rate of y4m output (default 25, or the y4m
@@ -607,13 +615,24 @@ private:
     bool printed_ = false;
 };
 
+// The most bytes a run on `jobs` threads holds for its frames: jobs + 2
+// frames in flight (one when the calling thread does everything), each
+// `frameBytes` of input and output, and `jobBytes` of each job's own.
+int64_t heldBytes(int jobs, int64_t frameBytes, int64_t jobBytes) {
+    return (jobs == 1 ? 1 : jobs + 2) * frameBytes + jobs * jobBytes;
+}
+
 // Reads whole frames; a short last frame is an error.
 // Frames converted at once by default. Raw and y4m outputs are bound by
 // memory bandwidth: 20 frames of 3840x2160 (nv12tile to yuv420p, y4m and yt,
 // sp to nv12tile) took 0.26 to 0.31 s on two threads, 0.31 to 0.37 s on one,
-// and no less on three or four, while each frame in flight holds two 12 MB
-// buffers. PNG output is bound by zlib, which gains from every processor.
-int defaultJobs(int to) { return to == kPng ? processorCount() : kRawJobs; }
+// and no less on three or four. PNG output is bound by zlib, which gains
+// from every processor. Either way no more jobs than the budget holds.
+int defaultJobs(int to, int64_t frameBytes, int64_t jobBytes) {
+    int jobs = to == kPng ? processorCount() : kRawJobs;
+    while (jobs > 1 && heldBytes(jobs, frameBytes, jobBytes) > kJobsBudget) --jobs;
+    return jobs;
+}
 
 void refuseOddSizes(int from, int to, Size picture, const char* what) {
     if (picture.width % 2 == 0 && picture.height % 2 == 0) return;
@@ -698,10 +717,11 @@ int convertFiles(const Options& o) {
     if (!badName.empty()) throw Failure(badName, true);
     const bool png = o.to == kPng;
     if (png) checkPattern(output);
-    const FrameConverter converter(in, o.to, o.alignOut);
+    FrameConverter converter(in, o.to, o.alignOut);
     check(converter.output(), "output");
+    const int64_t inputBytes = converter.inputBytes(), outputBytes = converter.outputBytes();
 
-    if (!reader) reader = std::make_unique<RawReader>(o.files[0], converter.inputBytes());
+    if (!reader) reader = std::make_unique<RawReader>(o.files[0], inputBytes);
     FrameReader& input = *reader;
     int64_t count = o.frameCount;
     if (input.frames() >= 0) {
@@ -712,7 +732,7 @@ int convertFiles(const Options& o) {
         if ((asked && available <= 0) || (count >= 0 && count > available)) {
             throw Failure("input holds " + std::to_string(input.frames()) +
                           (input.frames() == 1 ? " frame of " : " frames of ") +
-                          std::to_string(converter.inputBytes()) + " bytes; --frames asks for frames " +
+                          std::to_string(inputBytes) + " bytes; --frames asks for frames " +
                           std::to_string(o.firstFrame) + " to " +
                           (count >= 0 ? std::to_string(o.firstFrame + count - 1) : "the end"));
         }
@@ -731,9 +751,18 @@ int convertFiles(const Options& o) {
     }
     // Each thread converts with its own buffers; files are written here, in
     // frame order.
-    const int jobs = static_cast<int>(
-        std::min<int64_t>(o.jobs > 0 ? o.jobs : defaultJobs(o.to), count > 0 ? count : count == 0 ? 1 : INT32_MAX));
-    std::vector<FrameConverter> converters(static_cast<size_t>(jobs), converter);
+    // A PNG job also keeps its RGB565 picture, and its frames' output is
+    // the PNG bytes.
+    const int64_t frameBytes = inputBytes + (png ? pngBytesBound(size.width, size.height) : outputBytes);
+    const int64_t jobBytes = converter.stageBytes() + (png ? outputBytes : 0);
+    const int jobs = static_cast<int>(std::min<int64_t>(o.jobs > 0 ? o.jobs : defaultJobs(o.to, frameBytes, jobBytes),
+                                                        count > 0 ? count : count == 0 ? 1 : INT32_MAX));
+    // The last job takes the first converter's buffers, so that none are
+    // held idle.
+    std::vector<FrameConverter> converters;
+    converters.reserve(static_cast<size_t>(jobs));
+    for (int j = 1; j < jobs; ++j) converters.push_back(converter);
+    converters.push_back(std::move(converter));
     std::vector<std::vector<uint8_t>> pictures(png ? static_cast<size_t>(jobs) : 0);
     int64_t done = 0, taken = 0;
     FrameJobs pipeline;
@@ -747,12 +776,12 @@ int convertFiles(const Options& o) {
         FrameConverter& c = converters[static_cast<size_t>(thread)];
         if (!png) {
             // Bytes outside the picture are never written, and stay zero.
-            if (bytes->empty()) bytes->assign(static_cast<size_t>(converter.outputBytes()), 0);
+            if (bytes->empty()) bytes->assign(static_cast<size_t>(outputBytes), 0);
             c.convertFrame(frame, bytes->data());
             return;
         }
         std::vector<uint8_t>& rgb = pictures[static_cast<size_t>(thread)];
-        if (rgb.empty()) rgb.assign(static_cast<size_t>(converter.outputBytes()), 0);
+        if (rgb.empty()) rgb.assign(static_cast<size_t>(outputBytes), 0);
         c.convertFrame(frame, rgb.data());
         const std::string error = encodePng(bytes, rgb.data(), size.width, size.height, o.compression);
         if (!error.empty()) throw Failure("cannot make a PNG picture: " + error);
@@ -768,7 +797,7 @@ int convertFiles(const Options& o) {
         }
         progress.done(++done);
     };
-    runFrames(jobs, static_cast<size_t>(converter.inputBytes()), pipeline);
+    runFrames(jobs, static_cast<size_t>(inputBytes), pipeline);
     if (count >= 0 && done < count) {
         throw Failure("input ended after " + std::to_string(done) + " of the frames asked for");
     }
