@@ -14,6 +14,11 @@ struct Failure : std::runtime_error {
     bool usage;
 };
 
+// How messages name an INPUT or OUTPUT: "-" is the user's word for a
+// standard stream, not a name to show back.
+inline std::string inputName(const std::string& path) { return path == "-" ? "standard input" : path; }
+inline std::string outputName(const std::string& path) { return path == "-" ? "standard output" : path; }
+
 }  // namespace tool
 
 #endif  // QUILLON_TOOLS_FAILURE_H

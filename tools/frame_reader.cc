@@ -14,7 +14,7 @@
 
 namespace tool {
 
-ByteInput::ByteInput(const std::string& path) : path_(path) {
+ByteInput::ByteInput(const std::string& path) : path_(inputName(path)) {
     if (path == "-") {
         fd_ = 0;
     } else {
@@ -53,8 +53,7 @@ size_t ByteInput::readSome(uint8_t* to, size_t n) {
         const ssize_t got = ::read(fd_, to, n);
         if (got >= 0) return static_cast<size_t>(got);
         if (errno == EINTR || errno == EAGAIN) continue;
-        throw Failure("cannot read " + (path_ == "-" ? std::string("standard input") : path_) + ": " +
-                      strerror(errno));
+        throw Failure("cannot read " + path_ + ": " + strerror(errno));
     }
 }
 

@@ -27,6 +27,7 @@ public:
     ByteInput(const ByteInput&) = delete;
     ByteInput& operator=(const ByteInput&) = delete;
 
+    // The input as messages name it.
     const std::string& path() const { return path_; }
     // The size of a regular file, else -1.
     int64_t fileSize() const { return size_; }

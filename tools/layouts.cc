@@ -12,12 +12,24 @@ namespace {
 struct NamedLayout {
     const char* name;
     int code;
+    const char* about = nullptr;  // for --help
 };
 
+// The order of --help and of the messages that list the layouts.
 constexpr NamedLayout kLayouts[] = {
-    {"nv12tile", NV12Tile}, {"sp128m", SP128M}, {"sp", SP},         {"yuv420p", YUV420P},
-    {"yvu420p", YVU420P},   {"yt", YT},         {"rgb565", RGB565}, {"png", kPng},
-    {"y4m", kY4m},      {"nv21", kNv21},       {"nv12_64z32", kNv12_64z32},
+    {"nv12tile", NV12Tile, "semi-planar in 64x32 macro-tiles, Cb first"},
+    {"nv12_64z32", kNv12_64z32, "the tiles of nv12tile, the chroma tiles right after the luma tiles "
+                                "(GStreamer's NV12_64Z32)"},
+    {"sp128m", SP128M, "semi-planar, 128-byte rows, luma plane padded to 32 rows"},
+    {"sp", SP, "semi-planar, Cb first, packed (NV12)"},
+    {"nv21", kNv21, "semi-planar, Cr first, packed (FFmpeg's nv21)"},
+    {"yuv420p", YUV420P, "planar Y, Cb, Cr (I420)"},
+    {"yvu420p", YVU420P, "planar Y, Cr, Cb (YV12)"},
+    {"yt", YT, "semi-planar, Cr first, chroma plane 4096-aligned"},
+    {"rgb565", RGB565, "16-bit RGB, low byte first"},
+    {"png", kPng, "(destination only) a picture to look at"},
+    {"y4m", kY4m, "YUV4MPEG2 4:2:0 stream of yuv420p frames, as FFmpeg, mpv and x264 read and write it; as "
+                  "INPUT its header gives the size, and its tags pass to a y4m OUTPUT unchanged"},
 };
 
 int64_t roundUp(int64_t v, int64_t p) { return (v + p - 1) / p * p; }
@@ -36,6 +48,47 @@ std::string sizeText(Size s) { return std::to_string(s.width) + "x" + std::to_st
 constexpr NamedLayout kAliases[] = {
     {"nv12", SP}, {"i420", YUV420P}, {"iyuv", YUV420P}, {"yv12", YVU420P},
 };
+
+namespace {
+
+// "nv12 = sp, i420 = iyuv = yuv420p, ...": each layout's aliases, in the
+// order of the aliases' table.
+std::string aliasText() {
+    std::string out;
+    for (size_t i = 0; i < sizeof kAliases / sizeof kAliases[0]; ++i) {
+        bool seen = false;
+        for (size_t j = 0; j < i; ++j) seen = seen || kAliases[j].code == kAliases[i].code;
+        if (seen) continue;
+        std::string group;
+        for (const NamedLayout& a : kAliases) {
+            if (a.code == kAliases[i].code) group += std::string(a.name) + " = ";
+        }
+        out += (out.empty() ? "" : ", ") + group + layoutName(kAliases[i].code);
+    }
+    return out;
+}
+
+// `text` after `lead`, in lines of at most `width` columns broken at spaces,
+// each after the first indented to the width of `lead`.
+std::string wrapped(const std::string& lead, const std::string& text, size_t width) {
+    std::string out = lead, line;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && lead.size() + line.size() + 1 + word.size() > width) {
+            out += line + "\n" + std::string(lead.size(), ' ');
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    out += line;
+    return out.substr(0, out.find_last_not_of(' ') + 1) + "\n";
+}
+
+}  // namespace
 
 int layoutByName(const std::string& name) {
     std::string lower = name;
@@ -60,13 +113,34 @@ bool hasPlaneAlignment(int layout) {
     return layout == SP || layout == kNv21 || layout == YUV420P || layout == YVU420P;
 }
 
-std::string layoutNames(bool withPng) {
+std::string layoutNames(bool withPng, bool withY4m) {
     std::string names;
     for (const NamedLayout& l : kLayouts) {
-        if (l.code == kPng && !withPng) continue;
+        if ((l.code == kPng && !withPng) || (l.code == kY4m && !withY4m)) continue;
         names += (names.empty() ? "" : ", ") + std::string(l.name);
     }
-    return names + " (also nv12 = sp, i420 = iyuv = yuv420p, yv12 = yvu420p; any case)";
+    return names + " (also " + aliasText() + "; any case)";
+}
+
+std::string layoutHelp() {
+    size_t longest = 0;
+    for (const NamedLayout& l : kLayouts) longest = std::max(longest, strlen(l.name));
+    std::string out;
+    for (const NamedLayout& l : kLayouts) {
+        std::string lead = (out.empty() ? "Layouts:  " : std::string(10, ' ')) + l.name;
+        lead.resize(10 + longest + 2, ' ');
+        out += wrapped(lead, l.about != nullptr ? l.about : "", 78);
+    }
+    return out + wrapped("Aliases:  ", aliasText() + "; names in any case", 78);
+}
+
+int layoutFromName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot + 1 == path.size()) return 0;
+    // A name such as ".nv12tile" alone is a hidden file, not an extension.
+    if (dot == (slash == std::string::npos ? 0 : slash + 1)) return 0;
+    return layoutByName(path.substr(dot + 1));
 }
 
 Size naturalBuffer(int layout, Size picture) {

@@ -42,8 +42,14 @@ bool hasPlaneAlignment(int layout);
 // Whether the tool's files of the layout have a form for odd sizes, with the
 // chroma of the last column and row rounded up.
 bool takesOddSizes(int layout);
-// Every layout name and alias, for messages; png only where it is accepted.
-std::string layoutNames(bool withPng);
+// Every layout name and alias, for messages; png and y4m only where they
+// are accepted.
+std::string layoutNames(bool withPng, bool withY4m = true);
+// The --help list of the layouts and their aliases.
+std::string layoutHelp();
+// The layout that the extension of a file's name names (`clip.y4m`,
+// `dump.nv12tile`, `out.I420`), or 0.
+int layoutFromName(const std::string& path);
 
 struct Size {
     int64_t width = 0;

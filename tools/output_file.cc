@@ -248,8 +248,8 @@ void refuseClosedStandardStreams(const std::string& input, const std::string& ou
     const int fd = output.empty() ? -1 : descriptorNamed(output);
     if (fd >= 0 && fd < 3 && closedAtStart[fd]) {
         throw Failure(std::string(fd == 1 ? "standard output" : fd == 2 ? "standard error" : "standard input") +
-                      " is closed, so " + (output == "-" ? "-" : output) +
-                      " cannot be written: name an OUTPUT file, or run the tool with it open (> file, | program)");
+                      " is closed" + (output == "-" ? std::string() : ", so " + output + " cannot be written") +
+                      ": name an OUTPUT file, or run the tool with it open (> file, | program)");
     }
 }
 
@@ -285,8 +285,8 @@ void refuseOutputThatIsInput(const std::string& input, const std::string& output
     struct stat in, out;
     if (!statOf(input, true, &in) || !statOf(output, false, &out)) return;
     if (in.st_dev != out.st_dev || in.st_ino != out.st_ino || !holdsData(in)) return;
-    const std::string inName = input == "-" ? "standard input" : input;
-    const std::string outName = output == "-" ? "standard output" : output;
+    const std::string inName = inputName(input);
+    const std::string outName = outputName(output);
     throw Failure("the output " + outName + " is the input " + inName +
                       (inName == outName ? "" : " under another name") +
                       " (the same file); writing it would destroy the input, so name another output",
@@ -382,7 +382,7 @@ void OutputFiles::close() {
     if (current_ == nullptr) return;
     FILE* f = current_;
     current_ = nullptr;
-    const std::string name = currentName_ == "-" ? "standard output" : currentName_;
+    const std::string name = outputName(currentName_);
     if (f == stdout) {
         if (fflush(f) != 0 || ferror(f)) cannotWrite(name, errno ? errno : EIO);
         return;

@@ -75,25 +75,35 @@ std::string extensionOf(const std::string& output) {
     return extension;
 }
 
+const Extension* extensionNamed(const std::string& extension) {
+    for (const Extension& e : kExtensions) {
+        if (extension == e.extension) return &e;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::string extensionProblem(const std::string& output, int layout) {
     if (output == "-") return "";
     const std::string extension = extensionOf(output);
     const char* name = layoutName(layout);
-    for (const Extension& e : kExtensions) {
-        if (extension != e.extension || fits(e, name)) continue;
-        std::string good;
-        for (const Extension& f : kExtensions) {
-            if (fits(f, name)) good += std::string(good.empty() ? "." : ", .") + f.extension;
-        }
-        std::string message = "the output " + output + " is named as " + e.holds + ", but it would hold " +
-                              name + (layout == kPng ? " pictures" : " frames");
-        message += good.empty() ? "" : ": name it " + good;
-        if (layout != kPng) message += good.empty() ? ": name it .bin or the like" : " or .bin";
-        return message;
+    // A layout's name or alias that the table leaves out holds that layout
+    // alone, as the names in the table do.
+    const Extension* e = extensionNamed(extension);
+    const int named = e == nullptr ? layoutByName(extension) : 0;
+    if ((e == nullptr && named == 0) || (e != nullptr && fits(*e, name)) || named == layout) return "";
+    std::string good;
+    for (const Extension& f : kExtensions) {
+        if (fits(f, name)) good += std::string(good.empty() ? "." : ", .") + f.extension;
     }
-    return "";
+    if (layout != kPng && extensionNamed(name) == nullptr) good += std::string(good.empty() ? "." : ", .") + name;
+    const std::string holds = e != nullptr ? e->holds : std::string(layoutName(named)) + " frames";
+    std::string message = "the output " + output + " is named as " + holds + ", but it would hold " + name +
+                          (layout == kPng ? " pictures" : " frames");
+    message += good.empty() ? "" : ": name it " + good;
+    if (layout != kPng) message += good.empty() ? ": name it .bin or the like" : " or .bin";
+    return message;
 }
 
 }  // namespace tool

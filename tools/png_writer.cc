@@ -79,11 +79,18 @@ std::string writePngRows(FILE* out, const PngRows& rows, int64_t width, int64_t 
     return write(out, nullptr, rows, width, height, level);
 }
 
+int64_t pngBytesBound(int64_t width, int64_t height) {
+    // Stored deflate blocks take 5 bytes for each buffer of 8 KiB libpng
+    // hands zlib, and IDAT chunks 12 for each of 8 KiB: under 1/256 of the
+    // rows. A compressed block that would grow is stored instead.
+    const int64_t rows = (3 * width + 1) * height;
+    return rows + rows / 256 + 4096;
+}
+
 std::string encodePng(std::vector<uint8_t>* png, const uint8_t* rgb565, int64_t width, int64_t height,
                       int level) {
     png->clear();
-    // Noise barely compresses: room for the raw rows spares the regrowth.
-    png->reserve(static_cast<size_t>(3 * width * height + height + 4096));
+    png->reserve(static_cast<size_t>(pngBytesBound(width, height)));
     return write(nullptr, png, [&](int64_t y) { return rgb565 + 2 * width * y; }, width, height, level);
 }
 

@@ -31,7 +31,13 @@ using PngRows = std::function<const uint8_t*(int64_t y)>;
 std::string writePngRows(FILE* out, const PngRows& rows, int64_t width, int64_t height,
                          int level = kPngDefaultLevel);
 
-// The same picture into `png`, which is replaced.
+// The most bytes encodePng makes of a width x height picture: its rows as
+// they are, with their filter bytes, and zlib's and PNG's framing, as noise
+// at any level and every picture at level 0 come out.
+int64_t pngBytesBound(int64_t width, int64_t height);
+
+// The same picture into `png`, which is replaced; it reserves
+// pngBytesBound() bytes once, so that a picture never regrows it.
 std::string encodePng(std::vector<uint8_t>* png, const uint8_t* rgb565, int64_t width, int64_t height,
                       int level = kPngDefaultLevel);
 

@@ -33,6 +33,9 @@ namespace {
 
 constexpr const char* kProgram = "quillon-convert";
 constexpr int kRawJobs = 2;
+// What the default jobs may hold of frames, which keeps every route at
+// 3840x2160 under 200 MiB with the program itself.
+constexpr int64_t kJobsBudget = int64_t{180} << 20;
 
 const char* kHelp = R"(Usage:
   quillon-convert --size WxH --from LAYOUT --to LAYOUT [options] INPUT OUTPUT
@@ -45,21 +48,10 @@ Converts raw YCbCr 4:2:0 frames with libquillon, frame by frame. INPUT may be
 as soon as it and every frame before it are converted, so the tool works in a
 live pipe (decoder | quillon-convert ... - - | player). Each option may be
 given once; -- ends the options; values may be attached (-s1280x720,
---size=1280x720).
+--size=1280x720); a long option may be cut to any prefix that no other
+option's name begins with (--siz 1280x720), as getopt_long takes it.
 
-Layouts: nv12tile  semi-planar in 64x32 macro-tiles, Cb first
-         sp128m    semi-planar, rows padded to 128 bytes, luma plane to 32 rows
-         sp        semi-planar, Cb first, packed (NV12)
-         nv21      semi-planar, Cr first, packed (FFmpeg's nv21)
-         yuv420p   planar Y, Cb, Cr (I420)
-         yvu420p   planar Y, Cr, Cb (YV12)
-         yt        semi-planar, Cr first, chroma plane 4096-aligned
-         rgb565    16-bit RGB, low byte first
-         png       (destination only) a picture to look at
-         y4m       YUV4MPEG2 4:2:0 stream of yuv420p frames, as FFmpeg, mpv
-                   and x264 read and write it; as INPUT its header gives the
-                   size, and its tags pass to a y4m OUTPUT unchanged
-Aliases:  nv12 = sp, i420 = iyuv = yuv420p, yv12 = yvu420p; names in any case
+@LAYOUTS@
 
 Conversions served. Each goes through the library's routes; where the
 library has none for a pair, the tool chains them with steps that only lay
@@ -96,6 +88,9 @@ Options:
                         --buffer 1280x736
   -f, --from LAYOUT   layout of INPUT                     --from nv12tile
   -t, --to LAYOUT     layout of OUTPUT, or png            --to png
+                      either may be left out where the file's extension
+                      names it: .y4m, .png, or a layout's name or alias
+                      (dump.nv12tile, out.i420); an option given wins
   -a, --align N       chroma plane alignment of sp, nv21, yuv420p and yvu420p
                       output: the chroma planes start at the luma size rounded
                       up to a multiple of N (a power of two; default 1)
@@ -106,11 +101,16 @@ Options:
                       from 0, inclusive) or A to the end; with --sample, the
                       number of frames to write            --frames 10-19
   -q, --quiet         no progress line (it is shown only on a terminal anyway)
-  -j, --jobs N        convert on N threads, 1 to 256 (default: 2 for raw and
-                      y4m OUTPUT, which memory bandwidth bounds; every
-                      processor this process may use for png); at most N + 2
-                      frames are held at once; the files are the same
-                        --jobs 4
+  -j, --jobs N        convert on N threads, 1 to 256; the files are the same
+                      whatever N is. A run holds at most N + 2 frames (1 with
+                      one job), each with its input and output (for png its
+                      PNG bytes), and each job the intermediate frames of
+                      its route (up to three, each about a frame) and for
+                      png an RGB565 picture. Default: 2 for raw and y4m
+                      OUTPUT, which memory bandwidth bounds, and every
+                      processor this process may use for png, but fewer
+                      where what they hold would pass 180 MiB (at 3840x2160,
+                      1 or 2), and 1 at least               --jobs 4
       --compression N zlib level of PNG output, 0 (none) to 9 (smallest);
                       default 1, fast for previews       --compression 9
       --fps RATE      frame rate of y4m output (default 25, or the y4m
@@ -153,6 +153,7 @@ Examples:
   quillon-convert --size 1280x720 --sample nv12tile frame.nv12tile
   quillon-convert --size 1280x720 --from nv12tile --to png frame.nv12tile frame.png
   quillon-convert -s 1920x1080 -f nv12tile -t yuv420p dump.bin out.yuv
+  quillon-convert -s 1920x1080 dump.nv12tile out.i420
   quillon-convert -s 1280x720 -f yt -t png --frames 0-9 dump.yt out-%04d.png
   quillon-convert -s 1280x720 -f nv12tile -t y4m dump.bin - | ffmpeg -i - out.mp4
   quillon-convert -s 448x160 --info nv12tile tiles.png
@@ -236,6 +237,8 @@ std::string applicabilityTable() {
 
 std::string helpText() {
     std::string help = kHelp;
+    const std::string layouts = "@LAYOUTS@\n";
+    help.replace(help.find(layouts), layouts.size(), layoutHelp());
     const std::string mark = "@APPLICABILITY@\n";
     help.replace(help.find(mark), mark.size(), applicabilityTable());
     // The pairs that take odd sizes, a group of sources a line, wrapped
@@ -300,11 +303,26 @@ constexpr OptionName kOptionNames[] = {
     {0, "--info", true},         {0, "--sample", true},     {'h', "--help", false},   {0, "--version", false},
 };
 
+// The option a long name spells, whole or, as getopt_long reads it, cut to
+// a prefix that no other option begins with; null for none.
 const OptionName* optionNamed(const std::string& longName) {
     for (const OptionName& n : kOptionNames) {
         if (longName == n.longName) return &n;
     }
-    return nullptr;
+    std::vector<const OptionName*> starting;
+    for (const OptionName& n : kOptionNames) {
+        if (longName.size() > 2 && strncmp(n.longName, longName.c_str(), longName.size()) == 0) {
+            starting.push_back(&n);
+        }
+    }
+    if (starting.size() > 1) {
+        std::string names;
+        for (size_t i = 0; i < starting.size(); ++i) {
+            names += std::string(i == 0 ? "" : i + 1 == starting.size() ? " or " : ", ") + starting[i]->longName;
+        }
+        throw Failure(longName + " is ambiguous: it may be " + names + " (see --help)", true);
+    }
+    return starting.empty() ? nullptr : starting[0];
 }
 
 const OptionName* optionNamed(char shortName) {
@@ -344,10 +362,14 @@ int64_t parseAlignment(const std::string& text, const std::string& flag) {
     return a;
 }
 
-int parseLayout(const std::string& text, const std::string& flag, bool pngAllowed) {
+int parseLayout(const std::string& text, const std::string& flag, bool pngAllowed, bool y4mAllowed = true) {
     const int layout = layoutByName(text);
+    if (layout == kY4m && !y4mAllowed) {
+        throw Failure("a y4m frame is a yuv420p frame after a FRAME line: see " + flag + " yuv420p", true);
+    }
     if (layout == 0 || (layout == kPng && !pngAllowed)) {
-        throw Failure("unknown layout '" + text + "' for " + flag + "; layouts: " + layoutNames(pngAllowed),
+        throw Failure("unknown layout '" + text + "' for " + flag + "; layouts: " +
+                          layoutNames(pngAllowed, y4mAllowed),
                       true);
     }
     return layout;
@@ -422,7 +444,7 @@ void takeOption(const OptionName& name, const std::string& value, Options& o) {
         o.haveTags = true;
         o.tagsText = value;
     } else if (option == "--info") {
-        o.info = parseLayout(value, option, false);
+        o.info = parseLayout(value, option, false, false);
     } else if (option == "--sample") {
         o.sample = parseLayout(value, option, true);
     }
@@ -453,11 +475,11 @@ Options parseOptions(int argc, char** argv) {
             const OptionName* name = optionNamed(spelt);
             if (name == nullptr) throw Failure("unknown option " + spelt + " (see --help; -- ends the options)", true);
             if (!name->takesValue && equals != std::string::npos) {
-                throw Failure(spelt + " takes no value", true);
+                throw Failure(std::string(name->longName) + " takes no value", true);
             }
             const std::string value = !name->takesValue            ? ""
                                       : equals != std::string::npos ? arg.substr(equals + 1)
-                                                                    : valueAfter(spelt);
+                                                                    : valueAfter(name->longName);
             takeOption(*name, value, o);
             continue;
         }
@@ -477,6 +499,14 @@ Options parseOptions(int argc, char** argv) {
             takeOption(*name, at + 1 < arg.size() ? arg.substr(at + 1) : valueAfter(spelt), o);
             break;
         }
+    }
+    if (o.mode() == Mode::Convert && o.files.size() == 2) {
+        // A file named for its layout says what --from or --to would; the
+        // standard streams have no name to say it.
+        const int from = o.files[0] == "-" ? 0 : layoutFromName(o.files[0]);
+        const int to = o.files[1] == "-" ? 0 : layoutFromName(o.files[1]);
+        if (o.from == 0 && from != kPng) o.from = from;
+        if (o.to == 0) o.to = to;
     }
     refuseOptionsThatDoNotApply(o);
     // A y4m header says the size itself.
@@ -516,7 +546,7 @@ void run(const FrameShape& src, uint8_t* in, const FrameShape& dst, uint8_t* out
 
 void writeAll(FILE* out, const uint8_t* bytes, int64_t n, const std::string& path) {
     if (fwrite(bytes, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) {
-        throw Failure("cannot write " + path + ": " + strerror(errno));
+        throw Failure("cannot write " + outputName(path) + ": " + strerror(errno));
     }
 }
 
@@ -585,13 +615,24 @@ private:
     bool printed_ = false;
 };
 
+// The most bytes a run on `jobs` threads holds for its frames: jobs + 2
+// frames in flight (one when the calling thread does everything), each
+// `frameBytes` of input and output, and `jobBytes` of each job's own.
+int64_t heldBytes(int jobs, int64_t frameBytes, int64_t jobBytes) {
+    return (jobs == 1 ? 1 : jobs + 2) * frameBytes + jobs * jobBytes;
+}
+
 // Reads whole frames; a short last frame is an error.
 // Frames converted at once by default. Raw and y4m outputs are bound by
 // memory bandwidth: 20 frames of 3840x2160 (nv12tile to yuv420p, y4m and yt,
 // sp to nv12tile) took 0.26 to 0.31 s on two threads, 0.31 to 0.37 s on one,
-// and no less on three or four, while each frame in flight holds two 12 MB
-// buffers. PNG output is bound by zlib, which gains from every processor.
-int defaultJobs(int to) { return to == kPng ? processorCount() : kRawJobs; }
+// and no less on three or four. PNG output is bound by zlib, which gains
+// from every processor. Either way no more jobs than the budget holds.
+int defaultJobs(int to, int64_t frameBytes, int64_t jobBytes) {
+    int jobs = to == kPng ? processorCount() : kRawJobs;
+    while (jobs > 1 && heldBytes(jobs, frameBytes, jobBytes) > kJobsBudget) --jobs;
+    return jobs;
+}
 
 void refuseOddSizes(int from, int to, Size picture, const char* what) {
     if (picture.width % 2 == 0 && picture.height % 2 == 0) return;
@@ -609,14 +650,12 @@ void refuseOddSizes(int from, int to, Size picture, const char* what) {
 void refuseManyPicturesInPlace(const std::string& output, int64_t count) {
     if (output.find('%') != std::string::npos || count == 1 || !writtenInPlace(output)) return;
     const std::string how = "; give --frames 1 (or A-A) for one picture, or name files for them, such as frame-%04d.png";
+    const std::string takes = output == "-" ? "standard output takes one picture"
+                                            : output + " is " + inPlaceKind(output) + ", which takes one picture";
     if (count < 0) {
-        throw Failure(output + " is " + inPlaceKind(output) + ", which takes one picture, and the input is a " +
-                          "stream of frames that nobody can count" + how,
-                      true);
+        throw Failure(takes + ", and the input is a stream of frames that nobody can count" + how, true);
     }
-    throw Failure(output + " is " + inPlaceKind(output) + ", which takes one picture, not " + std::to_string(count) +
-                      how,
-                  true);
+    throw Failure(takes + ", not " + std::to_string(count) + how, true);
 }
 
 std::string summaryNames(const std::vector<std::string>& names) {
@@ -627,17 +666,23 @@ std::string summaryNames(const std::vector<std::string>& names) {
 // Writes and flushes, so that a frame reaches a pipe's reader whole.
 void writeFrame(FILE* out, const uint8_t* bytes, int64_t n, const std::string& path) {
     writeAll(out, bytes, n, path);
-    if (fflush(out) != 0) throw Failure("cannot write " + (path == "-" ? std::string("standard output") : path) +
-                                        ": " + strerror(errno));
+    if (fflush(out) != 0) throw Failure("cannot write " + outputName(path) + ": " + strerror(errno));
 }
 
 int convertFiles(const Options& o) {
-    if (o.from == 0) throw Failure("missing --from LAYOUT (see --help)", true);
-    if (o.to == 0) throw Failure("missing --to LAYOUT (see --help)", true);
     if (o.files.size() != 2) throw Failure("give an INPUT and an OUTPUT file (see --help)", true);
+    auto missing = [](const char* option, const char* which, const std::string& file, const std::string& stream) {
+        throw Failure("missing " + std::string(option) + " LAYOUT (" +
+                          (file == "-" ? stream + " has no name to give it"
+                                       : "the " + std::string(which) + " " + file + " is not named for a layout") +
+                          "; see --help)",
+                      true);
+    };
+    if (o.from == 0) missing("--from", "input", o.files[0], "standard input");
+    if (o.to == 0) missing("--to", "output", o.files[1], "standard output");
     if (!served(o.from, o.to)) {
-        throw Failure(std::string("convert does not serve ") + layoutName(o.from) + " -> " +
-                          layoutName(o.to) + "; it serves " + servedText(),
+        throw Failure(std::string("there is no conversion ") + layoutName(o.from) + " -> " + layoutName(o.to) +
+                          "; the pairs served are " + servedText(),
                       true);
     }
     // Before anything is read: a y4m input's header is read right below.
@@ -672,10 +717,11 @@ int convertFiles(const Options& o) {
     if (!badName.empty()) throw Failure(badName, true);
     const bool png = o.to == kPng;
     if (png) checkPattern(output);
-    const FrameConverter converter(in, o.to, o.alignOut);
+    FrameConverter converter(in, o.to, o.alignOut);
     check(converter.output(), "output");
+    const int64_t inputBytes = converter.inputBytes(), outputBytes = converter.outputBytes();
 
-    if (!reader) reader = std::make_unique<RawReader>(o.files[0], converter.inputBytes());
+    if (!reader) reader = std::make_unique<RawReader>(o.files[0], inputBytes);
     FrameReader& input = *reader;
     int64_t count = o.frameCount;
     if (input.frames() >= 0) {
@@ -686,7 +732,7 @@ int convertFiles(const Options& o) {
         if ((asked && available <= 0) || (count >= 0 && count > available)) {
             throw Failure("input holds " + std::to_string(input.frames()) +
                           (input.frames() == 1 ? " frame of " : " frames of ") +
-                          std::to_string(converter.inputBytes()) + " bytes; --frames asks for frames " +
+                          std::to_string(inputBytes) + " bytes; --frames asks for frames " +
                           std::to_string(o.firstFrame) + " to " +
                           (count >= 0 ? std::to_string(o.firstFrame + count - 1) : "the end"));
         }
@@ -705,9 +751,18 @@ int convertFiles(const Options& o) {
     }
     // Each thread converts with its own buffers; files are written here, in
     // frame order.
-    const int jobs = static_cast<int>(
-        std::min<int64_t>(o.jobs > 0 ? o.jobs : defaultJobs(o.to), count > 0 ? count : count == 0 ? 1 : INT32_MAX));
-    std::vector<FrameConverter> converters(static_cast<size_t>(jobs), converter);
+    // A PNG job also keeps its RGB565 picture, and its frames' output is
+    // the PNG bytes.
+    const int64_t frameBytes = inputBytes + (png ? pngBytesBound(size.width, size.height) : outputBytes);
+    const int64_t jobBytes = converter.stageBytes() + (png ? outputBytes : 0);
+    const int jobs = static_cast<int>(std::min<int64_t>(o.jobs > 0 ? o.jobs : defaultJobs(o.to, frameBytes, jobBytes),
+                                                        count > 0 ? count : count == 0 ? 1 : INT32_MAX));
+    // The last job takes the first converter's buffers, so that none are
+    // held idle.
+    std::vector<FrameConverter> converters;
+    converters.reserve(static_cast<size_t>(jobs));
+    for (int j = 1; j < jobs; ++j) converters.push_back(converter);
+    converters.push_back(std::move(converter));
     std::vector<std::vector<uint8_t>> pictures(png ? static_cast<size_t>(jobs) : 0);
     int64_t done = 0, taken = 0;
     FrameJobs pipeline;
@@ -721,12 +776,12 @@ int convertFiles(const Options& o) {
         FrameConverter& c = converters[static_cast<size_t>(thread)];
         if (!png) {
             // Bytes outside the picture are never written, and stay zero.
-            if (bytes->empty()) bytes->assign(static_cast<size_t>(converter.outputBytes()), 0);
+            if (bytes->empty()) bytes->assign(static_cast<size_t>(outputBytes), 0);
             c.convertFrame(frame, bytes->data());
             return;
         }
         std::vector<uint8_t>& rgb = pictures[static_cast<size_t>(thread)];
-        if (rgb.empty()) rgb.assign(static_cast<size_t>(converter.outputBytes()), 0);
+        if (rgb.empty()) rgb.assign(static_cast<size_t>(outputBytes), 0);
         c.convertFrame(frame, rgb.data());
         const std::string error = encodePng(bytes, rgb.data(), size.width, size.height, o.compression);
         if (!error.empty()) throw Failure("cannot make a PNG picture: " + error);
@@ -742,7 +797,7 @@ int convertFiles(const Options& o) {
         }
         progress.done(++done);
     };
-    runFrames(jobs, static_cast<size_t>(converter.inputBytes()), pipeline);
+    runFrames(jobs, static_cast<size_t>(inputBytes), pipeline);
     if (count >= 0 && done < count) {
         throw Failure("input ended after " + std::to_string(done) + " of the frames asked for");
     }
@@ -812,7 +867,7 @@ int writeSample(const Options& o) {
             const std::string name = pictureName(output, count != 1, f);
             const std::string error =
                 writePng(outputs.open(name), frame, o.size.width, o.size.height, o.compression);
-            if (!error.empty()) throw Failure("cannot write " + name + ": " + error);
+            if (!error.empty()) throw Failure("cannot write " + outputName(name) + ": " + error);
         } else {
             if (y4m) writeAll(out, reinterpret_cast<const uint8_t*>(kY4mFrameLine), kY4mFrameLineBytes, output);
             writeFrame(out, frame, fileLayout.frameBytes, output);
@@ -848,7 +903,7 @@ void writeTilePicture(const Options& o) {
             return row.data();
         },
         picture.width, picture.height, o.compression);
-    if (!error.empty()) throw Failure("cannot write " + output + ": " + error);
+    if (!error.empty()) throw Failure("cannot write " + outputName(output) + ": " + error);
     outputs.commit();
     if (!o.quiet && output != "-") {
         fprintf(stderr, "%s: the tiles of %lldx%lld nv12tile (%lldx%lld pixels, a byte each) -> %s\n", kProgram,
@@ -863,9 +918,6 @@ int main(int argc, char** argv) {
     try {
         const Options o = parseOptions(argc, argv);
         if (o.info != 0) {
-            if (o.info == kY4m) {
-                throw Failure("a y4m frame is a yuv420p frame after a FRAME line: see --info yuv420p", true);
-            }
             if ((o.size.width % 2 != 0 || o.size.height % 2 != 0) && !takesOddSizes(o.info)) {
                 throw Failure(std::string(layoutName(o.info)) + " needs an even width and height", true);
             }

@@ -240,6 +240,12 @@ FrameConverter::FrameConverter(const FrameShape& inFile, int to, int64_t alignOu
     lastIsOutput_ = lastIsOutput;
 }
 
+int64_t FrameConverter::stageBytes() const {
+    int64_t bytes = static_cast<int64_t>(src_.bytes.size());
+    for (const Stage& s : chain_) bytes += static_cast<int64_t>(s.bytes.size());
+    return bytes;
+}
+
 void FrameConverter::runStep(const Stage& from, const uint8_t* in, const Stage& to, uint8_t* out) {
     const Layout& a = from.layout;
     const Layout& b = to.layout;

@@ -45,6 +45,9 @@ public:
     int64_t inputBytes() const { return inLayout_.frameBytes; }
     int64_t outputBytes() const { return outLayout_.frameBytes; }
     const FrameShape& output() const { return outFile_; }
+    // The bytes of the intermediate frames the converter holds, which every
+    // copy holds again.
+    int64_t stageBytes() const;
     // The hops, for instance "sp -> sp128m (rows padded) -> yuv420p (library)".
     std::string route() const;
 

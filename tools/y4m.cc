@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "failure.h"
+
 namespace tool {
 
 namespace {
@@ -123,13 +125,13 @@ std::string y4mHeader(Size picture, Rate rate, const Y4mTags& tags) {
     return header + "\n";
 }
 
-Y4mReader::Y4mReader(const std::string& path) : path_(path), input_(new ByteInput(path)) {
+Y4mReader::Y4mReader(const std::string& path) : path_(inputName(path)), input_(new ByteInput(path)) {
     // The magic first, so that a raw dump is named as one, not as a long line.
     uint8_t magic[10];
     std::string header;
     if (input_->read(magic, sizeof magic) != sizeof magic || memcmp(magic, "YUV4MPEG2 ", sizeof magic) != 0 ||
         !readLine(&header, kHeaderLimit)) {
-        throw std::runtime_error(path + " is no YUV4MPEG2 stream (it does not start with a 'YUV4MPEG2 ' line)");
+        throw std::runtime_error(path_ + " is no YUV4MPEG2 stream (it does not start with a 'YUV4MPEG2 ' line)");
     }
     header = "YUV4MPEG2 " + header;
     const size_t headerBytes = header.size() + 1;
@@ -169,11 +171,11 @@ Y4mReader::Y4mReader(const std::string& path) : path_(path), input_(new ByteInpu
             problem = "'" + field + "' is not understood";
             break;
         }
-        if (!problem.empty()) throw std::runtime_error(path + ": the y4m header field " + problem);
+        if (!problem.empty()) throw std::runtime_error(path_ + ": the y4m header field " + problem);
     }
-    if (!haveWidth || !haveHeight) throw std::runtime_error(path + ": the y4m header gives no W and H");
+    if (!haveWidth || !haveHeight) throw std::runtime_error(path_ + ": the y4m header gives no W and H");
     if (picture_.width < 1 || picture_.height < 1) {
-        throw std::runtime_error(path + ": y4m picture " + std::to_string(picture_.width) + "x" +
+        throw std::runtime_error(path_ + ": y4m picture " + std::to_string(picture_.width) + "x" +
                                  std::to_string(picture_.height) + " is empty");
     }
     frameBytes_ = layoutOf(shapeOf(YUV420P, picture_, 1)).frameBytes;

@@ -72,7 +72,7 @@ private:
     // the end of the input before any byte.
     bool readLine(std::string* line, size_t limit);
 
-    std::string path_;
+    std::string path_;  // as messages name it
     std::unique_ptr<ByteInput> input_;
     Size picture_;
     Rate rate_;

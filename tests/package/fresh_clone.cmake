@@ -30,6 +30,10 @@ run(${CMAKE_COMMAND} --preset tool)
 run(${CMAKE_COMMAND} --build --preset tool -j 4)
 run(${CMAKE_COMMAND} --install build/tool --prefix ${prefix})
 run(${prefix}/bin/quillon-convert --version)
+# The preset builds the library and the tool only.
+if(EXISTS ${prefix}/${LIBDIR}/gstreamer-1.0)
+  message(FATAL_ERROR "the tool preset installed ${LIBDIR}/gstreamer-1.0, the GStreamer plugin")
+endif()
 
 set(here ${WORK})
 set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)

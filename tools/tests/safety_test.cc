@@ -469,6 +469,21 @@ TEST_F(SafetyTest, MessagesSayWhatIsWrong) {
         {convertArgs("in.nv12tile", "out.mp4"), 2, "out.mp4 is named as an MP4 file", "", "out.mp4"},
         {{"-s", kSize, "--sample", "png", "sample.yuv"}, 2, "sample.yuv is named as raw YCbCr", "", "sample.yuv"},
         {{"-s", kSize, "--sample", "sp", "-x.sp"}, 2, "unknown option -x.sp (see --help; -- ends the options)", "", "-x.sp"},
+        // The standard streams by their names, not "-".
+        {{"-f", "y4m", "-t", "sp", "-", "o.sp"}, 1, "quillon-convert: standard input is no YUV4MPEG2 stream", "", "o.sp"},
+        {{"-s", kSize, "-t", "sp", "-", "o.sp"}, 2,
+         "missing --from LAYOUT (standard input has no name to give it; see --help)", "", "o.sp"},
+        {{"-s", kSize, "-f", "nv12tile", "in.nv12tile", "o.yuv"}, 2,
+         "missing --to LAYOUT (the output o.yuv is not named for a layout; see --help)", "", "o.yuv"},
+        {convertArgs("in.nv12tile", "o.nv12_64z32"), 2,
+         "the output o.nv12_64z32 is named as nv12_64z32 frames, but it would hold yuv420p frames", "", "o.nv12_64z32"},
+        // Long options cut short, as getopt_long takes them.
+        {{"--s", kSize, "--info", "sp"}, 2, "--s is ambiguous: it may be --size or --sample (see --help)", "", ""},
+        {{"-s", kSize, "--f", "nv12tile", "-t", "sp", "in.nv12tile", "o.sp"}, 2,
+         "--f is ambiguous: it may be --from, --frames or --fps", "", "o.sp"},
+        {{"--sizes", kSize, "--info", "sp"}, 2, "unknown option --sizes", "", ""},
+        {{"-s", kSize, "--qui=1", "--info", "sp"}, 2, "--quiet takes no value", "", ""},
+        {{"-s", kSize, "--info", "y4"}, 2, "unknown layout 'y4' for --info; layouts:", "y4m", ""},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -600,9 +615,20 @@ TEST_F(SafetyTest, AnIgnoredHangupStaysIgnored) {
     EXPECT_TRUE(readFile("hup.yuv") == expected_);
 }
 
-// Memory follows the frames in flight (jobs + 2 at most), not the run: 20
-// frames of 3840x2160 with the default jobs; and the layout picture follows
-// its width, not its area.
+// The frame size --info gives for a layout at `size`.
+long frameBytes(const std::string& layout, const std::string& size) {
+    const std::string info = run({"-s", size, "--info", layout}).output;
+    const size_t at = info.find("frame size: ");
+    EXPECT_NE(at, std::string::npos) << info;
+    return at == std::string::npos ? 0 : std::stol(info.substr(at + 12));
+}
+
+// Memory follows the frames in flight, not the run: 20 frames of 3840x2160
+// with the default jobs stay under 200 MiB on every kind of route, the
+// longest chain and PNG output (stored, its largest) included, on any
+// number of processors; and with --jobs, within what --help states: jobs +
+// 2 frames of input and output, and each job's intermediate frames (and
+// picture for PNG). The layout picture follows its width, not its area.
 TEST_F(SafetyTest, LargeRunsStayInTheirMemory) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer's shadow and quarantine are no measure of the tool's memory";
@@ -611,21 +637,66 @@ TEST_F(SafetyTest, LargeRunsStayInTheirMemory) {
     GTEST_SKIP() << "AddressSanitizer's shadow and quarantine are no measure of the tool's memory";
 #endif
 #endif
-    ASSERT_EQ(run({"-q", "-s", "3840x2160", "--sample", "nv12tile", "4k.nv12tile"}).status, 0);
-    const std::string frame = readFile("4k.nv12tile");
-    {
-        std::ofstream out(path("4k-20.nv12tile"), std::ios::binary);
+    const std::string k4 = "3840x2160";
+    for (const char* layout : {"nv12tile", "yt"}) {
+        ASSERT_EQ(run({"-q", "-s", k4, "--sample", layout, std::string("4k.") + layout}).status, 0);
+        const std::string frame = readFile(std::string("4k.") + layout);
+        std::ofstream out(path(std::string("4k-20.") + layout), std::ios::binary);
         for (int f = 0; f < 20; ++f) out << frame;
     }
-    Result r = run({"-q", "-s", "3840x2160", "-f", "nv12tile", "-t", "yuv420p", "4k-20.nv12tile", "4k.yuv"});
-    EXPECT_EQ(r.status, 0) << r.errors;
-    EXPECT_LT(r.maxResidentKb, 200 * 1024) << "20 frames of 12 MB each are not all held";
-    EXPECT_EQ(statOf("4k.yuv").st_size, 20 * 3840 * 2160 * 3 / 2);
+    const long mib = 1024 * 1024;
+    const long yt = frameBytes("yt", k4), z32 = frameBytes("nv12_64z32", k4), tiles = frameBytes("nv12tile", k4),
+               planar = frameBytes("yuv420p", k4), rgb = frameBytes("rgb565", k4);
+    // The program itself, its libraries and its threads' stacks.
+    const long program = 12 * mib;
+    struct Case {
+        Strings args;
+        std::string output;
+        int jobs;       // 0: the default
+        long jobBytes;  // each job's intermediate frames, for a bound of --jobs
+    };
+    const Case cases[] = {
+        {{"-f", "nv12tile", "-t", "yuv420p", "4k-20.nv12tile"}, "4k.yuv", 0, 0},
+        // yt -> yuv420p -> sp -> nv12tile -> nv12_64z32, the longest chain.
+        {{"-f", "yt", "-t", "nv12_64z32", "4k-20.yt"}, "4k.nv12_64z32", 0, 0},
+        {{"-f", "yt", "-t", "nv12_64z32", "4k-20.yt"}, "4k.nv12_64z32", 4, 2 * planar + tiles},
+        {{"-f", "nv12tile", "-t", "png", "--compression", "0", "--frames", "8", "4k-20.nv12tile"}, "4k.png", 0, 0},
+        {{"-f", "yt", "-t", "png", "--compression", "0", "--frames", "8", "4k-20.yt"}, "4k.png", 0, 0},
+        // yt -> yuv420p -> sp -> the picture.
+        {{"-f", "yt", "-t", "png", "--compression", "0", "--frames", "8", "4k-20.yt"}, "4k.png", 4, 2 * planar + rgb},
+    };
+    for (const Case& c : cases) {
+        Strings args = c.args;
+        if (c.jobs > 0) args.insert(args.begin(), {"-j", std::to_string(c.jobs)});
+        args.insert(args.begin(), {"-q", "-s", k4});
+        args.push_back(c.output);
+        std::string line;
+        for (const std::string& a : args) line += a + " ";
+        SCOPED_TRACE(line);
+        const Result r = run(args);
+        ASSERT_EQ(r.status, 0) << r.errors;
+        const bool png = c.output == "4k.png";
+        const long in = c.args[1] == "yt" ? yt : tiles;
+        const long out = png ? static_cast<long>(statOf("4k-0000.png").st_size) : c.output == "4k.yuv" ? planar : z32;
+        EXPECT_EQ(statOf(png ? "4k-0007.png" : c.output).st_size, png ? out : 20 * out);
+        if (c.jobs == 0) {
+            EXPECT_LT(r.maxResidentKb * 1024, 200 * mib) << "the default jobs hold too many frames";
+        } else {
+            const long bound = (c.jobs + 2) * (in + out) + c.jobs * c.jobBytes;
+            EXPECT_LT(r.maxResidentKb * 1024, bound + program) << "the frames held pass " << bound / mib << " MiB";
+        }
+        for (const std::string& name : {c.output, std::string("4k-0000.png"), std::string("4k-0007.png")}) {
+            unlink(path(name).c_str());
+        }
+        for (int f = 1; f < 7; ++f) unlink(path("4k-000" + std::to_string(f) + ".png").c_str());
+    }
     // The whole picture would be 2048 x 24592 pixels of 2 bytes, twice over.
-    r = run({"-q", "-s", "2048x16384", "--info", "nv12tile", "tall.png"});
+    const Result r = run({"-q", "-s", "2048x16384", "--info", "nv12tile", "tall.png"});
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_LT(r.maxResidentKb, 40 * 1024);
-    for (const char* name : {"4k.nv12tile", "4k-20.nv12tile", "4k.yuv", "tall.png"}) unlink(path(name).c_str());
+    for (const char* name : {"4k.nv12tile", "4k.yt", "4k-20.nv12tile", "4k-20.yt", "tall.png"}) {
+        unlink(path(name).c_str());
+    }
 }
 
 // A standard output that was closed is named as closed, not taken for the
@@ -688,7 +759,7 @@ TEST_F(SafetyTest, OnePictureToAPlaceThatTakesOne) {
          "pictures-0000"},
         {Spawn{convertArgs("in.nv12tile", "/dev/null", "png")}, "/dev/null is a device, which takes one picture, not 2",
          "/dev/null-0000"},
-        {Spawn{convertArgs("in.nv12tile", "-", "png")}, "- is standard output, which takes one picture", ""},
+        {Spawn{convertArgs("in.nv12tile", "-", "png")}, "quillon-convert: standard output takes one picture, not 2", ""},
         {fromStdin, "a stream of frames that nobody can count; give --frames 1", "/dev/null-0000"},
     };
     for (const Case& c : cases) {

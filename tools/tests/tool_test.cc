@@ -392,8 +392,9 @@ TEST_F(ToolTest, BadRequestsLeaveNoOutput) {
         {"-s " + kSize + " -f nv12tile -t png one-and-a-half.nv12tile bad%d.png", "bad1.png", half},
         {"-s " + kSize + " -f nv12tile -t yuv420p - bad.yuv < one-and-a-half.nv12tile", "bad.yuv", half},
         {"-s " + kSize + " -f rgb565 -t sp " + tiles + " bad.sp", "bad.sp",
-         "convert does not serve rgb565 -> sp; it serves nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, yt, "
-         "y4m -> nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, yt, rgb565, png, y4m; rgb565 -> rgb565, png"},
+         "there is no conversion rgb565 -> sp; the pairs served are nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, "
+         "yvu420p, yt, y4m -> nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, yt, rgb565, png, y4m; "
+         "rgb565 -> rgb565, png"},
         {"-s " + kSize + " -f nv12tile -t yuv420p --frames 1-1 " + tiles + " bad.yuv", "bad.yuv",
          "input holds 1 frame of"},
         {"-s " + kSize + " -f nv12tile -t yuv420p " + tiles + " missing/bad.yuv", "missing/bad.yuv",
@@ -749,13 +750,15 @@ TEST_F(ToolTest, OptionsThatDoNotApplyAreRefused) {
 }
 
 // Values attached to their options, as getopt reads them, mean what they
-// mean apart, and short flags may be bundled.
+// mean apart, short flags may be bundled, and long ones cut to a prefix
+// that names one option.
 TEST_F(ToolTest, AttachedValuesAreTaken) {
     const std::string tiles = sample("nv12tile");
     ASSERT_EQ(tool("-q -s " + kSize + " -f nv12tile -t yuv420p --jobs 2 " + tiles + " apart.yuv").status, 0);
     for (const std::string& spelt : {"-q -s" + kSize + " -fnv12tile -tyuv420p -j2",
                                      "--quiet --size=" + kSize + " --from=nv12tile --to=yuv420p --jobs=2",
-                                     "-qs" + kSize + " -f nv12tile -t yuv420p -j 2"}) {
+                                     "-qs" + kSize + " -f nv12tile -t yuv420p -j 2",
+                                     "--qu --siz " + kSize + " --fro=nv12tile --t yuv420p --j=2"}) {
         SCOPED_TRACE(spelt);
         const Result r = tool(spelt + " " + tiles + " attached.yuv");
         ASSERT_EQ(r.status, 0) << r.errors;
@@ -998,6 +1001,87 @@ TEST_F(ToolTest, OddFramesRepackWithTheirLastChroma) {
         ASSERT_EQ(tool("-q -s " + size + " -f yuv420p -t png --frames 1 odd.yuv odd-yuv.png").status, 0);
         EXPECT_EQ(decodePng("odd-any.png").rgb, decodePng("odd-yuv.png").rgb);
     }
+}
+
+// Where --from or --to is left out, the file's extension names the layout
+// (a layout's name or alias, y4m, png, in any case), and the run is the one
+// the options would make; an option given wins over the name.
+TEST_F(ToolTest, LayoutsComeFromTheNames) {
+    const std::string tiles = sample("nv12tile");
+    const Bytes planar = readFile(sample("yuv420p"));
+    writeFile("mislabelled.sp", readFile(tiles));
+    ASSERT_EQ(tool("-q -s " + kSize + " -f yuv420p -t y4m " + sample("yuv420p") + " named.y4m").status, 0);
+    struct Case {
+        std::string named, spelt, out;
+    };
+    const Case cases[] = {
+        {tiles + " out.yuv420p", "-f nv12tile -t yuv420p " + tiles, "out.yuv420p"},
+        {tiles + " out.I420", "-f nv12tile -t yuv420p " + tiles, "out.I420"},
+        {tiles + " out.nv12_64z32", "-f nv12tile -t nv12_64z32 " + tiles, "out.nv12_64z32"},
+        {"-t nv12tile " + sample("yuv420p") + " out.bin", "-f yuv420p -t nv12tile " + sample("yuv420p"), "out.bin"},
+        {"-f nv12tile mislabelled.sp out.yv12", "-f nv12tile -t yvu420p " + tiles, "out.yv12"},
+        {tiles + " out-%d.png", "-f nv12tile -t png " + tiles, "out-1.png"},
+        {sample("yuv420p") + " out.y4m", "-f yuv420p -t y4m " + sample("yuv420p"), "out.y4m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        const bool png = c.out.find(".png") != std::string::npos;
+        Result r = tool("-q -s " + kSize + " " + c.spelt + (png ? " ref.png" : " ref.bin"));
+        ASSERT_EQ(r.status, 0) << r.errors;
+        r = tool("-q -s " + kSize + " " + c.named);
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(readFile(c.out), readFile(png ? "ref-0001.png" : "ref.bin"));
+    }
+    // A y4m input gives its size too.
+    const Result r = tool("-q named.y4m named.yuv420p");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(readFile("named.yuv420p"), planar);
+}
+
+// --help lists every layout and alias the options take, and --info lists
+// only the layouts it describes.
+TEST_F(ToolTest, HelpAndMessagesListTheLayoutsTaken) {
+    const std::string help = text(Bytes([] {
+        EXPECT_EQ(tool("--help > help.txt").status, 0);
+        return readFile("help.txt");
+    }()));
+    const size_t listed = help.find("\nLayouts:"), aliased = help.find("\nAliases:");
+    ASSERT_NE(listed, std::string::npos);
+    ASSERT_NE(aliased, std::string::npos);
+    const std::string layouts = help.substr(listed, aliased - listed);
+    const std::string aliases = help.substr(aliased, help.find('\n', aliased + 1) - aliased);
+    // "unknown layout 'x' for --to; layouts: a, b (also c = a, d = e = b; any case)"
+    auto taken = [](const std::string& option) {
+        const std::string message = tool("-s " + kSize + " " + option + " bogus in.bin out.bin").errors;
+        const size_t from = message.find("layouts: "), also = message.find(" (also ");
+        EXPECT_TRUE(from != std::string::npos && also != std::string::npos) << message;
+        std::vector<std::string> names, groups;
+        std::string list = message.substr(from + 9, also - from - 9) + ", ";
+        for (size_t at = 0, end; (end = list.find(", ", at)) != std::string::npos; at = end + 2) {
+            names.push_back(list.substr(at, end - at));
+        }
+        list = message.substr(also + 7, message.find("; any case") - also - 7) + ", ";
+        for (size_t at = 0, end; (end = list.find(", ", at)) != std::string::npos; at = end + 2) {
+            groups.push_back(list.substr(at, end - at));
+        }
+        return std::make_pair(names, groups);
+    };
+    const auto to = taken("--to");
+    EXPECT_GE(to.first.size(), 11u);
+    for (const std::string& name : to.first) {
+        EXPECT_NE(layouts.find("  " + name + "  "), std::string::npos) << name << " is not in --help:\n" << layouts;
+    }
+    for (const std::string& group : to.second) {
+        EXPECT_NE(aliases.find(group), std::string::npos) << group << " is not in --help: " << aliases;
+    }
+    const auto info = taken("--info");
+    for (const std::string& name : info.first) {
+        SCOPED_TRACE("--info " + name);
+        const Result r = tool("-s " + kSize + " --info " + name + " > info.txt");
+        EXPECT_EQ(r.status, 0) << r.errors;
+    }
+    EXPECT_EQ(std::count(info.first.begin(), info.first.end(), "y4m"), 0);
+    EXPECT_EQ(std::count(info.first.begin(), info.first.end(), "png"), 0);
 }
 
 }  // namespace
