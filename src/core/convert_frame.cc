@@ -7,6 +7,11 @@ namespace quillon {
 
 namespace {
 
+RgbLayout rgbLayoutOf(FrameFormat f) {
+    return static_cast<RgbLayout>(static_cast<int32_t>(f) -
+                                  static_cast<int32_t>(FrameFormat::kRGBx));
+}
+
 bool isLinearYCbCr(FrameFormat f) {
     return f == FrameFormat::kNV12 || f == FrameFormat::kNV21 || f == FrameFormat::kI420 ||
            f == FrameFormat::kYV12;
@@ -17,7 +22,7 @@ bool isSemiPlanar(FrameFormat f) { return f == FrameFormat::kNV12 || f == FrameF
 
 bool served(FrameFormat from, FrameFormat to) {
     return (isTiledFormat(from) || isLinearYCbCr(from)) &&
-           (isLinearYCbCr(to) || to == FrameFormat::kRGB565);
+           (isLinearYCbCr(to) || to == FrameFormat::kRGB565 || isRgbFormat(to));
 }
 
 // A frame's planes by what they hold rather than by their place in the
@@ -102,8 +107,13 @@ bool planesOf(const FrameOf<Byte>& f, Planes<Byte>* out) {
         case FrameFormat::kRGB565:
             return linearPlaneAt(f.plane[0], 2 * x, y, 2 * w, h, &out->pixels);
         default:
-            return false;
+            break;
     }
+    if (isRgbFormat(f.format)) {
+        const int64_t bytes = bytesPerPixelOf(rgbLayoutOf(f.format));
+        return linearPlaneAt(f.plane[0], bytes * x, y, bytes * w, h, &out->pixels);
+    }
+    return false;
 }
 
 // Rows first to first + rows - 1 of a linear plane.
@@ -113,6 +123,13 @@ LinearPlane<Byte> band(const LinearPlane<Byte>& p, int64_t first, int64_t rows) 
 }
 
 }  // namespace
+
+int32_t bandRowsOf(FrameFormat source, bool interlacedToRgb) {
+    const int32_t rows = bandRowsOf(source);
+    // An interlaced frame's chroma rows take turns between the fields, so a
+    // band starts on a group of four rows.
+    return interlacedToRgb && rows < 4 ? 4 : rows;
+}
 
 int32_t bandRowsOf(FrameFormat source) {
     TileShape luma{}, chroma{};
@@ -145,7 +162,10 @@ int convertFrameBandWith(const Kernels& k, const SourceFrame& src, const DestFra
     // Bands start and end on the stored source's steps, counted from its
     // first row, or with the picture: a cropped picture's first band may be
     // shorter than a step.
-    const int64_t step = bandRowsOf(src.format);
+    const bool toRgb = isRgbFormat(dst.format);
+    if (toRgb && (static_cast<uint32_t>(src.matrix) > 2 || static_cast<uint32_t>(src.range) > 1))
+        return kRefused;
+    const int64_t step = bandRowsOf(src.format, toRgb && src.interlaced);
     const int64_t start = int64_t{src.y} + firstRow, stop = int64_t{src.y} + end;
     if (firstRow < 0 || rows < 0 || end > h) return kRefused;
     if ((start % step != 0 && firstRow != 0) || (stop % step != 0 && end != h)) return kRefused;
@@ -164,10 +184,33 @@ int convertFrameBandWith(const Kernels& k, const SourceFrame& src, const DestFra
     const int64_t chromaBytes = 2 * chromaSamplesOf(w) * chromaRowsOf(h);
     // The whole frame's bytes, whatever the band, so that every band takes
     // the same kind of stores.
-    const int64_t frameBytes = dst.format == FrameFormat::kRGB565 ? 2 * w * h : w * h + chromaBytes;
+    const int64_t frameBytes = dst.format == FrameFormat::kRGB565 ? 2 * w * h
+                               : toRgb ? bytesPerPixelOf(rgbLayoutOf(dst.format)) * w * h
+                                       : w * h + chromaBytes;
     const auto lumaBand = [&](const auto& p) { return band(p, first, rows); };
     const auto chromaBand = [&](const auto& p) { return band(p, chromaFirst, chromaRows); };
 
+    if (toRgb) {
+        YcbcrRows from{YcbcrRows::kPairs};
+        if (isTiledFormat(src.format)) {
+            from.kind = YcbcrRows::kTiled;
+            from.tiledLuma = in.tiledLuma;
+            from.tiledPairs = in.tiledPairs;
+            from.originX = src.x;
+            from.originY = src.y;
+        } else {
+            from.kind = isPlanar(src.format) ? YcbcrRows::kPlanar : YcbcrRows::kPairs;
+            from.luma = lumaBand(in.luma);
+            from.pairs = chromaBand(in.pairs);
+            from.cb = chromaBand(in.cb);
+            from.cr = chromaBand(in.cr);
+        }
+        const RgbCoefficients c =
+            rgbCoefficientsFor(src.matrix, src.range, src.format == FrameFormat::kNV21);
+        ycbcrToRgb(k, rgbLayoutOf(dst.format), c, src.interlaced, from, w, first, rows, out.pixels,
+                   frameBytes);
+        return kDone;
+    }
     if (isTiledFormat(src.format)) {
         const bool zOrder = in.tiledLuma.tile.order == TileOrder::kZ64x32;
         const bool cropped = src.x != 0 || src.y != 0;

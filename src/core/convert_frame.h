@@ -9,6 +9,9 @@
 //   kNV12_16L16) to kNV12, kNV21, kI420, kYV12 and kRGB565;
 // - kNV12, kNV21, kI420 and kYV12 to each of kNV12, kNV21, kI420, kYV12 and
 //   kRGB565.
+// - every YCbCr layout above to the RGB formats kRGBx to kBGR16, in the
+//   source's matrix and range (rgb/rgb_rows.h gives the rule), its fields
+//   apart when it is interlaced.
 // YCbCr to YCbCr moves samples unchanged. RGB565 follows the tiled frames'
 // rule (see quillon.h): Cb is each chroma pair's Cb, red goes into bits
 // 15..11, BT.601 limited range in 8-bit fixed point through the caller's
@@ -46,7 +49,9 @@ namespace quillon {
 //   plane's rows and bytes;
 // - a stride of 2^31 or more, or a plane whose bytes from its first to its
 //   last (or whose stored tiles) reach 2^31;
-// - an RGB565 destination without a clamp table.
+// - an RGB565 destination without a clamp table;
+// - an RGB destination from a source whose matrix or range is none of the
+//   enumerations'.
 //
 // clipTable is read only for an RGB565 destination: entry 0 of a table
 // readable from -277 to 534 (quillonFillClipTable in quillon.h fills the
@@ -57,6 +62,9 @@ int convertFrame(const SourceFrame& src, const DestFrame& dst, const uint8_t* cl
 // on: 64 (a pair of tile rows) for kNV12Tiled, the luma tiles' height for
 // the rows of tiles, 2 (a chroma row) for the linear layouts.
 int32_t bandRowsOf(FrameFormat source);
+// The same for a conversion to an RGB format, where an interlaced source's
+// bands start on groups of four rows.
+int32_t bandRowsOf(FrameFormat source, bool interlacedToRgb);
 
 // Converts only luma rows firstRow to firstRow + rows - 1 of the picture, and
 // the chroma rows that serve them, into the same rows of dst, exactly the

@@ -306,6 +306,104 @@ void swappedToRgb565(const Kernels& k, const SourceRows& luma, const SourceRows&
     }
 }
 
+namespace {
+
+// Rows of one piece of an RGB conversion: luma rows and their pairs, as the
+// block kernels take them.
+struct RgbPiece {
+    const uint8_t* luma;
+    ptrdiff_t lumaStride;
+    const uint8_t* pairs;  // the piece's first chroma row
+    ptrdiff_t pairsStride;
+    int64_t chromaRows;  // chroma rows the piece holds
+    uint8_t* out;
+    ptrdiff_t outStride;
+    int64_t width, rows;  // rows from an even picture row (a multiple of 4 when interlaced)
+};
+
+void convertRgbPiece(RgbBlockFn block, const RgbCoefficients& c, bool interlaced,
+                     const RgbPiece& p) {
+    if (!interlaced) {
+        block(p.luma, p.lumaStride, p.pairs, p.pairsStride, p.out, p.outStride,
+              static_cast<size_t>(p.width), static_cast<size_t>(p.rows), c);
+        return;
+    }
+    // Each group of four rows: rows 0 and 2 take its first chroma row, rows
+    // 1 and 3 its second; a picture that ends inside a group reuses its last
+    // chroma row.
+    for (int64_t g = 0; g < p.rows; g += 4) {
+        for (int64_t f = 0; f < 2 && g + f < p.rows; ++f) {
+            const int64_t y = g + f, n = y + 2 < p.rows ? 2 : 1;
+            const int64_t chroma = minInt64(g / 2 + f, p.chromaRows - 1);
+            block(p.luma + y * p.lumaStride, 2 * p.lumaStride, p.pairs + chroma * p.pairsStride, 0,
+                  p.out + y * p.outStride, 2 * p.outStride, static_cast<size_t>(p.width),
+                  static_cast<size_t>(n), c);
+        }
+    }
+}
+
+}  // namespace
+
+void ycbcrToRgb(const Kernels& k, RgbLayout layout, const RgbCoefficients& c, bool interlaced,
+                const YcbcrRows& src, int64_t width, int64_t firstRow, int64_t rows,
+                const DestRows& out, int64_t frameBytes) {
+    if (width <= 0 || rows <= 0) return;
+    const StreamScope streams(k, isStreamed(k, frameBytes));
+    const RgbBlockFn block = streams.kernels().ycbcrToRgbBlock[static_cast<int>(layout)];
+    const int64_t pixelBytes = bytesPerPixelOf(layout);
+    uint8_t* const outRows = out.data + firstRow * out.stride;
+    if (src.kind == YcbcrRows::kPairs) {
+        convertRgbPiece(block, c, interlaced,
+                        RgbPiece{src.luma.data, src.luma.stride, src.pairs.data, src.pairs.stride,
+                                 src.pairs.rows, outRows, out.stride, width, rows});
+        return;
+    }
+    if (src.kind == YcbcrRows::kPlanar) {
+        // Pieces of four rows, two chroma rows merged into pairs in a buffer
+        // of the call's own, read straight back: ordinary stores.
+        constexpr int64_t kPiecePixels = 2048;
+        uint8_t pairs[2 * kPiecePixels];
+        for (int64_t row = 0; row < rows; row += 4) {
+            const int64_t n = minInt64(4, rows - row);
+            const int64_t chromaRows = minInt64(2, src.cb.rows - row / 2);
+            for (int64_t x = 0; x < width; x += kPiecePixels) {
+                const int64_t w = minInt64(kPiecePixels, width - x), samples = (w + 1) / 2;
+                for (int64_t r = 0; r < chromaRows; ++r) {
+                    k.mergePairsRow(src.cb.data + (row / 2 + r) * src.cb.stride + x / 2,
+                                    src.cr.data + (row / 2 + r) * src.cr.stride + x / 2,
+                                    pairs + r * kPiecePixels, static_cast<int>(samples));
+                }
+                convertRgbPiece(
+                    block, c, interlaced,
+                    RgbPiece{src.luma.data + row * src.luma.stride + x, src.luma.stride, pairs,
+                             kPiecePixels, chromaRows, outRows + row * out.stride + pixelBytes * x,
+                             out.stride, w, n});
+            }
+        }
+        return;
+    }
+    // Tiled: pieces of 64 pixels by 32 rows de-tiled into buffers of the
+    // call's own, in one pass over the source.
+    constexpr int64_t kPieceWidth = kGroupBytes, kStripRows = 32;
+    alignas(64) uint8_t lumaPiece[kStripRows * kPieceWidth];
+    alignas(64) uint8_t pairsPiece[kStripRows / 2 * kPieceWidth];
+    const DetileTarget lumaTo{lumaPiece, nullptr, kPieceWidth, false};
+    const DetileTarget pairsTo{pairsPiece, nullptr, kPieceWidth, false};
+    const int64_t endRow = firstRow + rows;
+    for (int64_t y = firstRow; y < endRow; y += kStripRows) {
+        const int64_t n = minInt64(kStripRows, endRow - y), chromaRows = (n + 1) / 2;
+        for (int64_t x = 0; x < width; x += kPieceWidth) {
+            const int64_t w = minInt64(kPieceWidth, width - x);
+            detileRect(k, src.tiledLuma, src.originX + x, w, src.originY + y, n, lumaTo);
+            detileRect(k, src.tiledPairs, src.originX + x, (w + 1) / 2 * 2, (src.originY + y) / 2,
+                       chromaRows, pairsTo);
+            convertRgbPiece(block, c, interlaced,
+                            RgbPiece{lumaPiece, kPieceWidth, pairsPiece, kPieceWidth, chromaRows,
+                                     out.data + y * out.stride + pixelBytes * x, out.stride, w, n});
+        }
+    }
+}
+
 void semiPlanarToRgb565(const Kernels& k, Rgb565Rule rule, const SourceRows& luma,
                         const SourceRows& pairs, bool oddFirst, const DestRows& out,
                         const uint8_t* clipTable, int64_t frameBytes) {

@@ -97,6 +97,27 @@ void tileGroupsToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPla
                         ptrdiff_t pitch, const uint8_t* clipTable, int64_t frameBytes,
                         int64_t originX = 0, int64_t originY = 0);
 
+// Where an RGB conversion reads its YCbCr: semi-planar rows (pairs in the
+// order the coefficients weigh them), planar rows, or tiled planes with the
+// picture from byte originX of row originY (both even).
+struct YcbcrRows {
+    enum Kind { kPairs, kPlanar, kTiled } kind;
+    SourceRows luma{}, pairs{}, cb{}, cr{};
+    TiledPlane tiledLuma{}, tiledPairs{};
+    int64_t originX = 0, originY = 0;
+};
+
+// RGB of picture rows firstRow .. firstRow + rows - 1 (firstRow even, a
+// multiple of 4 when interlaced), `width` pixels each, in `layout` by the
+// coefficients' rule; picture row y goes to out.data + y * out.stride. A
+// linear source's rows are given from the band's first row; a tiled one's
+// planes whole. Streams the output when the whole frame writes more than
+// the copy threshold. Each 2 x 2 block of pixels takes its one chroma pair
+// (interlaced: each field's pairs, per YcbcrRows above).
+void ycbcrToRgb(const Kernels& k, RgbLayout layout, const RgbCoefficients& c, bool interlaced,
+                const YcbcrRows& src, int64_t width, int64_t firstRow, int64_t rows,
+                const DestRows& out, int64_t frameBytes);
+
 // The RGB565 rule a linear frame is converted with.
 enum class Rgb565Rule {
     kCbCr,  // tiled frames' rule: Cb first, red in bits 15..11

@@ -39,7 +39,31 @@ enum class FrameFormat : int32_t {
     kNV12_32L32 = 9,
     kNV12_8L128 = 10,
     kNV12_16L16 = 11,
+    // RGB in the source's colours (its matrix and range), one plane of
+    // pixels in GStreamer's byte orders: 4 bytes a pixel for kRGBx to kABGR
+    // (x and A are 255), 3 for kRGB and kBGR, and 16-bit words, low byte
+    // first, for kRGB16 (red in bits 15..11) and kBGR16 (blue there).
+    kRGBx = 12,
+    kBGRx = 13,
+    kxRGB = 14,
+    kxBGR = 15,
+    kRGBA = 16,
+    kBGRA = 17,
+    kARGB = 18,
+    kABGR = 19,
+    kRGB = 20,
+    kBGR = 21,
+    kRGB16 = 22,
+    kBGR16 = 23,
 };
+
+constexpr bool isRgbFormat(FrameFormat f) {
+    return f >= FrameFormat::kRGBx && f <= FrameFormat::kBGR16;
+}
+
+// The colours a YCbCr frame's samples stand for, which RGB outputs take.
+enum class YcbcrMatrix : int32_t { kBT601 = 0, kBT709 = 1, kBT2020 = 2 };
+enum class YcbcrRange : int32_t { kLimited = 0, kFull = 1 };
 
 // The tiles of a tiled format's luma and chroma planes; false for a format
 // that is not tiled. For the 16 x 16 layout both planes take 16 x 16-byte
@@ -126,6 +150,13 @@ struct FrameOf {
     PlaneOf<Byte> plane[3];
     int32_t x = 0;
     int32_t y = 0;
+    // Read from a YCbCr source converted to an RGB format.
+    YcbcrMatrix matrix = YcbcrMatrix::kBT601;
+    YcbcrRange range = YcbcrRange::kLimited;
+    // Interlaced 4:2:0 (read from a source converted to an RGB format):
+    // chroma rows alternate between the two fields, so luma row y takes
+    // chroma row 2 (y / 4) + y % 2, that of its own field.
+    bool interlaced = false;
 };
 
 using SourcePlane = PlaneOf<const uint8_t>;

@@ -15,6 +15,7 @@
 #include "cpu/stream_fence.h"
 #include "repack/repack_kernel_table.h"
 #include "rgb/rgb565_kernel_table.h"
+#include "rgb/rgb_kernel_table.h"
 #include "tile/tile_kernel_table.h"
 
 namespace quillon {
@@ -82,7 +83,7 @@ constexpr StreamingThresholds kStreamingUntilKnown = streamingThresholdsFor(kDes
 constexpr int64_t kStreamingBytes = kStreamingUntilKnown.copyBytes;
 constexpr size_t kRgb565StreamingBytes = kStreamingUntilKnown.rgb565Bytes;
 
-struct Kernels : RepackKernels, TileKernels, Rgb565Kernels {
+struct Kernels : RepackKernels, TileKernels, Rgb565Kernels, RgbKernels {
     // Whatever streaming kernels the parts hold, this orders their stores;
     // the parts set it beside every streaming kernel they install.
     FinishStreamsFn finishStreams;
@@ -108,6 +109,7 @@ constexpr Kernels kernelsFor(unsigned levels) {
     initRepackKernels(k, k.finishStreams, levels);
     initTileKernels(k, k.finishStreams, levels);
     initRgb565Kernels(k, k.finishStreams, levels);
+    initRgbKernels(k, k.finishStreams, levels);
     k.streamingBytes = kStreamingBytes;
     k.rgb565StreamingBytes = kRgb565StreamingBytes;
     k.loadTimeLevels = 0;
@@ -178,6 +180,7 @@ inline Kernels streaming(const Kernels& k) {
     s.cbCrToRgb565BlockClamp = k.cbCrToRgb565BlockClampStream;
     s.crCbToBgr565BlockClamp = k.crCbToBgr565BlockClampStream;
     s.cbCrToRgb565BlockRunClamp = k.cbCrToRgb565BlockRunClampStream;
+    for (int l = 0; l < kRgbLayouts; ++l) s.ycbcrToRgbBlock[l] = k.ycbcrToRgbBlockStream[l];
     return s;
 }
 

@@ -17,6 +17,7 @@
 #include "kernels/kernels.h"
 #include "quillon.h"
 #include "rgb/clamp_table.h"
+#include "rgb/rgb_rows.h"
 #include "support/guarded_buffer.h"
 #include "support/tiler.h"
 
@@ -291,8 +292,9 @@ const char* nameOf(FrameFormat f) {
             return "NV12_8L128";
         case FrameFormat::kNV12_16L16:
             return "NV12_16L16";
+        default:
+            return "RGB";
     }
-    return "?";
 }
 
 constexpr FrameFormat kSources[] = {FrameFormat::kNV12Tiled,  FrameFormat::kNV12_16L32S,
@@ -579,6 +581,116 @@ TEST(ConvertFrameRefusal, EmptyPicturesAreDone) {
     s.height = d.height = 64;
     EXPECT_EQ(quillon::convertFrame(s, d, nullptr), quillon::kDone);
     EXPECT_EQ(quillon::convertFrameBand(s, d, nullptr, 0, 0), quillon::kDone);
+}
+
+// The RGB layouts, by the rule for one pixel, from every source at every
+// level: matrices and ranges taken in turn, interlaced sources, crops,
+// padded rows and bands.
+struct RgbCase {
+    const char* name;
+    int w, h;
+    Spacing source;
+    int pad;  // bytes after each RGB row
+    bool interlaced;
+};
+
+void putLayout(quillon::RgbLayout l, uint8_t* p, quillon::Rgb px) {
+    using quillon::RgbLayout;
+    switch (l) {
+#define QUILLON_PUT(n)                        \
+    case RgbLayout::n:                        \
+        quillon::putRgb<RgbLayout::n>(p, px); \
+        break
+        QUILLON_PUT(kRGBx);
+        QUILLON_PUT(kBGRx);
+        QUILLON_PUT(kxRGB);
+        QUILLON_PUT(kxBGR);
+        QUILLON_PUT(kRGBA);
+        QUILLON_PUT(kBGRA);
+        QUILLON_PUT(kARGB);
+        QUILLON_PUT(kABGR);
+        QUILLON_PUT(kRGB);
+        QUILLON_PUT(kBGR);
+        QUILLON_PUT(kRGB16);
+        QUILLON_PUT(kBGR16);
+#undef QUILLON_PUT
+    }
+}
+
+TEST_P(ConvertFrame, RgbLayoutsInTheSourcesColours) {
+    const RgbCase cases[] = {
+        {"Odd37x23", 37, 23, {}, 0, false},
+        {"InterlacedOdd66x38", 66, 38, {}, 4, true},
+        {"CroppedPadded", 130, 70, {3, 5, 1, 0, 0, 6, 34}, 12, false},
+        {"InterlacedCropped", 64, 64, {0, 0, 0, 0, 0, 2, 4}, 0, true},
+    };
+    int turn = 0;
+    for (const RgbCase& c : cases) {
+        const int ox = c.source.originX, oy = c.source.originY;
+        const Picture stored = picture(c.w + ox, c.h + oy, uint32_t(c.w * 3 + c.h));
+        const Picture p = cropOf(stored, ox, oy, c.w, c.h);
+        for (const FrameFormat from : kSources) {
+            const Placement in = placement(from, stored, c.source);
+            const std::vector<uint8_t> source = frameBytes(from, stored, in, c.source, 0x77);
+            for (int l = 0; l < quillon::kRgbLayouts; ++l, ++turn) {
+                const auto layout = static_cast<quillon::RgbLayout>(l);
+                const auto matrix = static_cast<quillon::YcbcrMatrix>(turn % 3);
+                const auto range = static_cast<quillon::YcbcrRange>(turn / 3 % 2);
+                const quillon::RgbCoefficients k = quillon::rgbCoefficientsFor(matrix, range);
+                const size_t bytes = size_t(quillon::bytesPerPixelOf(layout));
+                const size_t stride = bytes * size_t(c.w) + size_t(c.pad);
+                std::vector<uint8_t> want(stride * size_t(c.h), kUntouched);
+                for (int r = 0; r < c.h; ++r) {
+                    const size_t cr = c.interlaced ? std::min(size_t(2 * (r / 4) + r % 2), p.ch - 1)
+                                                   : size_t(r / 2);
+                    for (int x = 0; x < c.w; ++x) {
+                        putLayout(
+                            layout, want.data() + size_t(r) * stride + bytes * size_t(x),
+                            quillon::ycbcrToRgb(p.y(size_t(x), size_t(r)), p.u(size_t(x / 2), cr),
+                                                p.v(size_t(x / 2), cr), k));
+                    }
+                }
+                const std::string where = std::string(c.name) + " " + nameOf(from) + " to layout " +
+                                          std::to_string(l) + ", level " + GetParam().name;
+                qtest::GuardedBuffer src(source);
+                SourceFrame sv =
+                    view<SourceFrame>(from, p, in, static_cast<const uint8_t*>(src.data()));
+                sv.x = ox;
+                sv.y = oy;
+                sv.matrix = matrix;
+                sv.range = range;
+                sv.interlaced = c.interlaced;
+                DestFrame dv;
+                dv.format = static_cast<FrameFormat>(int(FrameFormat::kRGBx) + l);
+                dv.width = c.w;
+                dv.height = c.h;
+                dv.plane[0].stride = int64_t(stride);
+                // Bands of one step from the stored frame's steps, last first.
+                const int step = quillon::bandRowsOf(from, c.interlaced);
+                std::vector<int> starts = {0};
+                for (int b = (step - oy % step) % step; b < c.h; b += step)
+                    if (b > 0) starts.push_back(b);
+                for (const bool banded : {false, true}) {
+                    qtest::GuardedBuffer out(want.size(), kUntouched);
+                    dv.plane[0].data = out.data();
+                    if (!banded) {
+                        ASSERT_EQ(quillon::convertFrameBandWith(k_, sv, dv, nullptr, 0, c.h),
+                                  quillon::kDone)
+                            << where;
+                    }
+                    for (size_t i = banded ? starts.size() : 0; i-- > 0;) {
+                        const int n = (i + 1 < starts.size() ? starts[i + 1] : c.h) - starts[i];
+                        ASSERT_EQ(quillon::convertFrameBandWith(k_, sv, dv, nullptr, starts[i], n),
+                                  quillon::kDone)
+                            << where << ", band at " << starts[i];
+                    }
+                    EXPECT_EQ(firstDifference(out.bytes(), want), "none")
+                        << where << (banded ? ", in bands" : "");
+                    EXPECT_TRUE(out.canariesIntact()) << where;
+                }
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
