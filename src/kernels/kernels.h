@@ -47,11 +47,13 @@ constexpr SharedCache kPhoneSharedCache{int64_t{4} << 20, 8};
 
 // The range of shared caches the rule is sized for. A processor that reports
 // none, or one beyond any single cache made (a hypervisor may pass on any
-// figure), is taken to have the 32 MiB cache above; one reporting less than
-// a megabyte is taken to have that much, so that frames a core's own cache
-// keeps never stream.
-constexpr int64_t kSmallestSharedCache = int64_t{1} << 20;
+// figure), is taken to have the 32 MiB cache above.
 constexpr int64_t kLargestSharedCache = int64_t{1} << 30;
+// Neither threshold falls below a megabyte, as much as a core's own cache
+// can keep, so that a processor reporting only a small cache (a hypervisor
+// may pass on only the L2) or many sharers never streams frames that stay
+// in it.
+constexpr int64_t kSmallestStreamingThreshold = int64_t{1} << 20;
 
 // Copies stream from a quarter of the shared cache: source and destination
 // together then take half of it. On a 32 MiB cache, ordinary stores stopped
@@ -66,12 +68,12 @@ constexpr int64_t kLargestSharedCache = int64_t{1} << 30;
 // low as a picture one core's work can claim.
 constexpr StreamingThresholds streamingThresholdsFor(SharedCache c) {
     if (c.bytes <= 0 || c.bytes > kLargestSharedCache) c = kDesktopSharedCache;
-    if (c.bytes < kSmallestSharedCache) c.bytes = kSmallestSharedCache;
     const int64_t sharedBy = c.sharedBy < 1 ? 1 : c.sharedBy;
-    // Never below half a megabyte, as large as a core's own cache can be.
-    int64_t share = c.bytes / sharedBy;
-    if (share < (int64_t{1} << 19)) share = int64_t{1} << 19;
-    return {c.bytes / 4, static_cast<size_t>(share)};
+    const int64_t copy = c.bytes / 4;
+    const int64_t share = c.bytes / sharedBy;
+    return {copy < kSmallestStreamingThreshold ? kSmallestStreamingThreshold : copy,
+            static_cast<size_t>(share < kSmallestStreamingThreshold ? kSmallestStreamingThreshold
+                                                                    : share)};
 }
 
 #if defined(__aarch64__)

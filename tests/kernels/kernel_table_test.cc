@@ -93,9 +93,12 @@ TEST(KernelTable, StreamingThresholdsFollowTheSharedCache) {
         {"a 32 MiB die cache of 16 threads", {32 * MiB, 16}, 8 * MiB, 2 << 20},
         {"the same cache of 15 threads", {32 * MiB, 15}, 8 * MiB, (32 << 20) / 15},
         {"a laptop's 8 MiB of 8 threads", {8 * MiB, 8}, 2 * MiB, 1 << 20},
-        {"a phone's 4 MiB of 8 cores", {4 * MiB, 8}, 1 * MiB, 1 << 19},
-        {"a share under half a megabyte", {6 * MiB, 64}, 6 * MiB / 4, 1 << 19},
-        {"a core's own 256 KiB and nothing shared", {MiB / 4, 1}, MiB / 4, 1 << 20},
+        {"a phone's 4 MiB of 8 cores", {4 * MiB, 8}, 1 * MiB, 1 << 20},
+        {"a share under a megabyte", {6 * MiB, 64}, 6 * MiB / 4, 1 << 20},
+        {"a core's own 256 KiB and nothing shared", {MiB / 4, 1}, MiB, 1 << 20},
+        {"only a 2 MiB L2, shared by two threads", {2 * MiB, 2}, MiB, 1 << 20},
+        {"only a 512 KiB L2 of one thread", {MiB / 2, 1}, MiB, 1 << 20},
+        {"a size that saturated", {INT64_MAX, 16}, 8 * MiB, 2 << 20},
         {"no cache reported", {0, 1}, 8 * MiB, 2 << 20},
         {"a sharing count of zero", {16 * MiB, 0}, 4 * MiB, 16 << 20},
         {"a package's 384 MiB, more than one cache", {384 * MiB, 15}, 96 * MiB, (384 << 20) / 15},
@@ -109,16 +112,28 @@ TEST(KernelTable, StreamingThresholdsFollowTheSharedCache) {
 }
 
 // A cache's size from its descriptor, laid out field by field as the
-// processor stores them, each one less than its value.
+// processor stores them, each one less than its value. Sizes past 64 bits,
+// which only a hypervisor reports, saturate.
 TEST(KernelTable, CacheSizeFromItsDescriptor) {
     const struct {
-        uint32_t ways, partitions, line, sets;
-    } caches[] = {{16, 1, 64, 32768}, {12, 1, 64, 64}, {16, 1, 64, 1024},
-                  {20, 1, 64, 24576}, {1, 1, 1, 1},    {1024, 1024, 4096, 1}};
+        uint32_t ways, partitions, line;
+        uint64_t sets;
+    } caches[] = {{16, 1, 64, 32768},
+                  {12, 1, 64, 64},
+                  {16, 1, 64, 1024},
+                  {20, 1, 64, 24576},
+                  {1, 1, 1, 1},
+                  {1024, 1024, 4096, 1},
+                  {1024, 1024, 4096, (uint64_t{1} << 31) - 1},  // 2^63 - 2^32, the largest
+                  {1024, 1024, 4096, uint64_t{1} << 31},
+                  {1024, 1024, 4096, uint64_t{1} << 32},
+                  {1024, 1, 1, uint64_t{1} << 32}};
     for (const auto& c : caches) {
         const uint32_t ebx = (c.ways - 1) << 22 | (c.partitions - 1) << 12 | (c.line - 1);
-        EXPECT_EQ(quillon::cacheBytesFromLeaf(ebx, c.sets - 1),
-                  int64_t{c.ways} * c.partitions * c.line * c.sets)
+        const unsigned __int128 size =
+            static_cast<unsigned __int128>(c.ways) * c.partitions * c.line * c.sets;
+        const int64_t want = size > INT64_MAX ? INT64_MAX : static_cast<int64_t>(size);
+        EXPECT_EQ(quillon::cacheBytesFromLeaf(ebx, static_cast<uint32_t>(c.sets - 1)), want)
             << c.ways << " ways of " << c.sets << " sets";
     }
 }
@@ -128,9 +143,10 @@ TEST(KernelTable, CacheSizeFromItsDescriptor) {
 // chooses carries the same ones.
 TEST(KernelTable, ThresholdsAreTheProcessorsInEveryTable) {
     const Kernels& loaded = quillon::loadedKernels();
-    EXPECT_GE(loaded.streamingBytes, quillon::kSmallestSharedCache / 4);
+    EXPECT_GE(loaded.streamingBytes, quillon::kSmallestStreamingThreshold);
     EXPECT_LE(loaded.streamingBytes, quillon::kLargestSharedCache / 4);
-    EXPECT_GE(loaded.rgb565StreamingBytes, size_t{1} << 19);
+    EXPECT_GE(loaded.rgb565StreamingBytes,
+              static_cast<size_t>(quillon::kSmallestStreamingThreshold));
     EXPECT_LE(loaded.rgb565StreamingBytes, static_cast<size_t>(quillon::kLargestSharedCache));
 #if defined(__x86_64__)
     const quillon::StreamingThresholds want =
