@@ -7,8 +7,10 @@
 
 #include <string>
 
+#include "core/convert_frame.h"
 #include "cpu/string_moves.h"
 #include "kernels/kernels.h"
+#include "quillon.h"
 
 namespace {
 
@@ -69,6 +71,106 @@ TEST(KernelTable, StreamingScopeKeepsTheFence) {
     EXPECT_EQ(streams.kernels().copyRow, k.copyRowStream);
     EXPECT_EQ(streams.kernels().cbCrToRgb565BlockClamp, k.cbCrToRgb565BlockClampStream);
     EXPECT_EQ(streams.kernels().cbCrToRgb565BlockRunClamp, k.cbCrToRgb565BlockRunClampStream);
+}
+
+// A fence that counts its calls, for a table whose streams a test follows:
+// on x86-64 a missing fence changes no byte a test can read.
+int fenceCalls = 0;
+void countingFence() { ++fenceCalls; }
+
+TEST(KernelTable, StreamingScopeFencesOnceAndAPlainOneNever) {
+    Kernels k = quillon::chooseKernels(quillon::kAllLevels);
+    k.finishStreams = countingFence;
+    for (const bool stream : {false, true}) {
+        fenceCalls = 0;
+        {
+            const quillon::StreamScope scope(k, stream);
+            EXPECT_EQ(fenceCalls, 0) << "fenced before the scope ended";
+        }
+        EXPECT_EQ(fenceCalls, stream ? 1 : 0) << (stream ? "streaming" : "plain") << " scope";
+    }
+}
+
+// The same through whole converter walks: one 64 x 32 frame of each kind of
+// walk (de-tiling, repacking, RGB565 from tiles and from rows), with a table
+// that streams every frame and with one that streams none.
+TEST(KernelTable, ConvertersFenceOnceWhenTheyStream) {
+    constexpr int32_t W = 64, H = 32;
+    std::vector<uint8_t> tiles(2 * 2 * 2048, 0x5a), luma(W * H, 0x40), pairs(W * H / 2, 0x80);
+    std::vector<uint8_t> out(2 * W * H + W * H);
+    unsigned char clamp[kQuillonClipTableEntries];
+    const unsigned char* table = quillonFillClipTable(clamp);
+    using quillon::FrameFormat;
+    quillon::SourceFrame tiled{FrameFormat::kNV12Tiled, W, H, {}};
+    tiled.plane[0] = {tiles.data(), 0, 2, 1};
+    tiled.plane[1] = {tiles.data() + 2 * 2048, 0, 2, 1};
+    quillon::SourceFrame nv12{FrameFormat::kNV12, W, H, {}};
+    nv12.plane[0] = {luma.data(), W, 0, 0};
+    nv12.plane[1] = {pairs.data(), W, 0, 0};
+    quillon::DestFrame toNv12{FrameFormat::kNV12, W, H, {}};
+    toNv12.plane[0] = {out.data(), W, 0, 0};
+    toNv12.plane[1] = {out.data() + W * H, W, 0, 0};
+    quillon::DestFrame toI420{FrameFormat::kI420, W, H, {}};
+    toI420.plane[0] = {out.data(), W, 0, 0};
+    toI420.plane[1] = {out.data() + W * H, W / 2, 0, 0};
+    toI420.plane[2] = {out.data() + W * H + W * H / 4, W / 2, 0, 0};
+    quillon::DestFrame toRgb{FrameFormat::kRGB565, W, H, {}};
+    toRgb.plane[0] = {out.data(), 2 * W, 0, 0};
+    const struct {
+        const char* name;
+        const quillon::SourceFrame& src;
+        const quillon::DestFrame& dst;
+    } walks[] = {{"de-tiling", tiled, toNv12},
+                 {"repacking", nv12, toI420},
+                 {"tiles to RGB565", tiled, toRgb},
+                 {"rows to RGB565", nv12, toRgb}};
+    for (const auto& w : walks) {
+        for (const bool stream : {false, true}) {
+            Kernels k = quillon::chooseKernels(quillon::kAllLevels);
+            k.finishStreams = countingFence;
+            k.streamingBytes = stream ? 0 : INT64_MAX;
+            k.rgb565StreamingBytes = stream ? 0 : static_cast<size_t>(INT64_MAX);
+            k.streamTiles = stream;
+            fenceCalls = 0;
+            ASSERT_EQ(quillon::convertFrameBandWith(k, w.src, w.dst, table, 0, H), quillon::kDone)
+                << w.name;
+            EXPECT_EQ(fenceCalls, stream ? 1 : 0) << w.name << (stream ? ", streaming" : "");
+        }
+    }
+}
+
+// Fast string moves change the ordinary copy of AVX2 tables alone: the
+// string move needs both bits, and frames past the threshold keep the
+// streaming copy.
+TEST(KernelTable, StringMoveCopyOnlyWithFastStringMoves) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "string moves are x86-64's";
+#else
+    using quillon::kLevelAvx2;
+    using quillon::kLevelAvx512;
+    using quillon::kLevelErms;
+    using quillon::kLevelSse2;
+    const struct {
+        const char* name;
+        unsigned levels;
+        quillon::CopyRowFn copy, stream;
+    } tables[] = {
+        {"AVX2", kLevelSse2 | kLevelAvx2, quillon::copyRow_avx2, quillon::copyRowStream_avx2},
+        {"AVX2 and AVX-512", kLevelSse2 | kLevelAvx2 | kLevelAvx512, quillon::copyRow_avx2,
+         quillon::copyRowStream_avx2},
+        {"AVX2 with ERMS", kLevelSse2 | kLevelAvx2 | kLevelErms, quillon::copyRow_avx2Erms,
+         quillon::copyRowStream_avx2},
+        {"every level", quillon::kAllLevels, quillon::copyRow_avx2Erms,
+         quillon::copyRowStream_avx2},
+        {"SSE2 with ERMS", kLevelSse2 | kLevelErms, quillon::copyRow_sse2, quillon::copyRow_sse2},
+        {"ERMS alone", kLevelErms, quillon::copyRow_scalar, quillon::copyRow_scalar},
+    };
+    for (const auto& t : tables) {
+        const Kernels k = quillon::kernelsFor(t.levels);
+        EXPECT_EQ(k.copyRow, t.copy) << t.name;
+        EXPECT_EQ(k.copyRowStream, t.stream) << t.name;
+    }
+#endif
 }
 
 TEST(KernelTable, LoadedTableIsTheProcessorsOwn) {
