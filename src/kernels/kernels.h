@@ -132,10 +132,28 @@ namespace loaded {
 // library is compiled (see kernels.cc).
 extern const Kernels baseline;
 
+// Whether `bytes` from `at` are whole pages of the running system's size, so
+// that protecting them protects nothing else.
+constexpr bool ownsWholePages(uintptr_t at, size_t bytes, size_t page) {
+    return page > 0 && bytes > 0 && at % page == 0 && bytes % page == 0;
+}
+
+// x86-64 has one base page size, 4 KiB; AArch64 kernels run 4, 16 or 64 KiB
+// pages (Android's newer devices 16 KiB), which nothing known when compiling
+// tells apart.
+#if defined(__x86_64__)
+constexpr bool kPagesAreAlways4KiB = true;
+#else
+constexpr bool kPagesAreAlways4KiB = false;
+#endif
+
 #if defined(__x86_64__)
 // The table for this processor's levels, which only the running program can
 // learn, in a page of its own so that it can be made read-only once filled.
+// Aligned for 4 KiB pages: on larger ones it would share its page with its
+// neighbours, and protecting it would make them read-only too.
 constexpr size_t kPage = 4096;
+static_assert(kPagesAreAlways4KiB, "the chosen table is laid out for 4 KiB pages alone");
 struct alignas(kPage) Chosen {
     // Null, or `best` once it is complete. Written once, by the library's
     // initialiser; a call on another thread at that moment sees either table

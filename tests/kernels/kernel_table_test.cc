@@ -266,6 +266,27 @@ TEST(KernelTable, ThresholdsAreTheProcessorsInEveryTable) {
     }
 }
 
+// The chosen table is protected only where it fills its pages alone: a
+// table aligned for 4 KiB pages on a kernel of 16 or 64 KiB pages would take
+// its neighbours with it.
+TEST(KernelTable, ProtectedOnlyWhereItFillsItsPages) {
+    constexpr size_t KiB = 1024;
+    const struct {
+        uintptr_t at;
+        size_t bytes, page;
+        bool owns;
+    } cases[] = {
+        {0x7f0000001000, 4 * KiB, 4 * KiB, true},   {0x7f0000001000, 4 * KiB, 16 * KiB, false},
+        {0x7f0000004000, 4 * KiB, 16 * KiB, false}, {0x7f0000010000, 4 * KiB, 64 * KiB, false},
+        {0x7f0000001040, 4 * KiB, 4 * KiB, false},  {0x7f0000010000, 64 * KiB, 16 * KiB, true},
+        {0x7f0000001000, 8 * KiB, 4 * KiB, true},   {0x7f0000001000, 4 * KiB, 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(quillon::loaded::ownsWholePages(c.at, c.bytes, c.page), c.owns)
+            << c.bytes << " bytes at " << std::hex << c.at << " on pages of " << std::dec << c.page;
+    }
+}
+
 // The one table of function pointers the process keeps: once chosen, a write
 // to it faults instead of redirecting every later call.
 TEST(KernelTable, LoadedTableIsReadOnly) {
