@@ -231,11 +231,11 @@ std::vector<KernelCache> kernelCaches() {
 // to a power of two, beside cpu0; so its sharers can be fewer than the
 // leaf's count (a CPU off line, a package not full) but never more.
 TEST(SharedCache, AgreesWithTheKernelsDescription) {
+    const std::vector<KernelCache> kernel = kernelCaches();
+    if (kernel.empty()) GTEST_SKIP() << "the kernel describes no caches of cpu0";
 #if !defined(__x86_64__)
     GTEST_SKIP() << "only x86-64 processors are asked for their caches";
 #else
-    const std::vector<KernelCache> kernel = kernelCaches();
-    if (kernel.empty()) GTEST_SKIP() << "the kernel describes no caches of cpu0";
     const uint32_t leaf = quillon::cacheParametersLeaf(quillon::cpuidOfThisProcessor, nullptr);
     if (leaf == 0) GTEST_SKIP() << "this processor lists no caches by CPUID";
     int64_t largest = 0;
