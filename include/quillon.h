@@ -7,8 +7,10 @@
 // once for distinct destinations.
 //
 // Status: 0 when the frame was converted (a zero-sized frame converts to
-// nothing and also returns 0); -1 when the request is refused, in which case
-// no destination byte is written.
+// nothing and also returns 0, whatever its buffers); -1 when the request is
+// refused, in which case no destination byte is written. A null source or
+// destination buffer is refused for a frame of any pixels, and so is a null
+// clipTable on the RGB565 routes.
 //
 // A C (C11) program sees the format codes, the frame record, convert and the
 // clamp-table helper; the other functions have C++ linkage and are declared
@@ -127,7 +129,8 @@ QUILLON_API int convertYTtoP(ColorConvertParams src, ColorConvertParams dst,
 
 // Chroma row primitives. A pair is two bytes, Cb then Cr for the planar codes; no pointer
 // needs alignment and no destination may overlap a source. Each returns 0, or -1 with
-// nothing written for a negative n or, in interleave, a format other than 5 or 6.
+// nothing written for a negative n, a null pointer it would read or write (with no whole
+// pair, none is) or, in interleave, a format other than 5 or 6.
 
 // src's two halves of n / 2 bytes, in the order format 5 or 6 names, to pairs; 5th ignored.
 QUILLON_API int interleave(unsigned char* src, unsigned char* dst, int n, int format,
@@ -158,11 +161,15 @@ QUILLON_API int deinterleave(unsigned char* src, unsigned char* first, unsigned 
 //   second byte: 517 into bits 15..11, 100 subtracted in green.
 
 // One row of count pixels to *out, which then advances by stride whatever the count.
+// A null out, or with pixels a null *out, chroma, luma or clipTable, writes nothing and
+// leaves *out where it was.
 QUILLON_API void nv12TileComputeRGB(unsigned char** out, const unsigned char* chroma,
                                     const unsigned char* luma, unsigned long count,
                                     unsigned long stride, unsigned char* clipTable);
 
-// Rows of a luma tile and its half chroma tile (rows 64 bytes apart) to rows at *out.
+// Rows of a luma tile and its half chroma tile (rows 64 bytes apart) to rows at *out,
+// which then advances by blockHeight strides. A null out, or with pixels a null *out,
+// luma, chroma or clipTable, writes nothing and leaves *out where it was.
 QUILLON_API void nv12TileTraverseBlock(unsigned char** out, const unsigned char* luma,
                                        const unsigned char* chroma, unsigned long blockWidth,
                                        unsigned long blockHeight, unsigned long stride,

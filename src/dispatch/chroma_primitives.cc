@@ -8,6 +8,7 @@ namespace quillon {
 int interleaveWith(const Kernels& k, const uint8_t* src, uint8_t* dst, int n, int32_t format) {
     if (n < 0) return kRefused;
     const int half = n / 2;
+    if (half > 0 && (src == nullptr || dst == nullptr)) return kRefused;
     if (format == YUV420P) {
         k.mergePairsRow(src, src + half, dst, half);
     } else if (format == YVU420P) {
@@ -22,12 +23,14 @@ int interleaveWith(const Kernels& k, const uint8_t* src, uint8_t* dst, int n, in
 int interleaveByLineWith(const Kernels& k, const uint8_t* first, const uint8_t* second,
                          uint8_t* dst, int n) {
     if (n < 0) return kRefused;
+    if (n > 0 && (first == nullptr || second == nullptr || dst == nullptr)) return kRefused;
     k.mergePairsRow(first, second, dst, n);
     return kDone;
 }
 
 int deinterleaveWith(const Kernels& k, const uint8_t* src, uint8_t* first, uint8_t* second, int n) {
     if (n < 0) return kRefused;
+    if (n / 2 > 0 && (src == nullptr || first == nullptr || second == nullptr)) return kRefused;
     k.splitPairsRow(src, first, second, n / 2);
     return kDone;
 }

@@ -36,6 +36,8 @@ int convertTiledToLinear(const Kernels& k, const ColorConvertParams& src,
     // rounded up to whole tile rows, was meant. Copying would succeed and
     // quietly give wrong chroma, so the request is refused instead.
     if (tiledChroma < lumaTiles) return kRefused;
+    if (W == 0 || H == 0) return kDone;
+    if (missingBuffer(src, dst)) return kRefused;
 
     // Both planes store the crop's tile columns, rounded up to even, and the
     // tile rows of their own stored rows. The destination is packed: rows

@@ -19,6 +19,8 @@ int convertPtoSPWith(const Kernels& k, const ColorConvertParams& src,
     const int64_t pairs = lumaBytes / 4;
     const int64_t chromaOffset = roundUp(lumaBytes, alignment);
     if (!withinLimit(lumaBytes) || !withinLimit(chromaOffset + 2 * pairs)) return kRefused;
+    if (lumaBytes == 0) return kDone;
+    if (missingBuffer(src, dst)) return kRefused;
 
     // Every plane is tightly packed, so each is one run: the luma, and the
     // two chroma planes of `pairs` bytes each, the halves of the run of

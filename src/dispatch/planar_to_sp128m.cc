@@ -36,6 +36,9 @@ int convertPtoSP128MWith(const Kernels& k, const ColorConvertParams& src,
         !withinLimit(out.stride * (out.lumaRows + out.chromaPlaneRows))) {
         return kRefused;
     }
+    // An empty picture has no rows, so no padding either.
+    if (W == 0 || H == 0) return kDone;
+    if (missingBuffer(src, dst)) return kRefused;
 
     // The picture goes to the top left of the padded planes, and the whole
     // frame outside it is zero, so that every byte the layout holds is set

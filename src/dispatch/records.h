@@ -22,6 +22,12 @@ inline Sizes sizes(const ColorConvertParams& p) {
     return {low32(p.width), low32(p.height), low32(p.cropWidth), low32(p.cropHeight)};
 }
 
+// Whether a request that touches bytes (an empty frame touches none, and may
+// come without buffers) is missing one of them.
+inline bool missingBuffer(const ColorConvertParams& src, const ColorConvertParams& dst) {
+    return src.buffer == nullptr || dst.buffer == nullptr;
+}
+
 }  // namespace quillon
 
 #endif  // QUILLON_DISPATCH_RECORDS_H

@@ -27,6 +27,8 @@ int convertSP128MtoPWith(const Kernels& k, const ColorConvertParams& src,
         !planarFits(out, w, h, in.chromaRows, in.pairs)) {
         return kRefused;
     }
+    if (W == 0 || H == 0) return kDone;
+    if (missingBuffer(src, dst)) return kRefused;
 
     // A pair's first byte is Cb and its second Cr, for either planar order.
     const int64_t pairs = in.pairs, rows = in.chromaRows;

@@ -35,7 +35,7 @@ int convertSP128MtoRGBWith(const Kernels& k, const ColorConvertParams& src,
     const int64_t dstLeft = low32(dst.cropLeft);
     const int64_t dstTop = low32(dst.cropTop);
     if (!withinLimit(stride) || !withinLimit(lumaRows) || left < 0 || top < 0 || pitch < 0 ||
-        dstLeft < 0 || dstTop < 0) {
+        dstLeft < 0 || dstTop < 0 || missingBuffer(src, dst) || clipTable == nullptr) {
         return kRefused;
     }
     // Every operand is now below 2^31, so no product or sum below leaves

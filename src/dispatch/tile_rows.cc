@@ -7,9 +7,14 @@
 
 void nv12TileComputeRGB(unsigned char** out, const unsigned char* chroma, const unsigned char* luma,
                         unsigned long count, unsigned long stride, unsigned char* clipTable) {
+    if (out == nullptr) return;
     // With no pixels nothing but the pointer moves, and the table is not
     // touched.
     if (count > 0) {
+        // Nothing is written, *out included, for a null pointer the row needs.
+        if (*out == nullptr || chroma == nullptr || luma == nullptr || clipTable == nullptr) {
+            return;
+        }
         // A row of 64 pixels costs about as much as choosing and copying a
         // whole table would, so the call takes the one kernel it needs from
         // the table chosen at load, by the same test forClipTable makes.
@@ -28,12 +33,14 @@ void nv12TileTraverseBlock(unsigned char** out, const unsigned char* luma,
                            const unsigned char* chroma, unsigned long blockWidth,
                            unsigned long blockHeight, unsigned long stride,
                            unsigned char* clipTable) {
+    if (out == nullptr) return;
     if (blockWidth == 0 || blockHeight == 0) {
         // Nothing converts, so the table is not read; only *out moves.
         quillon::traverseTileBlock(quillon::loadedKernels(), out, luma, chroma, blockWidth,
                                    blockHeight, stride, clipTable);
         return;
     }
+    if (*out == nullptr || luma == nullptr || chroma == nullptr || clipTable == nullptr) return;
     quillon::traverseTileBlock(quillon::forClipTable(quillon::loadedKernels(), clipTable), out,
                                luma, chroma, blockWidth, blockHeight, stride, clipTable);
 }

@@ -38,7 +38,8 @@ int convertNV12TileWith(const Kernels& k, const ColorConvertParams& src,
     const int64_t chromaTileRows = (lumaTileRows + 1) / 2;
     const int64_t chromaPlane = roundUp(lumaTileRows * tilesPerRow * kTileBytes, kPlaneAlignment);
     if (!withinLimit(chromaPlane + chromaTileRows * tilesPerRow * kTileBytes) ||
-        !withinLimit(2 * W * H)) {
+        !withinLimit(2 * W * H) || src.buffer == nullptr || dst.buffer == nullptr ||
+        clipTable == nullptr) {
         return kRefused;
     }
 

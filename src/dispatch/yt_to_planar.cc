@@ -37,6 +37,8 @@ int convertYTtoPWith(const Kernels& k, const ColorConvertParams& src,
         !withinLimit(crPlane + chromaRows * pairs)) {
         return kRefused;
     }
+    if (lumaBytes == 0) return kDone;
+    if (missingBuffer(src, dst)) return kRefused;
 
     // YT stores each pair Cr first, so the first bytes go to the Cr plane.
     semiPlanarToPlanar(

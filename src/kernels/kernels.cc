@@ -4,6 +4,7 @@
 
 #if defined(__x86_64__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace quillon {
@@ -74,8 +75,13 @@ __attribute__((constructor)) void chooseAtLoad() {
     chosen.table.store(&chosen.best, std::memory_order_release);
     // Once filled, the table is no writable set of function pointers for a
     // stray or hostile write to redirect. Hardening only: where the system
-    // refuses, the table stays writable and is used the same way.
-    (void)mprotect(&chosen, kPage, PROT_READ);
+    // refuses, or runs pages the table does not fill alone, it stays
+    // writable and is used the same way.
+    const long page = sysconf(_SC_PAGESIZE);
+    if (page > 0 && ownsWholePages(reinterpret_cast<uintptr_t>(&chosen), sizeof chosen,
+                                   static_cast<size_t>(page))) {
+        (void)mprotect(&chosen, sizeof chosen, PROT_READ);
+    }
 }
 
 }  // namespace

@@ -48,11 +48,13 @@ constexpr SharedCache kPhoneSharedCache{int64_t{4} << 20, 8};
 
 // The range of shared caches the rule is sized for. A processor that reports
 // none, or one beyond any single cache made (a hypervisor may pass on any
-// figure), is taken to have the 32 MiB cache above; one reporting less than
-// a megabyte is taken to have that much, so that frames a core's own cache
-// keeps never stream.
-constexpr int64_t kSmallestSharedCache = int64_t{1} << 20;
+// figure), is taken to have the 32 MiB cache above.
 constexpr int64_t kLargestSharedCache = int64_t{1} << 30;
+// Neither threshold falls below a megabyte, as much as a core's own cache
+// can keep, so that a processor reporting only a small cache (a hypervisor
+// may pass on only the L2) or many sharers never streams frames that stay
+// in it.
+constexpr int64_t kSmallestStreamingThreshold = int64_t{1} << 20;
 
 // Copies stream from a quarter of the shared cache: source and destination
 // together then take half of it. On a 32 MiB cache, ordinary stores stopped
@@ -67,12 +69,12 @@ constexpr int64_t kLargestSharedCache = int64_t{1} << 30;
 // low as a picture one core's work can claim.
 constexpr StreamingThresholds streamingThresholdsFor(SharedCache c) {
     if (c.bytes <= 0 || c.bytes > kLargestSharedCache) c = kDesktopSharedCache;
-    if (c.bytes < kSmallestSharedCache) c.bytes = kSmallestSharedCache;
     const int64_t sharedBy = c.sharedBy < 1 ? 1 : c.sharedBy;
-    // Never below half a megabyte, as large as a core's own cache can be.
-    int64_t share = c.bytes / sharedBy;
-    if (share < (int64_t{1} << 19)) share = int64_t{1} << 19;
-    return {c.bytes / 4, static_cast<size_t>(share)};
+    const int64_t copy = c.bytes / 4;
+    const int64_t share = c.bytes / sharedBy;
+    return {copy < kSmallestStreamingThreshold ? kSmallestStreamingThreshold : copy,
+            static_cast<size_t>(share < kSmallestStreamingThreshold ? kSmallestStreamingThreshold
+                                                                    : share)};
 }
 
 #if defined(__aarch64__)
@@ -132,10 +134,28 @@ namespace loaded {
 // library is compiled (see kernels.cc).
 extern const Kernels baseline;
 
+// Whether `bytes` from `at` are whole pages of the running system's size, so
+// that protecting them protects nothing else.
+constexpr bool ownsWholePages(uintptr_t at, size_t bytes, size_t page) {
+    return page > 0 && bytes > 0 && at % page == 0 && bytes % page == 0;
+}
+
+// x86-64 has one base page size, 4 KiB; AArch64 kernels run 4, 16 or 64 KiB
+// pages (Android's newer devices 16 KiB), which nothing known when compiling
+// tells apart.
+#if defined(__x86_64__)
+constexpr bool kPagesAreAlways4KiB = true;
+#else
+constexpr bool kPagesAreAlways4KiB = false;
+#endif
+
 #if defined(__x86_64__)
 // The table for this processor's levels, which only the running program can
 // learn, in a page of its own so that it can be made read-only once filled.
+// Aligned for 4 KiB pages: on larger ones it would share its page with its
+// neighbours, and protecting it would make them read-only too.
 constexpr size_t kPage = 4096;
+static_assert(kPagesAreAlways4KiB, "the chosen table is laid out for 4 KiB pages alone");
 struct alignas(kPage) Chosen {
     // Null, or `best` once it is complete. Written once, by the library's
     // initialiser; a call on another thread at that moment sees either table

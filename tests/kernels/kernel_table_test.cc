@@ -7,8 +7,10 @@
 
 #include <string>
 
+#include "core/convert_frame.h"
 #include "cpu/string_moves.h"
 #include "kernels/kernels.h"
+#include "quillon.h"
 
 namespace {
 
@@ -71,6 +73,106 @@ TEST(KernelTable, StreamingScopeKeepsTheFence) {
     EXPECT_EQ(streams.kernels().cbCrToRgb565BlockRunClamp, k.cbCrToRgb565BlockRunClampStream);
 }
 
+// A fence that counts its calls, for a table whose streams a test follows:
+// on x86-64 a missing fence changes no byte a test can read.
+int fenceCalls = 0;
+void countingFence() { ++fenceCalls; }
+
+TEST(KernelTable, StreamingScopeFencesOnceAndAPlainOneNever) {
+    Kernels k = quillon::chooseKernels(quillon::kAllLevels);
+    k.finishStreams = countingFence;
+    for (const bool stream : {false, true}) {
+        fenceCalls = 0;
+        {
+            const quillon::StreamScope scope(k, stream);
+            EXPECT_EQ(fenceCalls, 0) << "fenced before the scope ended";
+        }
+        EXPECT_EQ(fenceCalls, stream ? 1 : 0) << (stream ? "streaming" : "plain") << " scope";
+    }
+}
+
+// The same through whole converter walks: one 64 x 32 frame of each kind of
+// walk (de-tiling, repacking, RGB565 from tiles and from rows), with a table
+// that streams every frame and with one that streams none.
+TEST(KernelTable, ConvertersFenceOnceWhenTheyStream) {
+    constexpr int32_t W = 64, H = 32;
+    std::vector<uint8_t> tiles(2 * 2 * 2048, 0x5a), luma(W * H, 0x40), pairs(W * H / 2, 0x80);
+    std::vector<uint8_t> out(2 * W * H + W * H);
+    unsigned char clamp[kQuillonClipTableEntries];
+    const unsigned char* table = quillonFillClipTable(clamp);
+    using quillon::FrameFormat;
+    quillon::SourceFrame tiled{FrameFormat::kNV12Tiled, W, H, {}};
+    tiled.plane[0] = {tiles.data(), 0, 2, 1};
+    tiled.plane[1] = {tiles.data() + 2 * 2048, 0, 2, 1};
+    quillon::SourceFrame nv12{FrameFormat::kNV12, W, H, {}};
+    nv12.plane[0] = {luma.data(), W, 0, 0};
+    nv12.plane[1] = {pairs.data(), W, 0, 0};
+    quillon::DestFrame toNv12{FrameFormat::kNV12, W, H, {}};
+    toNv12.plane[0] = {out.data(), W, 0, 0};
+    toNv12.plane[1] = {out.data() + W * H, W, 0, 0};
+    quillon::DestFrame toI420{FrameFormat::kI420, W, H, {}};
+    toI420.plane[0] = {out.data(), W, 0, 0};
+    toI420.plane[1] = {out.data() + W * H, W / 2, 0, 0};
+    toI420.plane[2] = {out.data() + W * H + W * H / 4, W / 2, 0, 0};
+    quillon::DestFrame toRgb{FrameFormat::kRGB565, W, H, {}};
+    toRgb.plane[0] = {out.data(), 2 * W, 0, 0};
+    const struct {
+        const char* name;
+        const quillon::SourceFrame& src;
+        const quillon::DestFrame& dst;
+    } walks[] = {{"de-tiling", tiled, toNv12},
+                 {"repacking", nv12, toI420},
+                 {"tiles to RGB565", tiled, toRgb},
+                 {"rows to RGB565", nv12, toRgb}};
+    for (const auto& w : walks) {
+        for (const bool stream : {false, true}) {
+            Kernels k = quillon::chooseKernels(quillon::kAllLevels);
+            k.finishStreams = countingFence;
+            k.streamingBytes = stream ? 0 : INT64_MAX;
+            k.rgb565StreamingBytes = stream ? 0 : static_cast<size_t>(INT64_MAX);
+            k.streamTiles = stream;
+            fenceCalls = 0;
+            ASSERT_EQ(quillon::convertFrameBandWith(k, w.src, w.dst, table, 0, H), quillon::kDone)
+                << w.name;
+            EXPECT_EQ(fenceCalls, stream ? 1 : 0) << w.name << (stream ? ", streaming" : "");
+        }
+    }
+}
+
+// Fast string moves change the ordinary copy of AVX2 tables alone: the
+// string move needs both bits, and frames past the threshold keep the
+// streaming copy.
+TEST(KernelTable, StringMoveCopyOnlyWithFastStringMoves) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "string moves are x86-64's";
+#else
+    using quillon::kLevelAvx2;
+    using quillon::kLevelAvx512;
+    using quillon::kLevelErms;
+    using quillon::kLevelSse2;
+    const struct {
+        const char* name;
+        unsigned levels;
+        quillon::CopyRowFn copy, stream;
+    } tables[] = {
+        {"AVX2", kLevelSse2 | kLevelAvx2, quillon::copyRow_avx2, quillon::copyRowStream_avx2},
+        {"AVX2 and AVX-512", kLevelSse2 | kLevelAvx2 | kLevelAvx512, quillon::copyRow_avx2,
+         quillon::copyRowStream_avx2},
+        {"AVX2 with ERMS", kLevelSse2 | kLevelAvx2 | kLevelErms, quillon::copyRow_avx2Erms,
+         quillon::copyRowStream_avx2},
+        {"every level", quillon::kAllLevels, quillon::copyRow_avx2Erms,
+         quillon::copyRowStream_avx2},
+        {"SSE2 with ERMS", kLevelSse2 | kLevelErms, quillon::copyRow_sse2, quillon::copyRow_sse2},
+        {"ERMS alone", kLevelErms, quillon::copyRow_scalar, quillon::copyRow_scalar},
+    };
+    for (const auto& t : tables) {
+        const Kernels k = quillon::kernelsFor(t.levels);
+        EXPECT_EQ(k.copyRow, t.copy) << t.name;
+        EXPECT_EQ(k.copyRowStream, t.stream) << t.name;
+    }
+#endif
+}
+
 TEST(KernelTable, LoadedTableIsTheProcessorsOwn) {
     const Kernels want = quillon::chooseKernels(quillon::kAllLevels);
     EXPECT_EQ(memcmp(&quillon::loadedKernels(), &want, sizeof want), 0);
@@ -93,9 +195,12 @@ TEST(KernelTable, StreamingThresholdsFollowTheSharedCache) {
         {"a 32 MiB die cache of 16 threads", {32 * MiB, 16}, 8 * MiB, 2 << 20},
         {"the same cache of 15 threads", {32 * MiB, 15}, 8 * MiB, (32 << 20) / 15},
         {"a laptop's 8 MiB of 8 threads", {8 * MiB, 8}, 2 * MiB, 1 << 20},
-        {"a phone's 4 MiB of 8 cores", {4 * MiB, 8}, 1 * MiB, 1 << 19},
-        {"a share under half a megabyte", {6 * MiB, 64}, 6 * MiB / 4, 1 << 19},
-        {"a core's own 256 KiB and nothing shared", {MiB / 4, 1}, MiB / 4, 1 << 20},
+        {"a phone's 4 MiB of 8 cores", {4 * MiB, 8}, 1 * MiB, 1 << 20},
+        {"a share under a megabyte", {6 * MiB, 64}, 6 * MiB / 4, 1 << 20},
+        {"a core's own 256 KiB and nothing shared", {MiB / 4, 1}, MiB, 1 << 20},
+        {"only a 2 MiB L2, shared by two threads", {2 * MiB, 2}, MiB, 1 << 20},
+        {"only a 512 KiB L2 of one thread", {MiB / 2, 1}, MiB, 1 << 20},
+        {"a size that saturated", {INT64_MAX, 16}, 8 * MiB, 2 << 20},
         {"no cache reported", {0, 1}, 8 * MiB, 2 << 20},
         {"a sharing count of zero", {16 * MiB, 0}, 4 * MiB, 16 << 20},
         {"a package's 384 MiB, more than one cache", {384 * MiB, 15}, 96 * MiB, (384 << 20) / 15},
@@ -109,16 +214,28 @@ TEST(KernelTable, StreamingThresholdsFollowTheSharedCache) {
 }
 
 // A cache's size from its descriptor, laid out field by field as the
-// processor stores them, each one less than its value.
+// processor stores them, each one less than its value. Sizes past 64 bits,
+// which only a hypervisor reports, saturate.
 TEST(KernelTable, CacheSizeFromItsDescriptor) {
     const struct {
-        uint32_t ways, partitions, line, sets;
-    } caches[] = {{16, 1, 64, 32768}, {12, 1, 64, 64}, {16, 1, 64, 1024},
-                  {20, 1, 64, 24576}, {1, 1, 1, 1},    {1024, 1024, 4096, 1}};
+        uint32_t ways, partitions, line;
+        uint64_t sets;
+    } caches[] = {{16, 1, 64, 32768},
+                  {12, 1, 64, 64},
+                  {16, 1, 64, 1024},
+                  {20, 1, 64, 24576},
+                  {1, 1, 1, 1},
+                  {1024, 1024, 4096, 1},
+                  {1024, 1024, 4096, (uint64_t{1} << 31) - 1},  // 2^63 - 2^32, the largest
+                  {1024, 1024, 4096, uint64_t{1} << 31},
+                  {1024, 1024, 4096, uint64_t{1} << 32},
+                  {1024, 1, 1, uint64_t{1} << 32}};
     for (const auto& c : caches) {
         const uint32_t ebx = (c.ways - 1) << 22 | (c.partitions - 1) << 12 | (c.line - 1);
-        EXPECT_EQ(quillon::cacheBytesFromLeaf(ebx, c.sets - 1),
-                  int64_t{c.ways} * c.partitions * c.line * c.sets)
+        const unsigned __int128 size =
+            static_cast<unsigned __int128>(c.ways) * c.partitions * c.line * c.sets;
+        const int64_t want = size > INT64_MAX ? INT64_MAX : static_cast<int64_t>(size);
+        EXPECT_EQ(quillon::cacheBytesFromLeaf(ebx, static_cast<uint32_t>(c.sets - 1)), want)
             << c.ways << " ways of " << c.sets << " sets";
     }
 }
@@ -128,9 +245,10 @@ TEST(KernelTable, CacheSizeFromItsDescriptor) {
 // chooses carries the same ones.
 TEST(KernelTable, ThresholdsAreTheProcessorsInEveryTable) {
     const Kernels& loaded = quillon::loadedKernels();
-    EXPECT_GE(loaded.streamingBytes, quillon::kSmallestSharedCache / 4);
+    EXPECT_GE(loaded.streamingBytes, quillon::kSmallestStreamingThreshold);
     EXPECT_LE(loaded.streamingBytes, quillon::kLargestSharedCache / 4);
-    EXPECT_GE(loaded.rgb565StreamingBytes, size_t{1} << 19);
+    EXPECT_GE(loaded.rgb565StreamingBytes,
+              static_cast<size_t>(quillon::kSmallestStreamingThreshold));
     EXPECT_LE(loaded.rgb565StreamingBytes, static_cast<size_t>(quillon::kLargestSharedCache));
 #if defined(__x86_64__)
     const quillon::StreamingThresholds want =
@@ -145,6 +263,27 @@ TEST(KernelTable, ThresholdsAreTheProcessorsInEveryTable) {
         const Kernels k = quillon::chooseKernels(levels);
         EXPECT_EQ(k.streamingBytes, loaded.streamingBytes) << "levels " << levels;
         EXPECT_EQ(k.rgb565StreamingBytes, loaded.rgb565StreamingBytes) << "levels " << levels;
+    }
+}
+
+// The chosen table is protected only where it fills its pages alone: a
+// table aligned for 4 KiB pages on a kernel of 16 or 64 KiB pages would take
+// its neighbours with it.
+TEST(KernelTable, ProtectedOnlyWhereItFillsItsPages) {
+    constexpr size_t KiB = 1024;
+    const struct {
+        uintptr_t at;
+        size_t bytes, page;
+        bool owns;
+    } cases[] = {
+        {0x7f0000001000, 4 * KiB, 4 * KiB, true},   {0x7f0000001000, 4 * KiB, 16 * KiB, false},
+        {0x7f0000004000, 4 * KiB, 16 * KiB, false}, {0x7f0000010000, 4 * KiB, 64 * KiB, false},
+        {0x7f0000001040, 4 * KiB, 4 * KiB, false},  {0x7f0000010000, 64 * KiB, 16 * KiB, true},
+        {0x7f0000001000, 8 * KiB, 4 * KiB, true},   {0x7f0000001000, 4 * KiB, 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(quillon::loaded::ownsWholePages(c.at, c.bytes, c.page), c.owns)
+            << c.bytes << " bytes at " << std::hex << c.at << " on pages of " << std::dec << c.page;
     }
 }
 

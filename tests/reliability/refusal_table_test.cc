@@ -71,6 +71,7 @@ struct RefusalCase {
     const char* name;
     Route route;
     void (*change)(P& src, P& dst);
+    bool noTable = false;  // called with a null clipTable
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
@@ -104,7 +105,8 @@ TEST_P(RefusalTable, RefusedAndNothingWritten) {
     c.change(s, d);
     if (qtest::routeOf(s.format, d.format) == c.route) callers.push_back(convert);
     ASSERT_FALSE(callers.empty());
-    EXPECT_TRUE(qtest::frameExtents(c.route, s, d).refused);
+    unsigned char* const clipTable = c.noTable ? nullptr : table.entry0();
+    EXPECT_TRUE(qtest::refusedWith(qtest::frameExtents(c.route, s, d), s, d, clipTable));
 
     for (Exported f : callers) {
         const char* by = f == convert ? "convert" : "its converter";
@@ -112,7 +114,7 @@ TEST_P(RefusalTable, RefusedAndNothingWritten) {
             ASSERT_EQ(f(b.src, b.dst, table.entry0()), 0) << "base request, by " << by;
         }
         memcpy(dst.data(), untouched.data(), untouched.size());
-        EXPECT_EQ(f(s, d, table.entry0()), -1) << by;
+        EXPECT_EQ(f(s, d, clipTable), -1) << by;
         EXPECT_EQ(dst.bytes(), untouched) << by;
         EXPECT_TRUE(dst.canariesIntact()) << by;
     }
@@ -240,6 +242,37 @@ INSTANTIATE_TEST_SUITE_P(
                     [](P&, P& d) { d.cropTop = 2; }},
         RefusalCase{"NV12TileCropHeightsDiffer", Route::kNV12TileToRGB,
                     [](P&, P& d) { d.cropHeight = 39; }},
+        // Null buffers for a frame of pixels, and the RGB565 routes' null table.
+        RefusalCase{"PtoSPNullSource", Route::kPtoSP, [](P& s, P&) { s.buffer = nullptr; }},
+        RefusalCase{"PtoSPNullDestination", Route::kPtoSP, [](P&, P& d) { d.buffer = nullptr; }},
+        RefusalCase{"PtoSP128MNullSource", Route::kPtoSP128M,
+                    [](P& s, P&) { s.buffer = nullptr; }},
+        RefusalCase{"PtoSP128MNullDestination", Route::kPtoSP128M,
+                    [](P&, P& d) { d.buffer = nullptr; }},
+        RefusalCase{"SP128MtoPNullSource", Route::kSP128MtoP,
+                    [](P& s, P&) { s.buffer = nullptr; }},
+        RefusalCase{"SP128MtoPNullDestination", Route::kSP128MtoP,
+                    [](P&, P& d) { d.buffer = nullptr; }},
+        RefusalCase{"YTtoPNullSource", Route::kYTtoP, [](P& s, P&) { s.buffer = nullptr; }},
+        RefusalCase{"YTtoPNullDestination", Route::kYTtoP, [](P&, P& d) { d.buffer = nullptr; }},
+        RefusalCase{"DetileNullSource", Route::kDetile, [](P& s, P&) { s.buffer = nullptr; }},
+        RefusalCase{"DetileNullDestination", Route::kDetile,
+                    [](P&, P& d) { d.buffer = nullptr; }},
+        RefusalCase{"SP128MtoRGBNullSource", Route::kSP128MtoRGB,
+                    [](P& s, P&) { s.buffer = nullptr; }},
+        RefusalCase{"SP128MtoRGBNullDestination", Route::kSP128MtoRGB,
+                    [](P&, P& d) { d.buffer = nullptr; }},
+        RefusalCase{"SP128MtoRGBNullTable", Route::kSP128MtoRGB, [](P&, P&) {}, true},
+        RefusalCase{"NV12TileNullSource", Route::kNV12TileToRGB,
+                    [](P& s, P&) { s.buffer = nullptr; }},
+        RefusalCase{"NV12TileNullDestination", Route::kNV12TileToRGB,
+                    [](P&, P& d) { d.buffer = nullptr; }},
+        RefusalCase{"NV12TileNullTable", Route::kNV12TileToRGB, [](P&, P&) {}, true},
+        RefusalCase{"NV12TileOneRowNullSource", Route::kNV12TileToRGB,
+                    [](P& s, P& d) {
+                        s.cropHeight = d.cropHeight = 1;
+                        s.buffer = nullptr;
+                    }},
         // Pairs that no route serves, a linear source read as tiles among them.
         RefusalCase{"NoRouteSPToSP", Route::kNone, [](P&, P&) {}},
         RefusalCase{"NoRouteYTToYVU420P", Route::kNone,
@@ -259,6 +292,48 @@ INSTANTIATE_TEST_SUITE_P(
                         d.format = ColorConvertFormat(-5);
                     }}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// What the refusals above must leave served: a request that touches no byte
+// keeps its status whatever its buffers and table, and the repacking routes,
+// which read no table, convert without one exactly as with it.
+TEST(RefusalTable, ServedWithoutWhatTheyDoNotTouch) {
+    const Route routes[] = {Route::kPtoSP, Route::kPtoSP128M,   Route::kSP128MtoP,
+                            Route::kYTtoP, Route::kSP128MtoRGB, Route::kNV12TileToRGB,
+                            Route::kDetile};
+    qtest::GuardedTable table(qtest::clampEntries(), qtest::GuardedTable::kAfter);
+    for (const Route route : routes) {
+        const Base b = base(route);
+        std::vector<Exported> callers{convert};
+        if (b.converter != nullptr) callers.push_back(b.converter);
+        const std::string name = std::to_string(static_cast<int>(route));
+        for (const auto& crop : {std::pair<uint64_t, uint64_t>{0, 0}, {0, 9}, {16, 0}}) {
+            P s = b.src, d = b.dst;
+            s.cropWidth = d.cropWidth = crop.first;
+            s.cropHeight = d.cropHeight = crop.second;
+            s.buffer = d.buffer = nullptr;
+            ASSERT_FALSE(qtest::refusedWith(qtest::frameExtents(route, s, d), s, d, nullptr))
+                << "route " << name;
+            for (Exported f : callers) {
+                EXPECT_EQ(f(s, d, nullptr), 0) << "route " << name << ", " << crop.first << " x "
+                                               << crop.second << " with no buffers";
+            }
+        }
+        const qtest::FrameExtents served = qtest::frameExtents(route, b.src, b.dst);
+        if (served.readsTable) continue;
+        qtest::GuardedBuffer source(qtest::randomBytes(static_cast<size_t>(served.source), 5));
+        qtest::GuardedBuffer dst(static_cast<size_t>(served.destination), qtest::kUntouched);
+        P s = b.src, d = b.dst;
+        s.buffer = source.data();
+        d.buffer = dst.data();
+        for (Exported f : callers) {
+            ASSERT_EQ(f(s, d, table.entry0()), 0) << "route " << name;
+            const std::vector<uint8_t> withTable = dst.bytes();
+            memset(dst.data(), qtest::kUntouched, dst.size());
+            EXPECT_EQ(f(s, d, nullptr), 0) << "route " << name << " without a table";
+            EXPECT_EQ(dst.bytes(), withTable) << "route " << name << " without a table";
+        }
+    }
+}
 
 // The shared extents' tile reads, worked out without walking the tiles,
 // against the tile model's walk, for every plane up to a few tiles each way.

@@ -208,7 +208,32 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"DeinterleaveNegativeCount",
                     [](uint8_t* s, uint8_t* d) { return deinterleave(s, d, d + 32, -3); }},
         RefusedCase{"DeinterleaveMostNegativeCount",
-                    [](uint8_t* s, uint8_t* d) { return deinterleave(s, d, d + 32, INT_MIN); }}),
+                    [](uint8_t* s, uint8_t* d) { return deinterleave(s, d, d + 32, INT_MIN); }},
+        // A null pointer that a pair would be read from or written to.
+        RefusedCase{"InterleaveNullSource",
+                    [](uint8_t*, uint8_t* d) { return interleave(nullptr, d, 2, YUV420P, 0); }},
+        RefusedCase{"InterleaveNullDestination",
+                    [](uint8_t* s, uint8_t*) { return interleave(s, nullptr, 64, YVU420P, 0); }},
+        RefusedCase{"InterleaveByLineNullFirst",
+                    [](uint8_t* s, uint8_t* d) { return interleaveByLine(nullptr, s, d, 1); }},
+        RefusedCase{"InterleaveByLineNullSecond",
+                    [](uint8_t* s, uint8_t* d) { return interleaveByLine(s, nullptr, d, 32); }},
+        RefusedCase{"InterleaveByLineNullDestination",
+                    [](uint8_t* s, uint8_t*) { return interleaveByLine(s, s + 32, nullptr, 32); }},
+        RefusedCase{"DeinterleaveNullSource",
+                    [](uint8_t*, uint8_t* d) { return deinterleave(nullptr, d, d + 32, 64); }},
+        RefusedCase{"DeinterleaveNullFirst",
+                    [](uint8_t* s, uint8_t* d) { return deinterleave(s, nullptr, d + 32, 64); }},
+        RefusedCase{"DeinterleaveNullSecond",
+                    [](uint8_t* s, uint8_t* d) { return deinterleave(s, d, nullptr, 2); }}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// Counts that make no whole pair touch no pointer, which may then be null.
+TEST(PrimitiveServedTest, NoPairsNeedNoPointers) {
+    EXPECT_EQ(interleave(nullptr, nullptr, 1, YUV420P, 0), 0);
+    EXPECT_EQ(interleave(nullptr, nullptr, 0, YVU420P, 0), 0);
+    EXPECT_EQ(interleaveByLine(nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(deinterleave(nullptr, nullptr, nullptr, 1), 0);
+}
 
 }  // namespace

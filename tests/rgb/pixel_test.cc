@@ -177,6 +177,41 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
     });
 
+// A row or a block with a pointer it would use null writes nothing, moves
+// *out nowhere, and does not fault.
+TEST(RowRoutines, NullPointersWriteNothing) {
+    GuardedTable table(qtest::clampEntries(), GuardedTable::kAfter);
+    const std::vector<uint8_t> lumaBytes = qtest::randomBytes(64 * 4, 31);
+    const std::vector<uint8_t> chromaBytes = qtest::randomBytes(64 * 2, 32);
+    GuardedBuffer luma(lumaBytes), chroma(chromaBytes);
+    GuardedBuffer rows(4 * 16, kUntouched);
+    enum Null { kOut, kRow, kLuma, kChroma, kTable };
+    const struct {
+        const char* name;
+        Null null;
+    } cases[] = {
+        {"out", kOut}, {"*out", kRow}, {"luma", kLuma}, {"chroma", kChroma}, {"clipTable", kTable}};
+    for (const auto& c : cases) {
+        for (const bool block : {false, true}) {
+            unsigned char* at = c.null == kRow ? nullptr : rows.data();
+            unsigned char** out = c.null == kOut ? nullptr : &at;
+            unsigned char* const start = at;
+            const unsigned char* y = c.null == kLuma ? nullptr : luma.data();
+            const unsigned char* uv = c.null == kChroma ? nullptr : chroma.data();
+            unsigned char* clip = c.null == kTable ? nullptr : table.entry0();
+            if (block) {
+                nv12TileTraverseBlock(out, y, uv, 8, 4, 16, clip);
+            } else {
+                nv12TileComputeRGB(out, uv, y, 8, 16, clip);
+            }
+            const std::string what = std::string(block ? "block" : "row") + ", null " + c.name;
+            EXPECT_EQ(at, start) << what;
+            EXPECT_EQ(rows.bytes(), std::vector<uint8_t>(rows.size(), kUntouched)) << what;
+            EXPECT_TRUE(rows.canariesIntact()) << what;
+        }
+    }
+}
+
 struct BlockCase {
     const char* name;
     size_t width, height, stride;

@@ -265,6 +265,12 @@ FrameExtents frameExtents(Route route, const ColorConvertParams& src,
     return kRefused;
 }
 
+bool refusedWith(const FrameExtents& e, const ColorConvertParams& src,
+                 const ColorConvertParams& dst, const unsigned char* clipTable) {
+    return e.refused || (e.source > 0 && src.buffer == nullptr) ||
+           (e.destination > 0 && dst.buffer == nullptr) || (e.readsTable && clipTable == nullptr);
+}
+
 int64_t tiledReadExtent(int64_t width, int64_t storedRows, int64_t rows) {
     return static_cast<int64_t>(tiledReadEndWide(width, storedRows, rows));
 }

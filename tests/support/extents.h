@@ -38,6 +38,12 @@ struct FrameExtents {
 FrameExtents frameExtents(Route route, const ColorConvertParams& src,
                           const ColorConvertParams& dst);
 
+// Whether a request of these extents must be refused given its buffers and
+// table: as the extents say, or for a null buffer it would read or write, or
+// a null table it would read.
+bool refusedWith(const FrameExtents& e, const ColorConvertParams& src,
+                 const ColorConvertParams& dst, const unsigned char* clipTable);
+
 // One past the last byte that a reader of the first `rows` rows of a plane
 // of `width` bytes per row, stored in macro-tiles with `storedRows` rows,
 // needs; worked out without walking the tiles, for planes of any size.
