@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# AArch64 instructions per pixel and per byte moved for every route, with
+# AArch64 instructions per pixel and per byte moved for every route, and for
+# every tiled layout through the frame core (NV12_16L32S_to_I420), with
 # scalar kernels only and with NEON, counted under qemu by the plugin in
 # bench/insncount.c (a count, not a time: the same on any machine). Each figure is the difference
 # between runs of 3 and 1 conversions, over 2, so start-up and set-up cancel.
@@ -39,7 +40,11 @@ routes=$("${emulate[@]}" "$runner" 2>&1 | sed -n 's/^routes: *//p' || true)
 echo "Instructions for one ${size} conversion (clang, $(clang --version | head -1 | sed 's/ *(.*//'))."
 echo "Bytes moved are (bytes read + bytes written) / 2."
 echo
-echo "The goal is NEON's: de-tiling per byte moved, RGB565 per pixel; the other routes have none."
+echo "Routes named by GStreamer's tiled layouts (NV12_16L32S_to_I420) run through the frame core"
+echo "on views of a buffer as GStreamer places it; the others through convert's records."
+echo
+echo "The goal is NEON's: de-tiling to SP, YUV420P, YVU420P, NV12, I420 and YV12 per byte moved,"
+echo "the 64 x 32 tiles' and SP128M's RGB565 per pixel; the other routes have none."
 echo
 echo "| Route | scalar per pixel | NEON per pixel | scalar per byte moved | NEON per byte moved | NEON goal |"
 echo "|---|---|---|---|---|---|"
@@ -49,7 +54,9 @@ echo "|---|---|---|---|---|---|"
 goal() {
   case $1 in
     NV12Tile_to_SP | NV12Tile_to_YUV420P | NV12Tile_to_YVU420P) echo "byte 0.2" ;;
-    NV12Tile_to_RGB565 | SP128M_to_RGB565) echo "pixel 3.0" ;;
+    # The tiled layouts through the frame core (NV12_16L32S_to_I420).
+    NV12_*_to_NV12 | NV12_*_to_I420 | NV12_*_to_YV12) echo "byte 0.2" ;;
+    NV12Tile_to_RGB565 | SP128M_to_RGB565 | NV12_64Z32_to_RGB565) echo "pixel 3.0" ;;
     *_random_table) echo "pixel 8.0" ;;
   esac
 }

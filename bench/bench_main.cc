@@ -1,13 +1,15 @@
 // Speed of every route of convert at the common frame sizes and at every
-// kernel level this machine has, each beside a memcpy of the same bytes and,
-// where they have one, libyuv's closest function and GStreamer's converter,
-// all timed in one run, with warm caches and with cold ones.
+// kernel level this machine has, and of every tiled layout through the frame
+// core at the best level, each beside a memcpy of the same bytes and, where
+// they have one, libyuv's closest function and GStreamer's converter, all
+// timed in one run, with warm caches and with cold ones.
 //
 // Run without arguments it prints Google Benchmark's table; with
 // --markdown=FILE it also writes the medians as a Markdown report and, with
 // --chart-data=FILE, the figures for the chart.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <chrono>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "cache_evict.h"
+#include "core/convert_frame.h"
 #include "dispatch/converters.h"
 #include "frames.h"
 #include "kernels/kernels.h"
@@ -101,6 +104,8 @@ struct Line {
     double exportedTime = 0;
     std::string peer;
     double gstTime = 0;
+    // A tiled layout through the frame core, reported in its own tables.
+    bool layout = false;
 };
 
 std::map<std::string, Line>& lines() {
@@ -559,6 +564,162 @@ void registerRoute(const qbench::Route& route, const Size& size) {
     }
 }
 
+// Lines that take the memcpy of another line's run, which moves the same
+// bytes: the measured line's key -> the keys of the lines it serves.
+std::map<std::string, std::vector<std::string>>& sharedMemcpy() {
+    static std::map<std::string, std::vector<std::string>> all;
+    return all;
+}
+
+// What each check of libyuv's reading of a layout found, by route and size.
+std::map<std::string, std::string>& layoutPeerChecks() {
+    static std::map<std::string, std::string> all;
+    return all;
+}
+
+#if defined(QUILLON_HAVE_GSTREAMER)
+// How the layouts' sources were placed beside GStreamer's own placement, by
+// layout and size, for the layouts GStreamer names.
+std::map<std::string, std::string>& placementChecks() {
+    static std::map<std::string, std::string> all;
+    return all;
+}
+#endif
+
+// libyuv's function for a layout route, or nothing: MM21 (NV12_16L32S) to
+// NV12 and I420. libyuv counts an MM21 row as the bytes across a row of tiles.
+std::function<void()> layoutPeer(const qbench::LayoutRoute& route, const qbench::ViewFrame& f,
+                                 std::string& name) {
+#if defined(QUILLON_HAVE_LIBYUV)
+    if (route.from.format != quillon::FrameFormat::kNV12_16L32S) return nullptr;
+    const int w = f.src.width, h = f.src.height;
+    const int stride = f.src.plane[0].tilesPerRow * 16;
+    const quillon::SourceFrame in = f.src;
+    const quillon::DestFrame out = f.dst;
+    if (route.to == quillon::FrameFormat::kNV12) {
+        name = "MM21ToNV12";
+        return [in, out, w, h, stride] {
+            libyuv::MM21ToNV12(in.plane[0].data, stride, in.plane[1].data, stride,
+                               out.plane[0].data, int(out.plane[0].stride), out.plane[1].data,
+                               int(out.plane[1].stride), w, h);
+        };
+    }
+    if (route.to == quillon::FrameFormat::kI420) {
+        name = "MM21ToI420";
+        return [in, out, w, h, stride] {
+            libyuv::MM21ToI420(in.plane[0].data, stride, in.plane[1].data, stride,
+                               out.plane[0].data, int(out.plane[0].stride), out.plane[1].data,
+                               int(out.plane[1].stride), out.plane[2].data,
+                               int(out.plane[2].stride), w, h);
+        };
+    }
+#else
+    (void)route, (void)f, (void)name;
+#endif
+    return nullptr;
+}
+
+// The tiled layouts through the frame core, on views of a decoder's buffer
+// as GStreamer places it: the call the GStreamer element and quillon-convert
+// make. Only at the best level this machine has, where the routes are
+// judged; every level below would add minutes to the run. A layout's YCbCr
+// destinations move the same bytes, so they share one memcpy, and its
+// RGB565 route has its own. Only one call runs at a time, so routes share
+// their buffers: a layout's source, a destination format's frame.
+void registerLayouts(const Size& size) {
+    const int w = size.width, h = size.height;
+    unsigned char* table = qbench::clampTable();
+    const quillon::Kernels all = quillon::chooseKernels(quillon::kAllLevels);
+    std::map<quillon::FrameFormat, Bytes> destinations;
+    std::map<bool, std::pair<Bytes, Bytes>> copies;  // RGB565 or not -> memcpy's buffers
+    // The views point into these, so they live as long as the program.
+    static std::vector<Bytes> kept;
+    for (const qbench::TiledLayout& layout : qbench::tiledLayouts()) {
+        Bytes source;
+        std::map<std::pair<bool, bool>, std::string> memcpyOf;  // (RGB565, cold) -> line
+        for (const qbench::LayoutRoute& route : qbench::layoutRoutes()) {
+            if (route.from.format != layout.format) continue;
+            const qbench::ViewFrame sizes = qbench::viewFrameOf(route, w, h, nullptr, nullptr);
+            const bool first = !source;
+            if (first) {
+                source = std::make_shared<qbench::Buffer>(qbench::noise(sizes.sourceBytes));
+                kept.push_back(source);
+            }
+            Bytes& out = destinations[route.to];
+            if (!out) {
+                out = buffer(sizes.destinationBytes, 0);
+                kept.push_back(out);
+            }
+            const qbench::ViewFrame f =
+                qbench::viewFrameOf(route, w, h, source->data(), out->data());
+#if defined(QUILLON_HAVE_GSTREAMER)
+            if (first) {
+                const std::string placed =
+                    qbench::comparePlacement(layout.name, f.src, f.chromaOffset);
+                if (!placed.empty()) {
+                    placementChecks()[std::string(layout.name) + " " + size.name] = placed;
+                    fprintf(stderr, "%s %s: placed %s\n", layout.name, size.name, placed.c_str());
+                }
+            }
+#endif
+            // A refused frame would be timed as a call that does nothing.
+            if (quillon::convertFrameBandWith(all, f.src, f.dst, table, 0, h) != quillon::kDone) {
+                fprintf(stderr, "%s %s: the frame core refused the frame\n", route.name.c_str(),
+                        size.name);
+                exit(1);
+            }
+            const double moved = (f.bytesRead + f.bytesWritten) / 2.0;
+            const bool rgb = route.to == quillon::FrameFormat::kRGB565;
+            auto& [from, to] = copies[rgb];
+            if (!from) {
+                from = buffer(size_t(moved), 1);
+                to = buffer(size_t(moved), 0);
+            }
+            const std::vector<Span> buffers = {{source->data(), f.sourceBytes},
+                                               {out->data(), f.destinationBytes}};
+            std::string peerName;
+            const std::function<void()> peer = layoutPeer(route, f, peerName);
+            if (peer) {
+                // Both must read the same tiles for their times to compare.
+                const qbench::Buffer ours(out->begin(), out->begin() + f.destinationBytes);
+                peer();
+                const std::string which = route.name + " " + size.name;
+                layoutPeerChecks()[which] =
+                    memcmp(ours.data(), out->data(), ours.size()) == 0 ? "equal" : "differ";
+                fprintf(stderr, "libyuv and quillon, %s: %s\n", which.c_str(),
+                        layoutPeerChecks()[which].c_str());
+            }
+            for (const bool cold : {false, true}) {
+                const std::vector<Level> measured = levels(cold);
+                if (measured.empty()) continue;
+                const Level& level = measured.back();
+                const quillon::Kernels kernels = quillon::chooseKernels(level.allowed);
+                const double minTime = cold ? kColdFrameMinTime : 0;
+                const std::string k = key(route.name, size.name, cold);
+                Line& line = newLine(route.name, size.name, cold, double(w) * h, moved);
+                line.layout = true;
+                registerCall(
+                    k + "/" + level.name, cold, buffers,
+                    [f, kernels, table, h] {
+                        quillon::convertFrameBandWith(kernels, f.src, f.dst, table, 0, h);
+                    },
+                    minTime);
+                std::string& owner = memcpyOf[{rgb, cold}];
+                if (owner.empty()) {
+                    owner = k;
+                    registerMemcpy(k, cold, from, to, minTime);
+                } else {
+                    sharedMemcpy()[owner].push_back(k);
+                }
+                if (peer) {
+                    line.peer = peerName;
+                    registerCall(k + "/libyuv", cold, buffers, peer, minTime);
+                }
+            }
+        }
+    }
+}
+
 // Keeps the medians of repeated runs while the console shows everything.
 class Collector : public benchmark::ConsoleReporter {
 public:
@@ -650,7 +811,7 @@ void writeTable(FILE* out, bool cold) {
     for (size_t i = 0; i < names.size(); ++i) fprintf(out, "---|");
     fprintf(out, "---|---|%s\n", anyGst ? "---|" : "");
     for (const auto& [k, line] : lines()) {
-        if (line.cold != cold) continue;
+        if (line.cold != cold || line.layout) continue;
         const double best = bestTime(line);
         if (best == 0) continue;  // filtered out of this run
         fprintf(out, "| %s | %s | %.0f |", line.route.c_str(), line.size.c_str(),
@@ -863,6 +1024,151 @@ void writeGoals(FILE* out) {
     }
 }
 
+// The level the layouts were measured at: the one every layout line holds.
+std::string layoutLevel() {
+    for (const auto& [k, line] : lines()) {
+        if (line.layout && !line.levelTime.empty()) return line.levelTime.begin()->first;
+    }
+    return "";
+}
+
+// The layouts' goals, judged at both sizes warm and cold.
+constexpr Column kLayoutColumns[] = {{"1920x1080", false, ""},
+                                     {"1920x1080", true, ""},
+                                     {"3840x2160", false, ""},
+                                     {"3840x2160", true, ""}};
+
+void writeLayoutGoals(FILE* out) {
+    fprintf(out,
+            "The tiled layouts through the frame core (below), at the one level they are "
+            "measured at, each against its peer in the same run and the same cache state. "
+            "RGB565 is held against SP128M_to_RGB565 on the same picture at the same level. "
+            "NV21's figures are given without a bound.\n\n");
+    fprintf(out, "| Measure | Bound |");
+    for (const Column& c : kLayoutColumns) {
+        fprintf(out, " %s %s |", c.size, c.cold ? "cold" : "warm");
+    }
+    fprintf(out, "\n|---|---|---|---|---|---|\n");
+    const auto each = [&](const std::function<std::string(const Column&)>& cell) {
+        std::vector<std::string> cells;
+        for (const Column& c : kLayoutColumns) cells.push_back(cell(c));
+        return cells;
+    };
+    const auto figure = [](double ratio) {
+        if (ratio <= 0) return std::string();
+        char text[16];
+        snprintf(text, sizeof text, "%.2f", ratio);
+        return std::string(text);
+    };
+    for (const qbench::TiledLayout& layout : qbench::tiledLayouts()) {
+        for (const char* to : {"NV12", "I420", "YV12", "NV21"}) {
+            const std::string r = std::string(layout.name) + "_to_" + to;
+            const bool bounded = strcmp(to, "NV21") != 0;
+            goalRow(out, r + " × memcpy", bounded ? "≤ 1.10" : "", each([&](const Column& c) {
+                        const Line* l = findLine(r, c.size, c.cold);
+                        const double ratio =
+                            l && l->memcpyTime > 0 ? bestTime(*l) / l->memcpyTime : 0.0;
+                        return bounded ? verdict(ratio, 1.10) : figure(ratio);
+                    }));
+        }
+    }
+    for (const char* to : {"NV12", "I420"}) {
+        const std::string r = std::string("NV12_16L32S_to_") + to;
+        const Line* any = findLine(r, "1920x1080", false);
+        if (!any || any->peer.empty()) continue;
+        goalRow(out, r + " × libyuv " + any->peer, "≤ 0.80", each([&](const Column& c) {
+                    const Line* l = findLine(r, c.size, c.cold);
+                    return verdict(l && l->peerTime > 0 ? bestTime(*l) / l->peerTime : 0.0, 0.80);
+                }));
+    }
+    for (const qbench::TiledLayout& layout : qbench::tiledLayouts()) {
+        const std::string r = std::string(layout.name) + "_to_RGB565";
+        goalRow(out, r + " × SP128M_to_RGB565", "≤ 1.20", each([&](const Column& c) {
+                    const Line* tiled = findLine(r, c.size, c.cold);
+                    const Line* linear = findLine("SP128M_to_RGB565", c.size, c.cold);
+                    if (!tiled || !linear) return std::string();
+                    const auto same = linear->levelTime.find(layoutLevel());
+                    const double t =
+                        same != linear->levelTime.end() ? same->second : bestTime(*linear);
+                    return verdict(t > 0 ? bestTime(*tiled) / t : 0.0, 1.20);
+                }));
+    }
+}
+
+// One line per layout route and size, warm beside cold.
+void writeLayoutTable(FILE* out) {
+    fprintf(out,
+            "Every tiled layout decoders hand out, from a buffer placed as GStreamer places it "
+            "by default (every tile row whole, ceil(width / tile width) tiles in each, rounded "
+            "up to even for NV12_64Z32, the chroma tiles right after the luma tiles), through "
+            "the frame core (`convertFrameBandWith` on views, the call the GStreamer element "
+            "makes) at the best kernel level this machine has, %s, into a tight destination. "
+            "NV12_16L16 is V4L2's 16 x 16 layout, which GStreamer does not name. A layout's "
+            "YCbCr routes move the same bytes and share one memcpy; its RGB565 route has its "
+            "own. libyuv's MM21 functions read the NV12_16L32S buffer as it is.\n\n",
+            layoutLevel().c_str());
+#if defined(QUILLON_HAVE_GSTREAMER)
+    if (!placementChecks().empty()) {
+        // Said once where every layout GStreamer names is placed as it places it.
+        bool alike = true;
+        for (const auto& [which, check] : placementChecks()) alike &= check == qbench::kAsGstreamer;
+        fprintf(out,
+                "The sources beside the placement of GStreamer's `gst_video_info_set_format`, "
+                "checked in this run:");
+        if (alike) {
+            fprintf(out, " the same for every layout it names, at every size measured.\n\n");
+        } else {
+            const char* sep = " ";
+            for (const auto& [which, check] : placementChecks()) {
+                fprintf(out, "%s%s %s", sep, which.c_str(), check.c_str());
+                sep = "; ";
+            }
+            fprintf(out, ".\n\n");
+        }
+    }
+#endif
+    if (!layoutPeerChecks().empty()) {
+        fprintf(out,
+                "libyuv and quillon on the same NV12_16L32S picture, once, outside the timing:");
+        const char* sep = " ";
+        for (const auto& [which, check] : layoutPeerChecks()) {
+            fprintf(out, "%s%s %s", sep, which.c_str(), check.c_str());
+            sep = "; ";
+        }
+        fprintf(out, ".\n\n");
+    }
+    fprintf(out,
+            "| Route | Size | Mpixel/s warm | × memcpy warm | Mpixel/s cold | × memcpy cold | "
+            "libyuv × memcpy warm | libyuv × memcpy cold | libyuv function |\n"
+            "|---|---|---|---|---|---|---|---|---|\n");
+    const auto ratio = [](const Line* l, double t) -> std::string {
+        if (!l || l->memcpyTime <= 0 || t <= 0) return "";
+        char text[16];
+        snprintf(text, sizeof text, "%.2f", t / l->memcpyTime);
+        return text;
+    };
+    const auto rate = [](const Line* l) -> std::string {
+        if (!l || bestTime(*l) <= 0) return "";
+        char text[16];
+        snprintf(text, sizeof text, "%.0f", l->pixels / bestTime(*l) / 1e6);
+        return text;
+    };
+    for (const qbench::LayoutRoute& route : qbench::layoutRoutes()) {
+        for (const char* size : {"1920x1080", "3840x2160"}) {
+            const Line* warm = findLine(route.name, size, false);
+            const Line* cold = findLine(route.name, size, true);
+            if ((!warm || bestTime(*warm) <= 0) && (!cold || bestTime(*cold) <= 0)) continue;
+            const Line* named = warm && !warm->peer.empty() ? warm : cold;
+            fprintf(out, "| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", route.name.c_str(),
+                    size, rate(warm).c_str(), ratio(warm, warm ? bestTime(*warm) : 0).c_str(),
+                    rate(cold).c_str(), ratio(cold, cold ? bestTime(*cold) : 0).c_str(),
+                    ratio(warm, warm ? warm->peerTime : 0).c_str(),
+                    ratio(cold, cold ? cold->peerTime : 0).c_str(),
+                    named ? named->peer.c_str() : "");
+        }
+    }
+}
+
 // Where the converters start to stream on this machine, as the library
 // worked it out from the processor's caches when it was loaded.
 std::string streamingThresholds() {
@@ -903,7 +1209,9 @@ void writeMarkdown(const char* path) {
             "of one plane, which warm stay in the outer caches.\n"
             "- libyuv is given the linear layout nearest to the route's source, and "
             "GStreamer's GstVideoConverter (one thread, no dithering) a copy of the tiled "
-            "source laid out as its NV12_64Z32, writing its own layout of the destination.\n\n",
+            "source laid out as its NV12_64Z32, writing its own layout of the destination.\n"
+            "- The tiled layouts decoders hand out go through the frame core at 1920x1080 and "
+            "3840x2160, at the best kernel level only, in tables of their own.\n\n",
 #if defined(__x86_64__)
             "clflushopt or clflush"
 #elif defined(__aarch64__)
@@ -927,10 +1235,19 @@ void writeMarkdown(const char* path) {
     fprintf(out, "![Each route's time as a multiple of memcpy, warm and cold](bench/benchmarks.png)\n\n");
     fprintf(out, "## Goals\n\n");
     writeGoals(out);
+    const bool layouts = !layoutLevel().empty();  // not filtered out of this run
+    if (layouts) {
+        fprintf(out, "\n### Tiled layouts\n\n");
+        writeLayoutGoals(out);
+    }
     fprintf(out, "\n## Warm caches\n\n");
     writeTable(out, false);
     fprintf(out, "\n## Cold caches\n\n");
     writeTable(out, true);
+    if (layouts) {
+        fprintf(out, "\n## Tiled layouts through the frame core\n\n");
+        writeLayoutTable(out);
+    }
     fclose(out);
 }
 
@@ -984,6 +1301,8 @@ int main(int argc, char** argv) {
     }
     for (const Size& size : kSizes) {
         for (const qbench::Route& route : qbench::routes()) registerRoute(route, size);
+        // The layouts at the sizes measured cold, 1920x1080 and 3840x2160.
+        if (size.cold) registerLayouts(size);
     }
     registerKernels(false);
     registerKernels(true);
@@ -991,6 +1310,9 @@ int main(int argc, char** argv) {
     registerConsecutiveRows(true);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
+    for (const auto& [measured, served] : sharedMemcpy()) {
+        for (const std::string& k : served) lines()[k].memcpyTime = lines()[measured].memcpyTime;
+    }
     benchmark::Shutdown();
     if (markdown) writeMarkdown(markdown);
     if (chart) writeChartData(chart);

@@ -8,13 +8,6 @@ namespace {
 
 size_t roundUp(size_t v, size_t p) { return (v + p - 1) / p * p; }
 
-Buffer noise(size_t n) {
-    std::mt19937 gen(1);
-    Buffer bytes(n);
-    for (auto& b : bytes) b = static_cast<uint8_t>(gen());
-    return bytes;
-}
-
 ColorConvertParams record(int format, size_t w, size_t h, size_t cropW, size_t cropH) {
     ColorConvertParams p{};
     p.width = w;
@@ -27,6 +20,13 @@ ColorConvertParams record(int format, size_t w, size_t h, size_t cropW, size_t c
 }
 
 }  // namespace
+
+Buffer noise(size_t n) {
+    std::mt19937 gen(1);
+    Buffer bytes(n);
+    for (auto& b : bytes) b = static_cast<uint8_t>(gen());
+    return bytes;
+}
 
 const std::vector<Route>& routes() {
     static const std::vector<Route> kRoutes = {
@@ -46,6 +46,86 @@ const std::vector<Route>& routes() {
         {"SP128M_to_RGB565_random_table", SP128M, RGB565, true},
     };
     return kRoutes;
+}
+
+const std::vector<TiledLayout>& tiledLayouts() {
+    using quillon::FrameFormat;
+    static const std::vector<TiledLayout> kLayouts = {
+        {"NV12_64Z32", FrameFormat::kNV12Tiled},  {"NV12_16L32S", FrameFormat::kNV12_16L32S},
+        {"NV12_4L4", FrameFormat::kNV12_4L4},     {"NV12_32L32", FrameFormat::kNV12_32L32},
+        {"NV12_8L128", FrameFormat::kNV12_8L128}, {"NV12_16L16", FrameFormat::kNV12_16L16},
+    };
+    return kLayouts;
+}
+
+const std::vector<LayoutRoute>& layoutRoutes() {
+    using quillon::FrameFormat;
+    static const std::vector<LayoutRoute> kRoutes = [] {
+        const struct {
+            const char* name;
+            FrameFormat format;
+        } kTo[] = {{"NV12", FrameFormat::kNV12},
+                   {"I420", FrameFormat::kI420},
+                   {"YV12", FrameFormat::kYV12},
+                   {"NV21", FrameFormat::kNV21},
+                   {"RGB565", FrameFormat::kRGB565}};
+        std::vector<LayoutRoute> all;
+        for (const TiledLayout& from : tiledLayouts()) {
+            for (const auto& to : kTo) {
+                all.push_back({std::string(from.name) + "_to_" + to.name, from, to.format});
+            }
+        }
+        return all;
+    }();
+    return kRoutes;
+}
+
+ViewFrame viewFrameOf(const LayoutRoute& route, int width, int height, const uint8_t* source,
+                      uint8_t* destination) {
+    using quillon::FrameFormat;
+    const size_t W = width, H = height;
+    const size_t samples = (W + 1) / 2, chromaRows = (H + 1) / 2;
+    quillon::TileShape luma{}, chroma{};
+    quillon::tileShapesOf(route.from.format, &luma, &chroma);
+    size_t across = (W + luma.width - 1) / luma.width;
+    if (luma.order == quillon::TileOrder::kZ64x32) across = roundUp(across, 2);
+    const size_t lumaTileRows = (H + luma.rows - 1) / luma.rows;
+    const size_t chromaTileRows = (chromaRows + chroma.rows - 1) / chroma.rows;
+
+    ViewFrame f{};
+    f.chromaOffset = across * lumaTileRows * luma.width * luma.rows;
+    f.sourceBytes = f.chromaOffset + across * chromaTileRows * chroma.width * chroma.rows;
+    f.bytesRead = W * H + 2 * samples * chromaRows;
+    f.bytesWritten = route.to == FrameFormat::kRGB565 ? 2 * W * H : f.bytesRead;
+    f.destinationBytes = f.bytesWritten;
+
+    f.src.format = route.from.format;
+    f.src.width = width;
+    f.src.height = height;
+    f.src.plane[0] = {source, 0, int32_t(across), int32_t(lumaTileRows)};
+    f.src.plane[1] = {source ? source + f.chromaOffset : nullptr, 0, int32_t(across),
+                      int32_t(chromaTileRows)};
+
+    f.dst.format = route.to;
+    f.dst.width = width;
+    f.dst.height = height;
+    if (destination == nullptr) return f;
+    switch (route.to) {
+        case FrameFormat::kRGB565:
+            f.dst.plane[0] = {destination, int64_t(2 * W)};
+            break;
+        case FrameFormat::kI420:
+        case FrameFormat::kYV12:
+            f.dst.plane[0] = {destination, int64_t(W)};
+            f.dst.plane[1] = {destination + W * H, int64_t(samples)};
+            f.dst.plane[2] = {destination + W * H + samples * chromaRows, int64_t(samples)};
+            break;
+        default:  // NV12, NV21
+            f.dst.plane[0] = {destination, int64_t(W)};
+            f.dst.plane[1] = {destination + W * H, int64_t(2 * samples)};
+            break;
+    }
+    return f;
 }
 
 Frame makeFrame(const Route& route, int width, int height) {

@@ -7,8 +7,10 @@
 #include <stdlib.h>
 
 #include <new>
+#include <string>
 #include <vector>
 
+#include "frame/frame_view.h"
 #include "quillon.h"
 
 namespace qbench {
@@ -60,6 +62,49 @@ struct Frame {
 };
 
 Frame makeFrame(const Route& route, int width, int height);
+
+// A tiled layout a decoder hands out, by GStreamer's name for it (V4L2's
+// 16 x 16 layout, which GStreamer does not name, as NV12_16L16).
+struct TiledLayout {
+    const char* name;
+    quillon::FrameFormat format;
+};
+const std::vector<TiledLayout>& tiledLayouts();
+
+// A tiled layout to a linear one or RGB565 through the frame core, named
+// LAYOUT_to_DESTINATION: NV12_16L32S_to_I420.
+struct LayoutRoute {
+    std::string name;
+    TiledLayout from;
+    quillon::FrameFormat to;
+};
+
+// Every tiled layout to NV12, I420, YV12, NV21 and RGB565.
+const std::vector<LayoutRoute>& layoutRoutes();
+
+// A layout route's source and destination as views on the caller's buffers.
+// The source is a decoder's buffer as GStreamer places it by default: every
+// tile row whole, ceil(width / tile width) tiles in each (rounded up to even
+// in the Z order), both planes alike, the chroma tiles right after the luma
+// tiles. The destination is tight: rows of the picture's width, planes back
+// to back. Bytes read and written are the picture's, not the tiles' padding.
+struct ViewFrame {
+    quillon::SourceFrame src;
+    quillon::DestFrame dst;
+    size_t sourceBytes;
+    size_t destinationBytes;
+    size_t chromaOffset;  // of the source's chroma tiles
+    size_t bytesRead;
+    size_t bytesWritten;
+};
+
+// The views on buffers of at least sourceBytes and destinationBytes; with
+// null buffers, only the sizes.
+ViewFrame viewFrameOf(const LayoutRoute& route, int width, int height, const uint8_t* source,
+                      uint8_t* destination);
+
+// n bytes of noise, the same on every call: a frame's samples.
+Buffer noise(size_t n);
 
 // The tables as the RGB565 routes take them: the pointer to entry 0, readable
 // from -277 to 534. The standard clamp table, which the kernels may compute

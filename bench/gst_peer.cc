@@ -46,6 +46,14 @@ GstBuffer* wrap(Buffer& bytes) {
                                        bytes.size(), nullptr, nullptr);
 }
 
+void initialise() {
+    static const bool initialised = [] {
+        gst_init(nullptr, nullptr);
+        return true;
+    }();
+    (void)initialised;
+}
+
 }  // namespace
 
 GstConversion::GstConversion(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -54,11 +62,7 @@ GstConversion::~GstConversion() = default;
 std::unique_ptr<GstConversion> GstConversion::make(const Frame& tiled, int to) {
     const GstVideoFormat outFormat = formatFor(to);
     if (tiled.src.format != NV12Tile || outFormat == GST_VIDEO_FORMAT_UNKNOWN) return nullptr;
-    static const bool initialised = [] {
-        gst_init(nullptr, nullptr);
-        return true;
-    }();
-    (void)initialised;
+    initialise();
 
     auto s = std::make_unique<State>();
     const int w = int(tiled.src.cropWidth), h = int(tiled.src.cropHeight);
@@ -112,6 +116,32 @@ std::vector<Span> GstConversion::buffers() const {
 const uint8_t* GstConversion::row(int plane, int y) const {
     return static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&state_->outFrame, plane)) +
            size_t(y) * GST_VIDEO_FRAME_PLANE_STRIDE(&state_->outFrame, plane);
+}
+
+std::string comparePlacement(const char* layout, const quillon::SourceFrame& src,
+                             size_t chromaOffset) {
+    initialise();
+    const GstVideoFormat format = gst_video_format_from_string(layout);
+    if (format == GST_VIDEO_FORMAT_UNKNOWN) return "";
+    GstVideoInfo info;
+    if (!gst_video_info_set_format(&info, format, guint(src.width), guint(src.height))) {
+        return "not placed by GStreamer";
+    }
+    std::string differs;
+    for (int p = 0; p < 2; ++p) {
+        const guint stride = guint(info.stride[p]);
+        if (int32_t(GST_VIDEO_TILE_X_TILES(stride)) != src.plane[p].tilesPerRow ||
+            int32_t(GST_VIDEO_TILE_Y_TILES(stride)) != src.plane[p].tileRows) {
+            differs += std::string(differs.empty() ? "" : ", ") + "plane " + std::to_string(p) +
+                       " has " + std::to_string(GST_VIDEO_TILE_X_TILES(stride)) + " x " +
+                       std::to_string(GST_VIDEO_TILE_Y_TILES(stride)) + " tiles";
+        }
+    }
+    if (info.offset[0] != 0 || info.offset[1] != chromaOffset) {
+        differs += std::string(differs.empty() ? "" : ", ") + "chroma is at byte " +
+                   std::to_string(info.offset[1]);
+    }
+    return differs.empty() ? kAsGstreamer : "unlike GStreamer, whose " + differs;
 }
 
 }  // namespace qbench

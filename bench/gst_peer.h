@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cache_evict.h"
@@ -35,6 +36,13 @@ private:
     explicit GstConversion(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
+
+// Whether a tiled source is placed as gst_video_info_set_format places a
+// frame of the layout GStreamer names `layout` at the source's size:
+// kAsGstreamer, or what differs. Empty for a layout GStreamer does not name.
+constexpr const char* kAsGstreamer = "as GStreamer's";
+std::string comparePlacement(const char* layout, const quillon::SourceFrame& src,
+                             size_t chromaOffset);
 
 }  // namespace qbench
 

@@ -2,7 +2,9 @@
 # Runs the benchmarks (optimised build, every kernel level this machine has,
 # warm and cold caches, memcpy, libyuv and GStreamer in the same run) and
 # writes BENCHMARKS.md and the chart bench/benchmarks.png beside it. About
-# five and a half minutes on the 15-core AMD EPYC that wrote BENCHMARKS.md.
+# five and a half minutes on the 15-core AMD EPYC that wrote BENCHMARKS.md,
+# and two and a half more for the tiled layouts through the frame core (timed
+# and counted on Arm).
 #
 # Google Benchmark prints "Library was built as DEBUG" when it starts: that is
 # Debian's build of the benchmark library itself (packaged without NDEBUG),
