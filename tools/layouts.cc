@@ -18,15 +18,39 @@ constexpr NamedLayout kLayouts[] = {
     {"nv12tile", NV12Tile}, {"sp128m", SP128M}, {"sp", SP},         {"yuv420p", YUV420P},
     {"yvu420p", YVU420P},   {"yt", YT},         {"rgb565", RGB565}, {"png", kPng},
     {"y4m", kY4m},      {"nv21", kNv21},       {"nv12_64z32", kNv12_64z32},
+    {"nv12_16l32s", kNv12_16l32s}, {"nv12_4l4", kNv12_4l4}, {"nv12_32l32", kNv12_32l32},
+    {"nv12_8l128", kNv12_8l128},   {"nv12_16l16", kNv12_16l16},
+};
+
+// Each tiled layout's luma and chroma tiles, as GStreamer and V4L2 describe
+// them: bytes across (Cb, Cr pairs in chroma) and rows.
+struct TiledLayout {
+    int code;
+    bool zOrder;
+    int64_t lumaWidth, lumaRows, chromaWidth, chromaRows;
+};
+
+constexpr TiledLayout kTiledLayouts[] = {
+    {NV12Tile, true, 64, 32, 64, 32},     {kNv12_64z32, true, 64, 32, 64, 32},
+    {kNv12_16l32s, false, 16, 32, 16, 16}, {kNv12_4l4, false, 4, 4, 4, 4},
+    {kNv12_32l32, false, 32, 32, 32, 32}, {kNv12_8l128, false, 8, 128, 8, 128},
+    {kNv12_16l16, false, 16, 16, 16, 16},
 };
 
 int64_t roundUp(int64_t v, int64_t p) { return (v + p - 1) / p * p; }
 
 bool isPowerOfTwo(int64_t p) { return p >= 1 && (p & (p - 1)) == 0; }
 
-// Bytes of a tiled plane `width` bytes wide (a multiple of 128) and `rows`
-// rows high: whole pairs of 64 x 32 tile rows, an unpaired last one included.
-int64_t tiledPlaneBytes(int64_t width, int64_t rows) { return width * roundUp(rows, 32); }
+// A tiled plane of `width` bytes and `rows` rows in whole tiles of `shape`,
+// from `offset`, as one row of all its tiles. Tile rows are counted from
+// the plane's own rows: which Z tile rows are stored as pairs follows from
+// the count.
+Plane tiledPlane(const char* name, int64_t offset, Tiles shape, int64_t width, int64_t rows) {
+    shape.perRow = (width + shape.width - 1) / shape.width;
+    shape.tileRows = (rows + shape.rows - 1) / shape.rows;
+    const int64_t bytes = shape.perRow * shape.tileRows * shape.width * shape.rows;
+    return {name, offset, bytes, bytes, 1, 1, shape};
+}
 
 std::string sizeText(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
@@ -34,8 +58,28 @@ std::string sizeText(Size s) { return std::to_string(s.width) + "x" + std::to_st
 
 // The names other tools give the same layouts (FFmpeg, V4L2, fourcc codes).
 constexpr NamedLayout kAliases[] = {
-    {"nv12", SP}, {"i420", YUV420P}, {"iyuv", YUV420P}, {"yv12", YVU420P},
+    {"nv12", SP},           {"i420", YUV420P},      {"iyuv", YUV420P},     {"yv12", YVU420P},
+    {"tm12", kNv12_64z32},  {"mm21", kNv12_16l32s}, {"vt12", kNv12_4l4},   {"st12", kNv12_32l32},
+    {"na12", kNv12_8l128},  {"vm12", kNv12_16l16},  {"hm12", kNv12_16l16},
 };
+
+bool tileShapes(int layout, Tiles* luma, Tiles* chroma) {
+    for (const TiledLayout& t : kTiledLayouts) {
+        if (t.code != layout) continue;
+        *luma = {t.zOrder, t.lumaWidth, t.lumaRows, 0, 0};
+        *chroma = {t.zOrder, t.chromaWidth, t.chromaRows, 0, 0};
+        return true;
+    }
+    return false;
+}
+
+int64_t tileStart(const Tiles& t, int64_t x, int64_t y) {
+    const int64_t tileBytes = t.width * t.rows;
+    if (!t.zOrder) return (y * t.perRow + x) * tileBytes;
+    return tileBytes * static_cast<int64_t>(nv12TileGetTiledMemBlockNum(
+                           static_cast<unsigned long>(x), static_cast<unsigned long>(y),
+                           static_cast<unsigned long>(t.perRow), static_cast<unsigned long>(t.tileRows), nullptr));
+}
 
 int layoutByName(const std::string& name) {
     std::string lower = name;
@@ -66,12 +110,38 @@ std::string layoutNames(bool withPng) {
         if (l.code == kPng && !withPng) continue;
         names += (names.empty() ? "" : ", ") + std::string(l.name);
     }
-    return names + " (also nv12 = sp, i420 = iyuv = yuv420p, yv12 = yvu420p; any case)";
+    return names + " (also " + aliasText() + "; any case)";
+}
+
+std::string aliasText() {
+    // Aliases of one layout are listed together: "i420 = iyuv = yuv420p".
+    std::string text;
+    for (size_t i = 0; i < sizeof kAliases / sizeof kAliases[0]; ++i) {
+        const NamedLayout& a = kAliases[i];
+        bool listed = false;
+        for (size_t j = 0; j < i; ++j) listed = listed || kAliases[j].code == a.code;
+        if (listed) continue;
+        text += (text.empty() ? "" : ", ") + std::string(a.name);
+        for (size_t j = i + 1; j < sizeof kAliases / sizeof kAliases[0]; ++j) {
+            if (kAliases[j].code == a.code) text += std::string(" = ") + kAliases[j].name;
+        }
+        text += std::string(" = ") + layoutName(a.code);
+    }
+    return text;
+}
+
+std::string tiledLayoutNames() {
+    std::string names;
+    for (const TiledLayout& t : kTiledLayouts) names += (names.empty() ? "" : ", ") + std::string(layoutName(t.code));
+    return names;
 }
 
 Size naturalBuffer(int layout, Size picture) {
-    if (isTiled(layout)) return {roundUp(picture.width, 128), roundUp(picture.height, 32)};
-    return picture;
+    Tiles luma, chroma;
+    if (!tileShapes(layout, &luma, &chroma)) return picture;
+    // The Z order stores tiles in pairs of columns.
+    const int64_t across = luma.zOrder ? 2 * luma.width : luma.width;
+    return {roundUp(picture.width, across), roundUp(picture.height, luma.rows)};
 }
 
 FrameShape shapeOf(int layout, Size picture, int64_t alignment) {
@@ -103,15 +173,17 @@ std::string checkShape(const FrameShape& s) {
     if (!isPowerOfTwo(s.alignment)) {
         return "the plane alignment must be a power of two, not " + std::to_string(s.alignment);
     }
-    if (isTiled(s.layout)) {
+    Tiles luma, chroma;
+    if (tileShapes(s.layout, &luma, &chroma)) {
         // The library counts tiles per row and tile rows from the picture
         // size, and which tile rows are stored as pairs follows from that
         // count, so only the buffer of whole tiles around the picture reads
-        // right.
+        // right. GStreamer places the rows of tiles the same way.
         const Size natural = naturalBuffer(s.layout, p);
         if (b.width != natural.width || b.height != natural.height) {
             return std::string("an ") + name + " frame of picture " + sizeText(p) + " has a buffer of " +
-                   sizeText(natural) + " (whole 64x32 tiles); got " + sizeText(b);
+                   sizeText(natural) + " (whole " + std::to_string(luma.width) + "x" + std::to_string(luma.rows) +
+                   " tiles); got " + sizeText(b);
         }
     }
     if (layoutOf(s).frameBytes >= (int64_t{1} << 31)) return "the frame is 2 GiB or more";
@@ -132,22 +204,17 @@ Layout layoutOf(const FrameShape& s) {
     const int64_t pairBytes = roundUp(w, 2), pairStride = roundUp(bw, 2);
     const int64_t cw = (w + 1) / 2, cbw = (bw + 1) / 2;
     Layout out;
+    Tiles lumaTiles, chromaTiles;
+    if (tileShapes(s.layout, &lumaTiles, &chromaTiles)) {
+        // The chroma plane has a row of pairs for every two buffer rows and
+        // follows the luma tiles, in NV12Tile from the next 8192-byte block.
+        const Plane luma = tiledPlane("luma tiles", 0, lumaTiles, bw, bh);
+        const int64_t chromaAt = s.layout == NV12Tile ? roundUp(luma.stride, 8192) : luma.stride;
+        out.planes = {luma, tiledPlane("CbCr tiles", chromaAt, chromaTiles, pairStride, cbh)};
+        out.frameBytes = out.planes[1].offset + out.planes[1].stride;
+        return out;
+    }
     switch (s.layout) {
-    case NV12Tile: {
-        // The chroma plane starts on an 8192-byte block after the luma tiles
-        // and has a row of pairs for every two buffer rows.
-        const int64_t luma = tiledPlaneBytes(bw, bh);
-        const int64_t chroma = tiledPlaneBytes(bw, cbh);
-        out.planes = {{"luma tiles", 0, luma, luma, 1, 1},
-                      {"CbCr tiles", roundUp(luma, 8192), chroma, chroma, 1, 1}};
-        break;
-    }
-    case kNv12_64z32: {
-        const int64_t luma = tiledPlaneBytes(bw, bh);
-        const int64_t chroma = tiledPlaneBytes(bw, cbh);
-        out.planes = {{"luma tiles", 0, luma, luma, 1, 1}, {"CbCr tiles", luma, chroma, chroma, 1, 1}};
-        break;
-    }
     case SP128M: {
         const int64_t stride = roundUp(bw, 128);
         const int64_t lumaRows = roundUp(bh, 32);
@@ -218,7 +285,12 @@ bool sameLayout(const Layout& a, const Layout& b) {
 std::string describe(const FrameShape& s) {
     const Layout l = layoutOf(s);
     std::string out = std::string(layoutName(s.layout)) + ": picture " + sizeText(s.picture);
-    if (s.layout == SP128M) {
+    const bool tiled = isTiled(s.layout);
+    if (tiled) {
+        out += ", buffer " + sizeText(s.buffer) +
+               (l.planes[0].tiles.zOrder ? ", tiles in pairs of rows in Z order"
+                                         : ", tiles in rows, each left to right");
+    } else if (s.layout == SP128M) {
         // The record's buffer size is not what is stored: both planes are
         // padded, so name the rows that are.
         out += "; buffer of " + std::to_string(l.planes[0].stride) + "-byte rows, " +
@@ -235,10 +307,12 @@ std::string describe(const FrameShape& s) {
     out += "\nframe size: " + std::to_string(l.frameBytes) + " bytes\n";
     for (const Plane& p : l.planes) {
         out += "  " + std::string(p.name) + ": offset " + std::to_string(p.offset);
-        if (isTiled(s.layout)) {
-            out += ", " + std::to_string(p.stride) + " bytes of 64x32 tiles (2048 bytes each), " +
-                   std::to_string(s.buffer.width / 64) + " per tile row, " +
-                   std::to_string(p.stride / 2048 / (s.buffer.width / 64)) + " tile rows\n";
+        if (tiled) {
+            const Tiles& t = p.tiles;
+            out += ", " + std::to_string(p.stride) + " bytes of " + std::to_string(t.width) + "x" +
+                   std::to_string(t.rows) + " tiles (" + std::to_string(t.width * t.rows) + " bytes each), " +
+                   std::to_string(t.perRow) + " per tile row, " + std::to_string(t.tileRows) +
+                   (t.tileRows == 1 ? " tile row\n" : " tile rows\n");
         } else {
             out += ", stride " + std::to_string(p.stride) + ", " + std::to_string(p.storedRows) +
                    " rows, " + std::to_string(p.rowBytes) + " picture bytes in each of the first " +

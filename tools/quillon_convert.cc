@@ -48,6 +48,13 @@ given once; -- ends the options; values may be attached (-s1280x720,
 --size=1280x720).
 
 Layouts: nv12tile  semi-planar in 64x32 macro-tiles, Cb first
+         nv12_64z32  GStreamer's NV12_64Z32: nv12tile's tiles, the chroma
+                   tiles right after the luma tiles
+         nv12_16l32s, nv12_4l4, nv12_32l32, nv12_8l128
+                   GStreamer's semi-planar rows of tiles, Cb first: 16x32
+                   luma and 16x16 chroma tiles (MediaTek's MM21), 4x4,
+                   32x32, 8x128; the chroma tiles right after the luma tiles
+         nv12_16l16  V4L2's VM12 and HM12: rows of 16x16 tiles in both planes
          sp128m    semi-planar, rows padded to 128 bytes, luma plane to 32 rows
          sp        semi-planar, Cb first, packed (NV12)
          nv21      semi-planar, Cr first, packed (FFmpeg's nv21)
@@ -59,7 +66,10 @@ Layouts: nv12tile  semi-planar in 64x32 macro-tiles, Cb first
          y4m       YUV4MPEG2 4:2:0 stream of yuv420p frames, as FFmpeg, mpv
                    and x264 read and write it; as INPUT its header gives the
                    size, and its tags pass to a y4m OUTPUT unchanged
-Aliases:  nv12 = sp, i420 = iyuv = yuv420p, yv12 = yvu420p; names in any case
+Aliases:  nv12 = sp, i420 = iyuv = yuv420p, yv12 = yvu420p; V4L2's fourccs
+          tm12 = nv12_64z32, mm21 = nv12_16l32s, vt12 = nv12_4l4,
+          st12 = nv12_32l32, na12 = nv12_8l128, vm12 = hm12 = nv12_16l16;
+          names in any case
 
 Conversions served. Each goes through the library's routes; where the
 library has none for a pair, the tool chains them with steps that only lay
@@ -71,8 +81,12 @@ bytes out, and never changes a sample itself:
   sp128m <-> sp                                      rows padded or packed
   yuv420p <-> yvu420p                                chroma planes swapped
   sp -> nv12tile     placed in tiles by nv12TileGetTiledMemBlockNum
-  yuv420p -> yt, nv21  chroma rows paired Cr first by interleaveByLine
-  nv21 -> yuv420p    chroma pairs split by deinterleave
+  sp -> nv12_16l32s, nv12_4l4, nv12_32l32, nv12_8l128, nv12_16l16
+                     placed in rows of tiles
+  nv12_16l32s, nv12_4l4, nv12_32l32, nv12_8l128, nv12_16l16, nv21
+    -> sp, nv21, yuv420p, yvu420p, rgb565   the library's frame views
+  nv12tile, sp, yuv420p, yvu420p -> nv21    the library's frame views
+  yuv420p -> yt      chroma rows paired Cr first by interleaveByLine
   sp -> rgb565       rows by nv12TileComputeRGB, the tiled frames' rule
   every other pair of YCbCr layouts: chained through the steps above, as
                    sp -> sp128m -> yuv420p, yt -> yuv420p -> sp -> nv12tile
@@ -91,8 +105,9 @@ Options:
                       whose header gives it)
                         --size 1280x720
   -b, --buffer WxH    size of the buffer the picture sits in, where it differs
-                      (rows of that many bytes; padding right and below); an
-                      nv12tile buffer is always whole tiles, checked if given
+                      (rows of that many bytes; padding right and below); a
+                      tiled layout's buffer is always whole tiles, checked if
+                      given
                         --buffer 1280x736
   -f, --from LAYOUT   layout of INPUT                     --from nv12tile
   -t, --to LAYOUT     layout of OUTPUT, or png            --to png

@@ -385,15 +385,19 @@ TEST_F(ToolTest, BadRequestsLeaveNoOutput) {
         {"-f nv12tile -t png " + tiles + " bad.png", "bad.png", "missing --size"},
         {"-s 181x66 -f yuv420p -t yt in.yuv bad.yt", "bad.yt",
          "yuv420p -> yt needs an even width and height (the library's repacking routes drop the chroma of an odd "
-         "last row and column); odd sizes are taken by nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, "
-         "y4m -> nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, rgb565, png, y4m; rgb565 -> rgb565, png"},
+         "last row and column); odd sizes are taken by nv12tile, nv12_64z32, nv12_16l32s, nv12_4l4, nv12_32l32, "
+         "nv12_8l128, nv12_16l16, sp128m, sp, nv21, yuv420p, yvu420p, y4m -> nv12tile, nv12_64z32, nv12_16l32s, "
+         "nv12_4l4, nv12_32l32, nv12_8l128, nv12_16l16, sp128m, sp, nv21, yuv420p, yvu420p, rgb565, png, y4m; "
+         "rgb565 -> rgb565, png"},
         {"-s 181x66 -f yt -t png in.yt bad.png", "bad.png", "yt -> png needs an even width and height"},
         {"-s " + kSize + " -f nv12tile -t png one-and-a-half.nv12tile bad.png", "bad.png", half},
         {"-s " + kSize + " -f nv12tile -t png one-and-a-half.nv12tile bad%d.png", "bad1.png", half},
         {"-s " + kSize + " -f nv12tile -t yuv420p - bad.yuv < one-and-a-half.nv12tile", "bad.yuv", half},
         {"-s " + kSize + " -f rgb565 -t sp " + tiles + " bad.sp", "bad.sp",
-         "convert does not serve rgb565 -> sp; it serves nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, yt, "
-         "y4m -> nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, yt, rgb565, png, y4m; rgb565 -> rgb565, png"},
+         "convert does not serve rgb565 -> sp; it serves nv12tile, nv12_64z32, nv12_16l32s, nv12_4l4, nv12_32l32, "
+         "nv12_8l128, nv12_16l16, sp128m, sp, nv21, yuv420p, yvu420p, yt, y4m -> nv12tile, nv12_64z32, nv12_16l32s, "
+         "nv12_4l4, nv12_32l32, nv12_8l128, nv12_16l16, sp128m, sp, nv21, yuv420p, yvu420p, yt, rgb565, png, y4m; "
+         "rgb565 -> rgb565, png"},
         {"-s " + kSize + " -f nv12tile -t yuv420p --frames 1-1 " + tiles + " bad.yuv", "bad.yuv",
          "input holds 1 frame of"},
         {"-s " + kSize + " -f nv12tile -t yuv420p " + tiles + " missing/bad.yuv", "missing/bad.yuv",
