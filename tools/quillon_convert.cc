@@ -135,9 +135,10 @@ Options:
                       C420jpeg)               --y4m-tags "C420mpeg2 It A1:1"
       --info LAYOUT   print the frame size and each plane's offset and stride
                         --info nv12tile --size 1280x720
-                      with a PICTURE.png, nv12tile also draws its tiles: each
-                      one's stored number over the tile grid, paired tile
-                      rows in one hue, an unpaired last row in orange
+                      with a PICTURE.png, a tiled layout also draws its tiles:
+                      each one's stored number over the tile grid; nv12tile's
+                      paired tile rows in one hue, an unpaired last row in
+                      orange
       --sample LAYOUT write the built-in test picture (colour bars, a ramp and
                       a moving marker) in LAYOUT; with --buffer, padded to
                       that buffer as a decoder's would be   --sample nv12tile
@@ -233,7 +234,7 @@ const Applicability kApplicability[] = {
      [](const Options& o) { return o.mode() != Mode::Info && outputLayout(o) == kY4m; }},
     {"--y4m-tags", "OUTPUT and --sample y4m",
      [](const Options& o) { return o.mode() != Mode::Info && outputLayout(o) == kY4m; }},
-    {"--compression", "OUTPUT and --sample png; --info nv12tile PICTURE.png",
+    {"--compression", "OUTPUT and --sample png; --info of a tiled layout with a PICTURE.png",
      [](const Options& o) { return o.mode() == Mode::Info ? !o.files.empty() : outputLayout(o) == kPng; }},
     {"--jobs", "conversions (not --sample or --info)", [](const Options& o) { return o.mode() == Mode::Convert; }},
     {"--frames", "conversions and --sample (not --info)", [](const Options& o) { return o.mode() != Mode::Info; }},
@@ -844,16 +845,20 @@ int writeSample(const Options& o) {
     return 0;
 }
 
-// The --info picture of the tiled layout, drawn and written a band of rows
+// The --info picture of a tiled layout, drawn and written a band of rows
 // at a time.
 void writeTilePicture(const Options& o) {
-    if (o.info != NV12Tile) throw Failure("only nv12tile has a picture of its layout", true);
-    if (o.files.size() != 1) throw Failure("give one PICTURE.png to --info nv12tile", true);
+    if (!isTiled(o.info)) {
+        throw Failure(std::string(layoutName(o.info)) + " has no tiles to picture; the tiled layouts do: " +
+                          tiledLayoutNames(),
+                      true);
+    }
+    if (o.files.size() != 1) throw Failure(std::string("give one PICTURE.png to --info ") + layoutName(o.info), true);
     const std::string& output = o.files[0];
     const std::string badName = extensionProblem(output, kPng);
     if (!badName.empty()) throw Failure(badName, true);
     refuseClosedStandardStreams("", output);
-    TilePictureRows picture(o.size);
+    TilePictureRows picture(o.info, o.size);
     std::vector<uint8_t> row(static_cast<size_t>(2 * picture.width));
     OutputFiles outputs;
     const std::string error = writePngRows(
@@ -866,8 +871,8 @@ void writeTilePicture(const Options& o) {
     if (!error.empty()) throw Failure("cannot write " + output + ": " + error);
     outputs.commit();
     if (!o.quiet && output != "-") {
-        fprintf(stderr, "%s: the tiles of %lldx%lld nv12tile (%lldx%lld pixels, a byte each) -> %s\n", kProgram,
-                static_cast<long long>(o.size.width), static_cast<long long>(o.size.height),
+        fprintf(stderr, "%s: the tiles of %lldx%lld %s (%lldx%lld pixels) -> %s\n", kProgram,
+                static_cast<long long>(o.size.width), static_cast<long long>(o.size.height), layoutName(o.info),
                 static_cast<long long>(picture.width), static_cast<long long>(picture.height), output.c_str());
     }
 }

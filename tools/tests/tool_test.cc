@@ -411,7 +411,9 @@ TEST_F(ToolTest, BadRequestsLeaveNoOutput) {
          "--compression wants a number from 0 to 9, not 10"},
         {"-s " + kSize + " -f nv12tile -t y4m --fps 0 " + tiles + " bad.y4m", "bad.y4m", "--fps wants"},
         {"-s " + kSize + " --info y4m", "", "see --info yuv420p"},
-        {"-s " + kSize + " --info yuv420p bad.png", "bad.png", "only nv12tile has a picture"},
+        {"-s " + kSize + " --info yuv420p bad.png", "bad.png",
+         "yuv420p has no tiles to picture; the tiled layouts do: nv12tile, nv12_64z32, nv12_16l32s, nv12_4l4, "
+         "nv12_32l32, nv12_8l128, nv12_16l16"},
         {"-s " + kSize + " --sample png --buffer 192x70 bad.png", "bad.png", "--buffer does not apply to --sample png"},
         {"-s " + kSize + " --sample y4m --buffer 192x70 bad.y4m", "bad.y4m", "--buffer does not apply to --sample y4m"},
         {"-s " + kSize + " --sample nv12tile --buffer 256x128 bad.nv12tile", "bad.nv12tile",
