@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh clang libclang-rt-dev libgtest-dev googletest libpng-dev pkg-config ffmpeg \
   g++-aarch64-linux-gnu qemu-user \
-  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools gstreamer1.0-plugins-base
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools gstreamer1.0-plugins-base libyuv-dev
 
 jobs=$(nproc 2>/dev/null || echo 2)
 for preset in gcc clang-sanitize clang-tsan aarch64-gcc aarch64-clang; do

@@ -20,6 +20,12 @@ constexpr NamedLayout kLayouts[] = {
     {"nv12tile", NV12Tile, "semi-planar in 64x32 macro-tiles, Cb first"},
     {"nv12_64z32", kNv12_64z32, "the tiles of nv12tile, the chroma tiles right after the luma tiles "
                                 "(GStreamer's NV12_64Z32)"},
+    {"nv12_16l32s", kNv12_16l32s, "GStreamer's NV12_16L32S (MediaTek's MM21): rows of 16x32 luma and "
+                                  "16x16 chroma tiles, Cb first, the chroma tiles right after the luma tiles"},
+    {"nv12_4l4", kNv12_4l4, "GStreamer's NV12_4L4: rows of 4x4 tiles, likewise"},
+    {"nv12_32l32", kNv12_32l32, "GStreamer's NV12_32L32: rows of 32x32 tiles, likewise"},
+    {"nv12_8l128", kNv12_8l128, "GStreamer's NV12_8L128: rows of 8x128 tiles, likewise"},
+    {"nv12_16l16", kNv12_16l16, "V4L2's VM12 and HM12: rows of 16x16 tiles in both planes, likewise"},
     {"sp128m", SP128M, "semi-planar, 128-byte rows, luma plane padded to 32 rows"},
     {"sp", SP, "semi-planar, Cb first, packed (NV12)"},
     {"nv21", kNv21, "semi-planar, Cr first, packed (FFmpeg's nv21)"},
@@ -32,13 +38,35 @@ constexpr NamedLayout kLayouts[] = {
                   "INPUT its header gives the size, and its tags pass to a y4m OUTPUT unchanged"},
 };
 
+// Each tiled layout's luma and chroma tiles, as GStreamer and V4L2 describe
+// them: bytes across (Cb, Cr pairs in chroma) and rows.
+struct TiledLayout {
+    int code;
+    bool zOrder;
+    int64_t lumaWidth, lumaRows, chromaWidth, chromaRows;
+};
+
+constexpr TiledLayout kTiledLayouts[] = {
+    {NV12Tile, true, 64, 32, 64, 32},     {kNv12_64z32, true, 64, 32, 64, 32},
+    {kNv12_16l32s, false, 16, 32, 16, 16}, {kNv12_4l4, false, 4, 4, 4, 4},
+    {kNv12_32l32, false, 32, 32, 32, 32}, {kNv12_8l128, false, 8, 128, 8, 128},
+    {kNv12_16l16, false, 16, 16, 16, 16},
+};
+
 int64_t roundUp(int64_t v, int64_t p) { return (v + p - 1) / p * p; }
 
 bool isPowerOfTwo(int64_t p) { return p >= 1 && (p & (p - 1)) == 0; }
 
-// Bytes of a tiled plane `width` bytes wide (a multiple of 128) and `rows`
-// rows high: whole pairs of 64 x 32 tile rows, an unpaired last one included.
-int64_t tiledPlaneBytes(int64_t width, int64_t rows) { return width * roundUp(rows, 32); }
+// A tiled plane of `width` bytes and `rows` rows in whole tiles of `shape`,
+// from `offset`, as one row of all its tiles. Tile rows are counted from
+// the plane's own rows: which Z tile rows are stored as pairs follows from
+// the count.
+Plane tiledPlane(const char* name, int64_t offset, Tiles shape, int64_t width, int64_t rows) {
+    shape.perRow = (width + shape.width - 1) / shape.width;
+    shape.tileRows = (rows + shape.rows - 1) / shape.rows;
+    const int64_t bytes = shape.perRow * shape.tileRows * shape.width * shape.rows;
+    return {name, offset, bytes, bytes, 1, 1, shape};
+}
 
 std::string sizeText(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
 
@@ -46,7 +74,9 @@ std::string sizeText(Size s) { return std::to_string(s.width) + "x" + std::to_st
 
 // The names other tools give the same layouts (FFmpeg, V4L2, fourcc codes).
 constexpr NamedLayout kAliases[] = {
-    {"nv12", SP}, {"i420", YUV420P}, {"iyuv", YUV420P}, {"yv12", YVU420P},
+    {"nv12", SP},           {"i420", YUV420P},      {"iyuv", YUV420P},     {"yv12", YVU420P},
+    {"tm12", kNv12_64z32},  {"mm21", kNv12_16l32s}, {"vt12", kNv12_4l4},   {"st12", kNv12_32l32},
+    {"na12", kNv12_8l128},  {"vm12", kNv12_16l16},  {"hm12", kNv12_16l16},
 };
 
 namespace {
@@ -89,6 +119,24 @@ std::string wrapped(const std::string& lead, const std::string& text, size_t wid
 }
 
 }  // namespace
+
+bool tileShapes(int layout, Tiles* luma, Tiles* chroma) {
+    for (const TiledLayout& t : kTiledLayouts) {
+        if (t.code != layout) continue;
+        *luma = {t.zOrder, t.lumaWidth, t.lumaRows, 0, 0};
+        *chroma = {t.zOrder, t.chromaWidth, t.chromaRows, 0, 0};
+        return true;
+    }
+    return false;
+}
+
+int64_t tileStart(const Tiles& t, int64_t x, int64_t y) {
+    const int64_t tileBytes = t.width * t.rows;
+    if (!t.zOrder) return (y * t.perRow + x) * tileBytes;
+    return tileBytes * static_cast<int64_t>(nv12TileGetTiledMemBlockNum(
+                           static_cast<unsigned long>(x), static_cast<unsigned long>(y),
+                           static_cast<unsigned long>(t.perRow), static_cast<unsigned long>(t.tileRows), nullptr));
+}
 
 int layoutByName(const std::string& name) {
     std::string lower = name;
@@ -143,9 +191,18 @@ int layoutFromName(const std::string& path) {
     return layoutByName(path.substr(dot + 1));
 }
 
+std::string tiledLayoutNames() {
+    std::string names;
+    for (const TiledLayout& t : kTiledLayouts) names += (names.empty() ? "" : ", ") + std::string(layoutName(t.code));
+    return names;
+}
+
 Size naturalBuffer(int layout, Size picture) {
-    if (isTiled(layout)) return {roundUp(picture.width, 128), roundUp(picture.height, 32)};
-    return picture;
+    Tiles luma, chroma;
+    if (!tileShapes(layout, &luma, &chroma)) return picture;
+    // The Z order stores tiles in pairs of columns.
+    const int64_t across = luma.zOrder ? 2 * luma.width : luma.width;
+    return {roundUp(picture.width, across), roundUp(picture.height, luma.rows)};
 }
 
 FrameShape shapeOf(int layout, Size picture, int64_t alignment) {
@@ -177,15 +234,17 @@ std::string checkShape(const FrameShape& s) {
     if (!isPowerOfTwo(s.alignment)) {
         return "the plane alignment must be a power of two, not " + std::to_string(s.alignment);
     }
-    if (isTiled(s.layout)) {
+    Tiles luma, chroma;
+    if (tileShapes(s.layout, &luma, &chroma)) {
         // The library counts tiles per row and tile rows from the picture
         // size, and which tile rows are stored as pairs follows from that
         // count, so only the buffer of whole tiles around the picture reads
-        // right.
+        // right. GStreamer places the rows of tiles the same way.
         const Size natural = naturalBuffer(s.layout, p);
         if (b.width != natural.width || b.height != natural.height) {
             return std::string("an ") + name + " frame of picture " + sizeText(p) + " has a buffer of " +
-                   sizeText(natural) + " (whole 64x32 tiles); got " + sizeText(b);
+                   sizeText(natural) + " (whole " + std::to_string(luma.width) + "x" + std::to_string(luma.rows) +
+                   " tiles); got " + sizeText(b);
         }
     }
     if (layoutOf(s).frameBytes >= (int64_t{1} << 31)) return "the frame is 2 GiB or more";
@@ -206,22 +265,17 @@ Layout layoutOf(const FrameShape& s) {
     const int64_t pairBytes = roundUp(w, 2), pairStride = roundUp(bw, 2);
     const int64_t cw = (w + 1) / 2, cbw = (bw + 1) / 2;
     Layout out;
+    Tiles lumaTiles, chromaTiles;
+    if (tileShapes(s.layout, &lumaTiles, &chromaTiles)) {
+        // The chroma plane has a row of pairs for every two buffer rows and
+        // follows the luma tiles, in NV12Tile from the next 8192-byte block.
+        const Plane luma = tiledPlane("luma tiles", 0, lumaTiles, bw, bh);
+        const int64_t chromaAt = s.layout == NV12Tile ? roundUp(luma.stride, 8192) : luma.stride;
+        out.planes = {luma, tiledPlane("CbCr tiles", chromaAt, chromaTiles, pairStride, cbh)};
+        out.frameBytes = out.planes[1].offset + out.planes[1].stride;
+        return out;
+    }
     switch (s.layout) {
-    case NV12Tile: {
-        // The chroma plane starts on an 8192-byte block after the luma tiles
-        // and has a row of pairs for every two buffer rows.
-        const int64_t luma = tiledPlaneBytes(bw, bh);
-        const int64_t chroma = tiledPlaneBytes(bw, cbh);
-        out.planes = {{"luma tiles", 0, luma, luma, 1, 1},
-                      {"CbCr tiles", roundUp(luma, 8192), chroma, chroma, 1, 1}};
-        break;
-    }
-    case kNv12_64z32: {
-        const int64_t luma = tiledPlaneBytes(bw, bh);
-        const int64_t chroma = tiledPlaneBytes(bw, cbh);
-        out.planes = {{"luma tiles", 0, luma, luma, 1, 1}, {"CbCr tiles", luma, chroma, chroma, 1, 1}};
-        break;
-    }
     case SP128M: {
         const int64_t stride = roundUp(bw, 128);
         const int64_t lumaRows = roundUp(bh, 32);
@@ -292,7 +346,12 @@ bool sameLayout(const Layout& a, const Layout& b) {
 std::string describe(const FrameShape& s) {
     const Layout l = layoutOf(s);
     std::string out = std::string(layoutName(s.layout)) + ": picture " + sizeText(s.picture);
-    if (s.layout == SP128M) {
+    const bool tiled = isTiled(s.layout);
+    if (tiled) {
+        out += ", buffer " + sizeText(s.buffer) +
+               (l.planes[0].tiles.zOrder ? ", tiles in pairs of rows in Z order"
+                                         : ", tiles in rows, each left to right");
+    } else if (s.layout == SP128M) {
         // The record's buffer size is not what is stored: both planes are
         // padded, so name the rows that are.
         out += "; buffer of " + std::to_string(l.planes[0].stride) + "-byte rows, " +
@@ -309,10 +368,12 @@ std::string describe(const FrameShape& s) {
     out += "\nframe size: " + std::to_string(l.frameBytes) + " bytes\n";
     for (const Plane& p : l.planes) {
         out += "  " + std::string(p.name) + ": offset " + std::to_string(p.offset);
-        if (isTiled(s.layout)) {
-            out += ", " + std::to_string(p.stride) + " bytes of 64x32 tiles (2048 bytes each), " +
-                   std::to_string(s.buffer.width / 64) + " per tile row, " +
-                   std::to_string(p.stride / 2048 / (s.buffer.width / 64)) + " tile rows\n";
+        if (tiled) {
+            const Tiles& t = p.tiles;
+            out += ", " + std::to_string(p.stride) + " bytes of " + std::to_string(t.width) + "x" +
+                   std::to_string(t.rows) + " tiles (" + std::to_string(t.width * t.rows) + " bytes each), " +
+                   std::to_string(t.perRow) + " per tile row, " + std::to_string(t.tileRows) +
+                   (t.tileRows == 1 ? " tile row\n" : " tile rows\n");
         } else {
             out += ", stride " + std::to_string(p.stride) + ", " + std::to_string(p.storedRows) +
                    " rows, " + std::to_string(p.rowBytes) + " picture bytes in each of the first " +

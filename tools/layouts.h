@@ -20,17 +20,43 @@ constexpr int kPng = 100;
 // YUV4MPEG2 streams of 4:2:0 frames, read and written as yuv420p frames each
 // after a FRAME line.
 constexpr int kY4m = 101;
-// Semi-planar like SP with each pair Cr first, as FFmpeg's nv21. The library
-// has no code for it; the tool reaches it through yuv420p with the library's
-// row primitives, which only lay bytes out.
+// Semi-planar like SP with each pair Cr first, as FFmpeg's nv21. The
+// exported routes have no code for it; the frame views convert it.
 constexpr int kNv21 = 102;
 // GStreamer's NV12_64Z32: the tiles of NV12Tile, with the chroma tiles right
 // after the luma tiles instead of at the next multiple of 8192 bytes, as a
 // filesink dump of a decoder's frames holds them.
 constexpr int kNv12_64z32 = 103;
+// Semi-planar, Cb first, each plane in rows of tiles stored left to right,
+// the chroma tiles right after the luma tiles, as GStreamer places them:
+// its NV12_16L32S (V4L2's MM21: 16 x 32-byte luma tiles, 16 x 16 chroma
+// tiles), NV12_4L4, NV12_32L32 and NV12_8L128, and V4L2's VM12 and HM12
+// (16 x 16 tiles in both planes), which GStreamer does not name.
+constexpr int kNv12_16l32s = 104;
+constexpr int kNv12_4l4 = 105;
+constexpr int kNv12_32l32 = 106;
+constexpr int kNv12_8l128 = 107;
+constexpr int kNv12_16l16 = 108;
 
-// Whether the layout keeps its planes in 64 x 32 tiles.
-inline bool isTiled(int layout) { return layout == NV12Tile || layout == kNv12_64z32; }
+// The tiles of a tiled plane: `width` bytes by `rows` rows each, stored in
+// the 64 x 32 Z order or in rows of tiles left to right, `perRow` tiles in
+// each of `tileRows` rows of tiles.
+struct Tiles {
+    bool zOrder = false;
+    int64_t width = 0, rows = 0;
+    int64_t perRow = 0, tileRows = 0;
+};
+
+// The tiles of a tiled layout's luma and chroma planes, without their
+// counts; false for a linear layout.
+bool tileShapes(int layout, Tiles* luma, Tiles* chroma);
+inline bool isTiled(int layout) {
+    Tiles luma, chroma;
+    return tileShapes(layout, &luma, &chroma);
+}
+// Where tile (x, y) of a plane of these tiles starts, in bytes from the
+// plane's first.
+int64_t tileStart(const Tiles& tiles, int64_t x, int64_t y);
 
 // Layout code for a name (`nv12tile`, `png`, ...) or one of its aliases
 // (`nv12`, `i420`, ...), in any case; 0 for an unknown name.
@@ -50,6 +76,8 @@ std::string layoutHelp();
 // The layout that the extension of a file's name names (`clip.y4m`,
 // `dump.nv12tile`, `out.I420`), or 0.
 int layoutFromName(const std::string& path);
+// The tiled layouts, for messages.
+std::string tiledLayoutNames();
 
 struct Size {
     int64_t width = 0;
@@ -58,7 +86,7 @@ struct Size {
 
 // One plane: `rows` rows of `rowBytes` picture bytes, `stride` apart, from
 // `offset`, in a plane that stores `storedRows` rows. A tiled plane is one
-// row holding all its tiles.
+// row holding all its tiles, and says how they are stored.
 struct Plane {
     const char* name;
     int64_t offset;
@@ -66,6 +94,7 @@ struct Plane {
     int64_t rowBytes;
     int64_t rows;
     int64_t storedRows;
+    Tiles tiles = {};
 };
 
 struct Layout {
@@ -86,7 +115,7 @@ struct FrameShape {
 };
 
 // The buffer a frame of this layout and picture size has when nothing else is
-// said: the picture itself, or whole tiles for NV12Tile.
+// said: the picture itself, or whole luma tiles for a tiled layout.
 Size naturalBuffer(int layout, Size picture);
 
 // The shape of a frame of this layout in its natural buffer.

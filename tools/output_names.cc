@@ -18,7 +18,8 @@ struct Extension {
     const char* layouts;
 };
 
-constexpr const char* kYcc = "nv12tile nv12_64z32 sp128m sp nv21 yuv420p yvu420p yt";
+constexpr const char* kYcc =
+    "nv12tile nv12_64z32 nv12_16l32s nv12_4l4 nv12_32l32 nv12_8l128 nv12_16l16 sp128m sp nv21 yuv420p yvu420p yt";
 
 constexpr Extension kExtensions[] = {
     {"png", "a PNG picture", "png"},

@@ -63,8 +63,12 @@ bytes out, and never changes a sample itself:
   sp128m <-> sp                                      rows padded or packed
   yuv420p <-> yvu420p                                chroma planes swapped
   sp -> nv12tile     placed in tiles by nv12TileGetTiledMemBlockNum
-  yuv420p -> yt, nv21  chroma rows paired Cr first by interleaveByLine
-  nv21 -> yuv420p    chroma pairs split by deinterleave
+  sp -> nv12_16l32s, nv12_4l4, nv12_32l32, nv12_8l128, nv12_16l16
+                     placed in rows of tiles
+  nv12_16l32s, nv12_4l4, nv12_32l32, nv12_8l128, nv12_16l16, nv21
+    -> sp, nv21, yuv420p, yvu420p, rgb565   the library's frame views
+  nv12tile, sp, yuv420p, yvu420p -> nv21    the library's frame views
+  yuv420p -> yt      chroma rows paired Cr first by interleaveByLine
   sp -> rgb565       rows by nv12TileComputeRGB, the tiled frames' rule
   every other pair of YCbCr layouts: chained through the steps above, as
                    sp -> sp128m -> yuv420p, yt -> yuv420p -> sp -> nv12tile
@@ -83,8 +87,9 @@ Options:
                       whose header gives it)
                         --size 1280x720
   -b, --buffer WxH    size of the buffer the picture sits in, where it differs
-                      (rows of that many bytes; padding right and below); an
-                      nv12tile buffer is always whole tiles, checked if given
+                      (rows of that many bytes; padding right and below); a
+                      tiled layout's buffer is always whole tiles, checked if
+                      given
                         --buffer 1280x736
   -f, --from LAYOUT   layout of INPUT                     --from nv12tile
   -t, --to LAYOUT     layout of OUTPUT, or png            --to png
@@ -120,9 +125,10 @@ Options:
                       C420jpeg)               --y4m-tags "C420mpeg2 It A1:1"
       --info LAYOUT   print the frame size and each plane's offset and stride
                         --info nv12tile --size 1280x720
-                      with a PICTURE.png, nv12tile also draws its tiles: each
-                      one's stored number over the tile grid, paired tile
-                      rows in one hue, an unpaired last row in orange
+                      with a PICTURE.png, a tiled layout also draws its tiles:
+                      each one's stored number over the tile grid; nv12tile's
+                      paired tile rows in one hue, an unpaired last row in
+                      orange
       --sample LAYOUT write the built-in test picture (colour bars, a ramp and
                       a moving marker) in LAYOUT; with --buffer, padded to
                       that buffer as a decoder's would be   --sample nv12tile
@@ -219,7 +225,7 @@ const Applicability kApplicability[] = {
      [](const Options& o) { return o.mode() != Mode::Info && outputLayout(o) == kY4m; }},
     {"--y4m-tags", "OUTPUT and --sample y4m",
      [](const Options& o) { return o.mode() != Mode::Info && outputLayout(o) == kY4m; }},
-    {"--compression", "OUTPUT and --sample png; --info nv12tile PICTURE.png",
+    {"--compression", "OUTPUT and --sample png; --info of a tiled layout with a PICTURE.png",
      [](const Options& o) { return o.mode() == Mode::Info ? !o.files.empty() : outputLayout(o) == kPng; }},
     {"--jobs", "conversions (not --sample or --info)", [](const Options& o) { return o.mode() == Mode::Convert; }},
     {"--frames", "conversions and --sample (not --info)", [](const Options& o) { return o.mode() != Mode::Info; }},
@@ -884,16 +890,20 @@ int writeSample(const Options& o) {
     return 0;
 }
 
-// The --info picture of the tiled layout, drawn and written a band of rows
+// The --info picture of a tiled layout, drawn and written a band of rows
 // at a time.
 void writeTilePicture(const Options& o) {
-    if (o.info != NV12Tile) throw Failure("only nv12tile has a picture of its layout", true);
-    if (o.files.size() != 1) throw Failure("give one PICTURE.png to --info nv12tile", true);
+    if (!isTiled(o.info)) {
+        throw Failure(std::string(layoutName(o.info)) + " has no tiles to picture; the tiled layouts do: " +
+                          tiledLayoutNames(),
+                      true);
+    }
+    if (o.files.size() != 1) throw Failure(std::string("give one PICTURE.png to --info ") + layoutName(o.info), true);
     const std::string& output = o.files[0];
     const std::string badName = extensionProblem(output, kPng);
     if (!badName.empty()) throw Failure(badName, true);
     refuseClosedStandardStreams("", output);
-    TilePictureRows picture(o.size);
+    TilePictureRows picture(o.info, o.size);
     std::vector<uint8_t> row(static_cast<size_t>(2 * picture.width));
     OutputFiles outputs;
     const std::string error = writePngRows(
@@ -906,8 +916,8 @@ void writeTilePicture(const Options& o) {
     if (!error.empty()) throw Failure("cannot write " + outputName(output) + ": " + error);
     outputs.commit();
     if (!o.quiet && output != "-") {
-        fprintf(stderr, "%s: the tiles of %lldx%lld nv12tile (%lldx%lld pixels, a byte each) -> %s\n", kProgram,
-                static_cast<long long>(o.size.width), static_cast<long long>(o.size.height),
+        fprintf(stderr, "%s: the tiles of %lldx%lld %s (%lldx%lld pixels) -> %s\n", kProgram,
+                static_cast<long long>(o.size.width), static_cast<long long>(o.size.height), layoutName(o.info),
                 static_cast<long long>(picture.width), static_cast<long long>(picture.height), output.c_str());
     }
 }

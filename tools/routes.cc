@@ -15,6 +15,11 @@ namespace {
 // that every layout of one picture shows the same colours.
 constexpr int kPreview = 200;
 
+bool rowsOfTiles(int layout) {
+    Tiles luma, chroma;
+    return tileShapes(layout, &luma, &chroma) && !luma.zOrder;
+}
+
 // The layout a frame at `at` goes to next on its way to `target`, or 0 where
 // no way is served. Every hop is a library route, except the few that only
 // lay bytes out (see stepFor): nothing but the library ever changes a sample.
@@ -22,12 +27,20 @@ constexpr int kPreview = 200;
 // At odd sizes the hops avoid the repacking routes, which drop the chroma of
 // the last row and column, for the frame views' walks (see stepFor).
 int nextHop(int at, int target, bool odd) {
-    // nv21 is reached from yuv420p and left for it, by the row primitives;
-    // GStreamer's tiles are NV12Tile's with the chroma plane moved.
-    if (at == kNv21) return target == kNv21 ? kNv21 : YUV420P;
-    if (target == kNv21) return at == RGB565 ? 0 : at == YUV420P ? kNv21 : nextHop(at, YUV420P, odd);
+    // GStreamer's Z tiles are NV12Tile's with the chroma plane moved.
     if (at == kNv12_64z32) return target == kNv12_64z32 ? kNv12_64z32 : NV12Tile;
     if (target == kNv12_64z32) return at == RGB565 ? 0 : at == NV12Tile ? kNv12_64z32 : nextHop(at, NV12Tile, odd);
+    // nv21 and the rows of tiles leave through the frame views, for every
+    // layout the views write and sp on the way to the others; the rows of
+    // tiles are reached from sp by tiling, nv21 through the views.
+    const bool views = target == SP || target == kNv21 || target == YUV420P || target == YVU420P ||
+                       target == RGB565 || target == kPreview;
+    if (at == kNv21 || rowsOfTiles(at)) return views ? target : target == YT ? YUV420P : SP;
+    if (rowsOfTiles(target)) return at == RGB565 ? 0 : at == SP ? target : nextHop(at, SP, odd);
+    if (target == kNv21) {
+        if (at == RGB565) return 0;
+        return at == NV12Tile || at == SP || at == YUV420P || at == YVU420P ? kNv21 : nextHop(at, SP, odd);
+    }
     const bool tile = at == NV12Tile, sp128m = at == SP128M, sp = at == SP, yuv = at == YUV420P,
                yvu = at == YVU420P, yt = at == YT, rgb = at == RGB565;
     if (rgb) return target == kPreview ? kPreview : 0;  // the library has no route from RGB
@@ -64,14 +77,15 @@ bool viewsServe(int a, int b) {
 
 Step stepFor(int a, int b, bool odd) {
     if ((a == NV12Tile && b == kNv12_64z32) || (a == kNv12_64z32 && b == NV12Tile)) return Step::Move;
+    if (rowsOfTiles(b)) return Step::Tile;
+    if (a == kNv21 || b == kNv21 || rowsOfTiles(a)) return Step::Views;
     if (odd && viewsServe(a, b)) return Step::Views;
     if (b == kPreview) return a == NV12Tile ? Step::Library : a == RGB565 ? Step::Move : Step::RgbRows;
     if (a == SP && b == RGB565) return Step::RgbRows;
     if ((a == YUV420P && b == YVU420P) || (a == YVU420P && b == YUV420P)) return Step::SwapChroma;
     if ((a == SP && b == SP128M) || (a == SP128M && b == SP)) return Step::Move;
     if (a == SP && b == NV12Tile) return Step::Tile;
-    if (a == YUV420P && (b == YT || b == kNv21)) return Step::PairRowsCrFirst;
-    if (a == kNv21 && b == YUV420P) return Step::SplitPairsCrFirst;
+    if (a == YUV420P && b == YT) return Step::PairRowsCrFirst;
     return Step::Library;
 }
 
@@ -96,25 +110,38 @@ std::vector<int> hops(int from, int to, bool odd) {
     return out;
 }
 
+quillon::FrameFormat formatOf(int layout) {
+    using quillon::FrameFormat;
+    switch (layout) {
+    case NV12Tile:
+    case kNv12_64z32: return FrameFormat::kNV12Tiled;
+    case SP: return FrameFormat::kNV12;
+    case kNv21: return FrameFormat::kNV21;
+    case YUV420P: return FrameFormat::kI420;
+    case YVU420P: return FrameFormat::kYV12;
+    case RGB565: return FrameFormat::kRGB565;
+    case kNv12_16l32s: return FrameFormat::kNV12_16L32S;
+    case kNv12_4l4: return FrameFormat::kNV12_4L4;
+    case kNv12_32l32: return FrameFormat::kNV12_32L32;
+    case kNv12_8l128: return FrameFormat::kNV12_8L128;
+    case kNv12_16l16: return FrameFormat::kNV12_16L16;
+    }
+    throw std::logic_error(std::string("no frame view of ") + layoutName(layout));
+}
+
 // A frame of the tool's as the library's frame views describe it.
 template <typename Byte>
 quillon::FrameOf<Byte> viewOf(const FrameShape& shape, const Layout& layout, Byte* base) {
     quillon::FrameOf<Byte> f;
-    f.format = shape.layout == NV12Tile ? quillon::FrameFormat::kNV12Tiled
-               : shape.layout == SP     ? quillon::FrameFormat::kNV12
-               : shape.layout == YUV420P ? quillon::FrameFormat::kI420
-                                         : quillon::FrameFormat::kYV12;
+    f.format = formatOf(shape.layout);
     f.width = static_cast<int32_t>(shape.picture.width);
     f.height = static_cast<int32_t>(shape.picture.height);
-    const int64_t tilesPerRow = shape.buffer.width / 64;
     for (size_t i = 0; i < layout.planes.size() && i < 3; ++i) {
         const Plane& p = layout.planes[i];
         f.plane[i].data = base + p.offset;
         f.plane[i].stride = p.stride;
-        if (shape.layout == NV12Tile) {
-            f.plane[i].tilesPerRow = static_cast<int32_t>(tilesPerRow);
-            f.plane[i].tileRows = static_cast<int32_t>(p.stride / 2048 / tilesPerRow);
-        }
+        f.plane[i].tilesPerRow = static_cast<int32_t>(p.tiles.perRow);
+        f.plane[i].tileRows = static_cast<int32_t>(p.tiles.tileRows);
     }
     return f;
 }
@@ -139,8 +166,12 @@ namespace {
 // out.
 template <typename Takes>
 std::string pairsText(Takes takes) {
-    const int sources[] = {NV12Tile, kNv12_64z32, SP128M, SP, kNv21, YUV420P, YVU420P, YT, RGB565, kY4m};
-    const int targets[] = {NV12Tile, kNv12_64z32, SP128M, SP, kNv21, YUV420P, YVU420P, YT, RGB565, kPng, kY4m};
+    const int sources[] = {NV12Tile,    kNv12_64z32, kNv12_16l32s, kNv12_4l4, kNv12_32l32,
+                           kNv12_8l128, kNv12_16l16, SP128M,       SP,        kNv21,
+                           YUV420P,     YVU420P,     YT,           RGB565,    kY4m};
+    const int targets[] = {NV12Tile,    kNv12_64z32, kNv12_16l32s, kNv12_4l4, kNv12_32l32, kNv12_8l128,
+                           kNv12_16l16, SP128M,      SP,           kNv21,     YUV420P,     YVU420P,
+                           YT,          RGB565,      kPng,         kY4m};
     std::vector<std::pair<std::string, std::string>> groups;  // sources, their targets
     for (int from : sources) {
         std::string to;
@@ -178,28 +209,23 @@ ColorConvertParams paramsOf(const FrameShape& s, uint8_t* buffer) {
     return p;
 }
 
-void tileFrame(const Layout& sp, const uint8_t* linear, const Layout& tiles, int64_t tilesPerRow,
-               Size picture, uint8_t* tiled) {
+void tileFrame(const Layout& sp, const uint8_t* linear, const Layout& tiles, Size picture, uint8_t* tiled) {
     // Chroma has a row for every two luma rows and a pair for every two
     // columns, the last ones of an odd size included.
     const int64_t rows[2] = {picture.height, (picture.height + 1) / 2};
     const int64_t widths[2] = {picture.width, (picture.width + 1) & ~int64_t{1}};
     for (int p = 0; p < 2; ++p) {
-        const int64_t width = widths[p];
-        const int64_t columns = (width + 63) / 64;
         const Plane& from = sp.planes[p];
         const Plane& to = tiles.planes[p];
-        // Which tile rows are stored as pairs follows from the plane's count
-        // of tile rows, so the count is the plane's own, not the buffer's.
-        const unsigned long tileRows = static_cast<unsigned long>((rows[p] + 31) / 32);
+        const Tiles& t = to.tiles;
+        const int64_t width = widths[p];
+        const int64_t columns = (width + t.width - 1) / t.width;
         for (int64_t y = 0; y < rows[p]; ++y) {
             const uint8_t* row = linear + from.offset + y * from.stride;
+            uint8_t* line = tiled + to.offset + t.width * (y % t.rows);
             for (int64_t c = 0; c < columns; ++c) {
-                const unsigned long n = nv12TileGetTiledMemBlockNum(
-                    static_cast<unsigned long>(c), static_cast<unsigned long>(y / 32),
-                    static_cast<unsigned long>(tilesPerRow), tileRows, nullptr);
-                memcpy(tiled + to.offset + 2048 * static_cast<int64_t>(n) + 64 * (y % 32), row + 64 * c,
-                       static_cast<size_t>(std::min<int64_t>(64, width - 64 * c)));
+                memcpy(line + tileStart(t, c, y / t.rows), row + t.width * c,
+                       static_cast<size_t>(std::min(t.width, width - t.width * c)));
             }
         }
     }
@@ -282,7 +308,7 @@ void FrameConverter::runStep(const Stage& from, const uint8_t* in, const Stage& 
         return;
     }
     case Step::Tile:
-        tileFrame(a, in, b, to.shape.buffer.width / 64, to.shape.picture, out);
+        tileFrame(a, in, b, to.shape.picture, out);
         return;
     case Step::RgbRows: {
         const Plane& y = a.planes[0];
@@ -295,20 +321,8 @@ void FrameConverter::runStep(const Stage& from, const uint8_t* in, const Stage& 
         }
         return;
     }
-    case Step::SplitPairsCrFirst: {
-        const Plane &y = a.planes[0], &c = a.planes[1];
-        const Plane &ty = b.planes[0], &cb = b.planes[1], &cr = b.planes[2];
-        for (int64_t r = 0; r < y.rows; ++r) {
-            memcpy(out + ty.offset + r * ty.stride, in + y.offset + r * y.stride, static_cast<size_t>(y.rowBytes));
-        }
-        for (int64_t r = 0; r < c.rows; ++r) {
-            deinterleave(const_cast<uint8_t*>(in + c.offset + r * c.stride), out + cr.offset + r * cr.stride,
-                         out + cb.offset + r * cb.stride, static_cast<int>(c.rowBytes));
-        }
-        return;
-    }
     case Step::PairRowsCrFirst: {
-        // Luma as it is; chroma pairs Cr first, as YT and nv21 keep them.
+        // Luma as it is; chroma pairs Cr first, as YT keeps them.
         const Plane &y = a.planes[0], &cb = a.planes[1], &cr = a.planes[2];
         const Plane &ty = b.planes[0], &tc = b.planes[1];
         for (int64_t r = 0; r < y.rows; ++r) {

@@ -26,17 +26,17 @@ std::string servedAtOddSizesText();
 ColorConvertParams paramsOf(const FrameShape& shape, uint8_t* buffer);
 
 // Lays a packed Cb-first semi-planar frame (`linear`, of layout `sp`) out in
-// 64 x 32 tiles at the places nv12TileGetTiledMemBlockNum gives (`tiled`, of
-// layout `tiles`). Bytes of the tiles outside the picture are left as they are.
-void tileFrame(const Layout& sp, const uint8_t* linear, const Layout& tiles, int64_t tilesPerRow,
-               Size picture, uint8_t* tiled);
+// the tiles of a tiled layout (`tiled`, of layout `tiles`): 64 x 32 tiles at
+// the places nv12TileGetTiledMemBlockNum gives, rows of tiles one after the
+// other. Bytes of the tiles outside the picture are left as they are.
+void tileFrame(const Layout& sp, const uint8_t* linear, const Layout& tiles, Size picture, uint8_t* tiled);
 
 // Converts one frame from the input file's form to the output's: raw frames
 // of the output layout (yuv420p for y4m), or a packed RGB565 picture for PNG.
 // Holds its own buffers; one converter per thread.
 // How the frame at each hop of a conversion is made from the one before it.
 // Views: the library's walks on frames given as views, which serve odd sizes.
-enum class Step { Move, SwapChroma, Library, Views, Tile, RgbRows, PairRowsCrFirst, SplitPairsCrFirst };
+enum class Step { Move, SwapChroma, Library, Views, Tile, RgbRows, PairRowsCrFirst };
 
 class FrameConverter {
 public:

@@ -37,15 +37,10 @@ void drawSample(const FrameShape& shape, int64_t frame, uint8_t* out) {
     auto chroma = [&](int64_t cx, int64_t cy) { return samplePixel(pic, frame, 2 * cx, 2 * cy); };
 
     if (isTiled(shape.layout)) {
-        // Each plane is laid out tile by tile at the positions the library
-        // gives; a chroma tile row holds 32 rows of 32 pairs.
-        const unsigned long perRow = static_cast<unsigned long>(shape.buffer.width / 64);
+        // Each plane is laid out tile by tile; a chroma tile holds pairs.
         auto put = [&](const Plane& plane, int64_t x, int64_t y, uint8_t v) {
-            const unsigned long tileRows = static_cast<unsigned long>(plane.stride / 2048 / perRow);
-            const unsigned long n = nv12TileGetTiledMemBlockNum(
-                static_cast<unsigned long>(x / 64), static_cast<unsigned long>(y / 32), perRow,
-                tileRows, nullptr);
-            out[plane.offset + 2048 * static_cast<int64_t>(n) + 64 * (y % 32) + x % 64] = v;
+            const Tiles& t = plane.tiles;
+            out[plane.offset + tileStart(t, x / t.width, y / t.rows) + t.width * (y % t.rows) + x % t.width] = v;
         };
         for (int64_t y = 0; y < pic.height; ++y) {
             for (int64_t x = 0; x < pic.width; ++x) {

@@ -168,44 +168,80 @@ void drawPlaneBand(Canvas& canvas, int64_t top, int64_t width, int64_t rows, int
     for (int64_t c = 0; c < stored; ++c) canvas.number(64 * c + 5, top + 32 * r + 5, number(c, r), 2);
 }
 
+// Tile row `r` of a plane of rows of tiles that holds `width` bytes and
+// `rows` rows of the picture, from picture row `top`, each byte `scale`
+// pixels square: its tiles, a frame around the row, whose tiles are stored
+// one after the other, the order line through them, and each tile's number
+// where it fits.
+void drawRowsBand(Canvas& canvas, int64_t top, const Tiles& t, int64_t width, int64_t rows, int64_t r,
+                  int64_t scale) {
+    const int64_t w = t.width * scale, h = t.rows * scale, y0 = top + h * r;
+    const uint16_t colour = kTilePairUpper[r % 2];
+    const int64_t down = std::clamp<int64_t>(rows - t.rows * r, 0, t.rows) * scale;
+    for (int64_t c = 0; c < t.perRow; ++c) {
+        const int64_t across = std::clamp<int64_t>(width - t.width * c, 0, t.width) * scale;
+        canvas.fill(w * c, y0, w, h, shade(colour));
+        canvas.fill(w * c, y0, across, down, colour);
+        canvas.frame(w * c, y0, w, h, 1, kGrid);
+    }
+    canvas.frame(0, y0, w * t.perRow, h, 2, kBlock);
+    // The jump from a row's last tile to the next row's first would only
+    // cross the picture.
+    canvas.line(w / 2, y0 + 20, w * t.perRow - w / 2, y0 + 20, kPath);
+    for (int64_t c = 0; c < t.perRow; ++c) {
+        const unsigned long n = static_cast<unsigned long>(r * t.perRow + c);
+        if (6 * static_cast<int64_t>(std::to_string(n).size()) - 1 <= w - 3) canvas.number(w * c + 2, y0 + 3, n, 1);
+    }
+}
+
 }  // namespace
 
 struct TilePictureRows::Bands {
-    explicit Bands(int64_t width) : canvas(width, 0, 32) {}
+    Bands(int64_t width, int64_t rows) : canvas(width, 0, rows) {}
     Canvas canvas;
     int64_t band = -1;  // the band the canvas holds
 };
 
-TilePictureRows::TilePictureRows(Size picture) : picture_(picture) {
-    const Size buffer = naturalBuffer(NV12Tile, picture);
-    lumaRows_ = buffer.height;
-    chromaTop_ = buffer.height + kGap;
-    width = buffer.width;
-    height = chromaTop_ + 32 * (((picture.height + 1) / 2 + 31) / 32);
-    bands_.reset(new Bands(width));
+TilePictureRows::TilePictureRows(int layout, Size picture) : picture_(picture) {
+    const Layout l = layoutOf(shapeOf(layout, picture, 1));
+    luma_ = l.planes[0].tiles;
+    chroma_ = l.planes[1].tiles;
+    scale_ = luma_.zOrder ? 1 : kTileScale(luma_.width);
+    lumaRows_ = luma_.tileRows * luma_.rows * scale_;
+    chromaTop_ = lumaRows_ + kGap;
+    width = luma_.perRow * luma_.width * scale_;
+    height = chromaTop_ + chroma_.tileRows * chroma_.rows * scale_;
+    bands_.reset(new Bands(width, std::max(luma_.rows, chroma_.rows) * scale_));
 }
 
 TilePictureRows::~TilePictureRows() = default;
 
 void TilePictureRows::row(int64_t y, uint8_t* out) {
     // The gap between the planes is white, and each plane is whole bands of
-    // 32 rows from its top.
+    // a tile row from its top.
     const bool chroma = y >= chromaTop_;
     if (!chroma && y >= lumaRows_) {
         for (int64_t i = 0; i < width; ++i) out[2 * i] = out[2 * i + 1] = 0xff;
         return;
     }
+    const Tiles& tiles = chroma ? chroma_ : luma_;
     const int64_t top = chroma ? chromaTop_ : 0;
-    const int64_t r = (y - top) / 32;
+    const int64_t bandRows = tiles.rows * scale_;
+    const int64_t r = (y - top) / bandRows;
     const int64_t band = chroma ? -2 - r : r;
     Canvas& canvas = bands_->canvas;
     if (bands_->band != band) {
-        canvas.moveTo(top + 32 * r);
+        canvas.moveTo(top + bandRows * r);
         canvas.clear();
         // Chroma rows hold a pair for every two columns, the last of an odd
         // width included.
-        drawPlaneBand(canvas, top, chroma ? (picture_.width + 1) & ~int64_t{1} : picture_.width,
-                      chroma ? (picture_.height + 1) / 2 : picture_.height, r);
+        const int64_t bytes = chroma ? (picture_.width + 1) & ~int64_t{1} : picture_.width;
+        const int64_t rows = chroma ? (picture_.height + 1) / 2 : picture_.height;
+        if (tiles.zOrder) {
+            drawPlaneBand(canvas, top, bytes, rows, r);
+        } else {
+            drawRowsBand(canvas, top, tiles, bytes, rows, r, scale_);
+        }
         bands_->band = band;
     }
     canvas.rgb565Row(y, out);

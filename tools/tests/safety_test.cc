@@ -416,8 +416,11 @@ TEST_F(SafetyTest, LayoutAliases) {
         const char* alias;
         const char* layout;
     };
-    const Case cases[] = {{"nv12", "sp"},      {"NV12", "sp"},           {"i420", "yuv420p"}, {"IYUV", "yuv420p"},
-                          {"yv12", "yvu420p"}, {"NV12Tile", "nv12tile"}, {"YUV420P", "yuv420p"}};
+    const Case cases[] = {{"nv12", "sp"},          {"NV12", "sp"},           {"i420", "yuv420p"},
+                          {"IYUV", "yuv420p"},     {"yv12", "yvu420p"},      {"NV12Tile", "nv12tile"},
+                          {"YUV420P", "yuv420p"},  {"tm12", "nv12_64z32"},   {"MM21", "nv12_16l32s"},
+                          {"vt12", "nv12_4l4"},    {"st12", "nv12_32l32"},   {"na12", "nv12_8l128"},
+                          {"VM12", "nv12_16l16"},  {"hm12", "nv12_16l16"},   {"NV12_4L4", "nv12_4l4"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.alias);
         ASSERT_EQ(run({"-q", "-s", kSize, "--sample", c.alias, "alias.bin"}).status, 0);
@@ -428,7 +431,8 @@ TEST_F(SafetyTest, LayoutAliases) {
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_TRUE(readFile("alias.yuv") == expected_);
     const std::string help = run({"--help"}).output;
-    for (const char* line : {"nv12 = sp", "i420 = iyuv = yuv420p", "yv12 = yvu420p", "any case"}) {
+    for (const char* line : {"nv12 = sp", "i420 = iyuv = yuv420p", "yv12 = yvu420p", "mm21 = nv12_16l32s",
+                             "vm12 = hm12 = nv12_16l16", "any case"}) {
         EXPECT_NE(help.find(line), std::string::npos) << line;
     }
 }

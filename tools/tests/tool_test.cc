@@ -18,6 +18,10 @@
 #include "support/records.h"
 #include "tile_picture.h"
 
+#ifdef QUILLON_HAVE_LIBYUV
+#include <libyuv/planar_functions.h>
+#endif
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -188,6 +192,40 @@ Bytes yt(const Bytes& p) {
     return out;
 }
 
+// A packed Cb-first semi-planar frame of kWidth x kHeight in rows of tiles,
+// as GStreamer places them: each plane in tiles of `width` bytes across,
+// as many to a row as cover the width, luma tiles `lumaRows` high and
+// chroma tiles `chromaRows` high, as many rows of them as cover the plane,
+// the chroma tiles right after the luma tiles, the rest of each tile zero.
+Bytes rowsOfTiles(const Bytes& sp, size_t width, size_t lumaRows, size_t chromaRows) {
+    const size_t perRow = (kWidth + width - 1) / width;
+    const size_t lumaTileRows = (kHeight + lumaRows - 1) / lumaRows;
+    const size_t chromaTileRows = (kHeight / 2 + chromaRows - 1) / chromaRows;
+    const size_t chromaAt = perRow * lumaTileRows * width * lumaRows;
+    Bytes out(chromaAt + perRow * chromaTileRows * width * chromaRows, 0);
+    auto plane = [&](const uint8_t* linear, size_t rows, size_t tileRows, uint8_t* tiles) {
+        for (size_t y = 0; y < rows; ++y) {
+            for (size_t x = 0; x < kWidth; ++x) {
+                const size_t tile = y / tileRows * perRow + x / width;
+                tiles[tile * width * tileRows + y % tileRows * width + x % width] = linear[y * kWidth + x];
+            }
+        }
+    };
+    plane(sp.data(), kHeight, lumaRows, out.data());
+    plane(sp.data() + kLuma, kHeight / 2, chromaRows, out.data() + chromaAt);
+    return out;
+}
+
+// Planar to semi-planar with each pair Cr first.
+Bytes planarToNv21(const Bytes& p) {
+    Bytes out(p.begin(), p.begin() + kLuma);
+    for (size_t i = 0; i < kLuma / 4; ++i) {
+        out.push_back(p[kLuma + kLuma / 4 + i]);
+        out.push_back(p[kLuma + i]);
+    }
+    return out;
+}
+
 Bytes tiledRgb(const Bytes& p) {
     return library(NV12Tile, tiled(planarToSp(p)), 256, 96, RGB565, 2 * kLuma);
 }
@@ -327,7 +365,8 @@ TEST_F(ToolTest, PicturesOfEveryLayoutShowTheBars) {
                 << "bar " << bar << " channel " << channel;
         }
     }
-    for (const char* layout : {"sp128m", "sp", "yuv420p", "yvu420p", "yt", "rgb565"}) {
+    for (const char* layout : {"sp128m", "sp", "yuv420p", "yvu420p", "yt", "rgb565", "nv21", "nv12_64z32", "nv12_16l32s",
+                               "nv12_4l4", "nv12_32l32", "nv12_8l128", "nv12_16l16"}) {
         SCOPED_TRACE(layout);
         const std::string picture = std::string(layout) + ".png";
         const Result r = tool("-q -s " + kSize + " -f " + layout + " -t png " + sample(layout, 1) + " " + picture);
@@ -385,15 +424,19 @@ TEST_F(ToolTest, BadRequestsLeaveNoOutput) {
         {"-f nv12tile -t png " + tiles + " bad.png", "bad.png", "missing --size"},
         {"-s 181x66 -f yuv420p -t yt in.yuv bad.yt", "bad.yt",
          "yuv420p -> yt needs an even width and height (the library's repacking routes drop the chroma of an odd "
-         "last row and column); odd sizes are taken by nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, "
-         "y4m -> nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, rgb565, png, y4m; rgb565 -> rgb565, png"},
+         "last row and column); odd sizes are taken by nv12tile, nv12_64z32, nv12_16l32s, nv12_4l4, nv12_32l32, "
+         "nv12_8l128, nv12_16l16, sp128m, sp, nv21, yuv420p, yvu420p, y4m -> nv12tile, nv12_64z32, nv12_16l32s, "
+         "nv12_4l4, nv12_32l32, nv12_8l128, nv12_16l16, sp128m, sp, nv21, yuv420p, yvu420p, rgb565, png, y4m; "
+         "rgb565 -> rgb565, png"},
         {"-s 181x66 -f yt -t png in.yt bad.png", "bad.png", "yt -> png needs an even width and height"},
         {"-s " + kSize + " -f nv12tile -t png one-and-a-half.nv12tile bad.png", "bad.png", half},
         {"-s " + kSize + " -f nv12tile -t png one-and-a-half.nv12tile bad%d.png", "bad1.png", half},
         {"-s " + kSize + " -f nv12tile -t yuv420p - bad.yuv < one-and-a-half.nv12tile", "bad.yuv", half},
         {"-s " + kSize + " -f rgb565 -t sp " + tiles + " bad.sp", "bad.sp",
-         "there is no conversion rgb565 -> sp; the pairs served are nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, "
-         "yvu420p, yt, y4m -> nv12tile, nv12_64z32, sp128m, sp, nv21, yuv420p, yvu420p, yt, rgb565, png, y4m; "
+         "there is no conversion rgb565 -> sp; the pairs served are nv12tile, nv12_64z32, nv12_16l32s, nv12_4l4, "
+         "nv12_32l32, nv12_8l128, nv12_16l16, sp128m, sp, nv21, yuv420p, yvu420p, yt, y4m -> nv12tile, nv12_64z32, "
+         "nv12_16l32s, nv12_4l4, nv12_32l32, nv12_8l128, nv12_16l16, sp128m, sp, nv21, yuv420p, yvu420p, yt, rgb565, "
+         "png, y4m; "
          "rgb565 -> rgb565, png"},
         {"-s " + kSize + " -f nv12tile -t yuv420p --frames 1-1 " + tiles + " bad.yuv", "bad.yuv",
          "input holds 1 frame of"},
@@ -408,11 +451,15 @@ TEST_F(ToolTest, BadRequestsLeaveNoOutput) {
          "--compression wants a number from 0 to 9, not 10"},
         {"-s " + kSize + " -f nv12tile -t y4m --fps 0 " + tiles + " bad.y4m", "bad.y4m", "--fps wants"},
         {"-s " + kSize + " --info y4m", "", "see --info yuv420p"},
-        {"-s " + kSize + " --info yuv420p bad.png", "bad.png", "only nv12tile has a picture"},
+        {"-s " + kSize + " --info yuv420p bad.png", "bad.png",
+         "yuv420p has no tiles to picture; the tiled layouts do: nv12tile, nv12_64z32, nv12_16l32s, nv12_4l4, "
+         "nv12_32l32, nv12_8l128, nv12_16l16"},
         {"-s " + kSize + " --sample png --buffer 192x70 bad.png", "bad.png", "--buffer does not apply to --sample png"},
         {"-s " + kSize + " --sample y4m --buffer 192x70 bad.y4m", "bad.y4m", "--buffer does not apply to --sample y4m"},
         {"-s " + kSize + " --sample nv12tile --buffer 256x128 bad.nv12tile", "bad.nv12tile",
          "has a buffer of 256x96"},
+        {"-s " + kSize + " --sample nv12_4l4 --buffer 184x68 bad.nv12_4l4", "bad.nv12_4l4",
+         "an nv12_4l4 frame of picture 180x66 has a buffer of 180x68 (whole 4x4 tiles); got 184x68"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -430,7 +477,8 @@ TEST_F(ToolTest, BadRequestsLeaveNoOutput) {
 
 // --info gives the size of the frames the tool itself writes.
 TEST_F(ToolTest, InfoGivesTheFrameSize) {
-    for (const char* layout : {"nv12tile", "sp128m", "sp", "yuv420p", "yvu420p", "yt", "rgb565"}) {
+    for (const char* layout : {"nv12tile", "sp128m", "sp", "yuv420p", "yvu420p", "yt", "rgb565", "nv21", "nv12_64z32",
+                               "nv12_16l32s", "nv12_4l4", "nv12_32l32", "nv12_8l128", "nv12_16l16"}) {
         SCOPED_TRACE(layout);
         const Result r = tool(std::string("-s ") + kSize + " --info " + layout + " > info.txt");
         ASSERT_EQ(r.status, 0) << r.errors;
@@ -454,6 +502,11 @@ TEST_F(ToolTest, ChainedPairsMatchTheLibraryAndTheLayouts) {
     using Of = std::function<Bytes(const Bytes&)>;
     const Of same = [](const Bytes& p) { return p; };
     const Of tiles = [](const Bytes& p) { return tiled(planarToSp(p)); };
+    const Of mm21 = [](const Bytes& p) { return rowsOfTiles(planarToSp(p), 16, 32, 16); };
+    const Of vt12 = [](const Bytes& p) { return rowsOfTiles(planarToSp(p), 4, 4, 4); };
+    const Of st12 = [](const Bytes& p) { return rowsOfTiles(planarToSp(p), 32, 32, 32); };
+    const Of na12 = [](const Bytes& p) { return rowsOfTiles(planarToSp(p), 8, 128, 128); };
+    const Of vm12 = [](const Bytes& p) { return rowsOfTiles(planarToSp(p), 16, 16, 16); };
     struct Case {
         const char* from;
         Of input;  // the input frame made from the planar one
@@ -484,6 +537,28 @@ TEST_F(ToolTest, ChainedPairsMatchTheLibraryAndTheLayouts) {
         {"yt", yt, "sp128m", planarToSp128m},
         {"yt", yt, "nv12tile", tiles},
         {"yt", yt, "rgb565", tiledRgb},
+        {"yuv420p", same, "nv12_16l32s", mm21},
+        {"nv12_16l32s", mm21, "yuv420p", same},
+        {"nv12_16l32s", mm21, "nv12_16l32s", mm21},
+        {"sp128m", planarToSp128m, "nv12_4l4", vt12},
+        {"nv12_4l4", vt12, "sp", planarToSp},
+        {"yt", yt, "nv12_32l32", st12},
+        {"nv12_32l32", st12, "yvu420p", swapChroma},
+        {"nv12tile", tiles, "nv12_8l128", na12},
+        {"nv12_8l128", na12, "nv12tile", tiles},
+        {"nv12_8l128", na12, "yt", yt},
+        {"nv21", planarToNv21, "nv12_16l16", vm12},
+        {"nv12_16l16", vm12, "nv21", planarToNv21},
+        {"nv12_16l16", vm12, "rgb565", tiledRgb},
+        {"nv12_4l4", vt12, "sp128m", planarToSp128m},
+        {"nv12_16l32s", mm21, "nv12_16l16", vm12},
+        {"nv21", planarToNv21, "rgb565", tiledRgb},
+        {"nv21", planarToNv21, "sp", planarToSp},
+        {"nv21", planarToNv21, "yvu420p", swapChroma},
+        {"nv21", planarToNv21, "yt", yt},
+        {"yvu420p", swapChroma, "nv21", planarToNv21},
+        {"sp128m", planarToSp128m, "nv21", planarToNv21},
+        {"nv12tile", tiles, "nv21", planarToNv21},
         {"yuv420p", same, "yuv420p", [](const Bytes& p) {
              Bytes out(p.begin(), p.begin() + kLuma);
              out.resize(12288, 0);
@@ -592,7 +667,7 @@ TEST_F(ToolTest, SampleInABufferReadsBackWithTheSameFlags) {
     };
     const Case cases[] = {{"sp", "192x70"},      {"yuv420p", "192x70"}, {"yvu420p", "200x66"},
                           {"yt", "192x80"},      {"sp128m", "300x100"}, {"rgb565", "181x67"},
-                          {"nv12tile", "256x96"}};
+                          {"nv12tile", "256x96"},    {"nv12_16l32s", "192x96"}, {"nv12_4l4", "180x68"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.layout) + " in " + c.buffer);
         const std::string flags = "-q -s " + kSize + " --buffer " + c.buffer + " ";
@@ -693,6 +768,66 @@ TEST_F(ToolTest, TilePictureShowsTheStoredOrder) {
         EXPECT_EQ(luma, ink(176, n, 3)) << "number " << n;
         EXPECT_NE(luma, ink(0, n + 1, 5)) << "number " << n;
     }
+}
+
+// The picture of rows of tiles: each byte 8 pixels square for 4 x 4 tiles,
+// tile rows blue and green in turn, bytes outside the picture shaded, the
+// order line through each row of tiles, and each tile's number where the
+// stored order puts it, left to right and a row after the other.
+TEST_F(ToolTest, RowTilePicturesShowTheStoredOrder) {
+    // 5 x 3 luma tiles and 5 x 2 chroma tiles: the numbers of a tile in
+    // both planes are the same only in rows of tiles as wide as the plane.
+    const Result r = tool("-q -s 20x10 --info nv12_4l4 tiles.png > info.txt");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const Picture p = decodePng("tiles.png");
+    ASSERT_EQ(p.width, 160);
+    ASSERT_EQ(p.height, 96 + 16 + 64);
+    auto colour = [&](int x, int y) {
+        const uint8_t* c = &p.rgb[3 * (y * p.width + x)];
+        return uint16_t((c[0] >> 3) << 11 | (c[1] >> 2) << 5 | c[2] >> 3);
+    };
+    struct Plane {
+        int top, tileRows, rows;
+    };
+    for (const Plane plane : {Plane{0, 3, 10}, Plane{112, 2, 5}}) {
+        SCOPED_TRACE("plane at row " + std::to_string(plane.top));
+        for (int r = 0; r < plane.tileRows; ++r) {
+            for (int c = 0; c < 5; ++c) {
+                SCOPED_TRACE("tile " + std::to_string(c) + ", " + std::to_string(r));
+                const uint16_t hue = tool::kTilePairUpper[r % 2];
+                // The first and the last byte row of the tile, clear of the
+                // number, the order line and the frames.
+                for (int row : {0, 3}) {
+                    const uint16_t got = colour(32 * c + 28, plane.top + 32 * r + 8 * row + 4);
+                    if (4 * r + row < plane.rows) {
+                        EXPECT_EQ(got, hue) << "byte row " << row;
+                    } else {
+                        EXPECT_TRUE(got != hue && got != 0xffff) << "byte row " << row << " is outside";
+                    }
+                }
+                const bool onLine = colour(32 * c + 20, plane.top + 32 * r + 20) == 0xd000;
+                EXPECT_EQ(onLine, c < 4) << "the order line runs to the middle of the last tile";
+            }
+        }
+    }
+    // The ink of the number of tile n: black pixels of its top left corner.
+    auto ink = [&](int top, int n) {
+        std::vector<bool> mask;
+        for (int y = 2; y < 12; ++y) {
+            for (int x = 1; x < 31; ++x) mask.push_back(colour(32 * (n % 5) + x, top + 32 * (n / 5) + y) == 0);
+        }
+        return mask;
+    };
+    for (int n : {0, 3, 6, 9}) {
+        const std::vector<bool> luma = ink(0, n);
+        EXPECT_NE(std::count(luma.begin(), luma.end(), true), 0) << "number " << n;
+        EXPECT_EQ(luma, ink(112, n)) << "number " << n;
+        EXPECT_NE(luma, ink(0, n + 1)) << "number " << n;
+    }
+    // GStreamer's Z tiles are nv12tile's.
+    ASSERT_EQ(tool("-q -s 448x160 --info nv12tile z.png > info.txt").status, 0);
+    ASSERT_EQ(tool("-q -s 448x160 --info nv12_64z32 z32.png > info.txt").status, 0);
+    EXPECT_EQ(decodePng("z32.png").rgb, decodePng("z.png").rgb);
 }
 
 }  // namespace
@@ -978,6 +1113,113 @@ TEST_F(ToolTest, Nv12_64z32IsGstreamers) {
     EXPECT_NE(text(readFile("tile.txt")).find("CbCr tiles: offset 114688,"), std::string::npos);
 }
 
+// Frames of the GStreamer layouts in rows of tiles, both ways, against
+// GStreamer's own packing and unpacking (videoconvert to and from them,
+// rawvideoparse for the tool's frames), odd sizes included. The pictures are
+// compared as NV12 frames in GStreamer's placement: rows rounded up to 4
+// bytes, the chroma plane after an even number of rows.
+//
+// GStreamer 1.22's videoconvert hands out NV12_16L32S frames with as many
+// chroma bytes as luma bytes, where the chroma tiles end at half as many;
+// its rawvideoparse, and later versions throughout, end the frame there, as
+// the tool does. Such frames are cut to the tool's here.
+TEST_F(ToolTest, RowsOfTilesAreGstreamers) {
+    if (!haveGstreamer()) return;
+    struct Case {
+        const char* layout;
+        const char* gstFormat;
+        const char* parseFormat;
+    };
+    const Case cases[] = {{"nv12_16l32s", "NV12_16L32S", "nv12-16l32s"},
+                          {"nv12_4l4", "NV12_4L4", "nv12-4l4"},
+                          {"nv12_32l32", "NV12_32L32", "nv12-32l32"},
+                          {"nv12_8l128", "NV12_8L128", "nv12-8l128"}};
+    // The first `to` bytes of each frame of `from` bytes.
+    auto cut = [](const Bytes& file, size_t from, size_t to) {
+        Bytes out;
+        for (size_t at = 0; at + from <= file.size(); at += from) {
+            out.insert(out.end(), file.begin() + at, file.begin() + at + to);
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        for (const char* size : {"200x130", "181x67", "65x33", "6x2"}) {
+            SCOPED_TRACE(std::string(c.layout) + " " + size);
+            const std::string s = size, w = s.substr(0, s.find('x')), h = s.substr(s.find('x') + 1);
+            const int width = std::stoi(w), height = std::stoi(h);
+            const std::string caps = "width=" + w + ",height=" + h;
+            const std::string nv12 = " --buffer " + std::to_string((width + 3) / 4 * 4) + "x" +
+                                     std::to_string((height + 1) / 2 * 2) + " -f nv12 ";
+            ASSERT_EQ(shell("gst-launch-1.0 -q videotestsrc num-buffers=2 pattern=ball ! video/x-raw,format=NV12," +
+                            caps + " ! tee name=t t. ! queue ! filesink location=gst.nv12 t. ! queue ! videoconvert ! "
+                            "video/x-raw,format=" + c.gstFormat + " ! filesink location=gst.tiled").status, 0);
+            ASSERT_EQ(tool("-q -s " + s + nv12 + "-t yuv420p gst.nv12 ref.yuv").status, 0);
+            ASSERT_EQ(tool("-q -s " + s + nv12 + "-t nv12 gst.nv12 ref.nv12").status, 0);
+            Result r = tool("-q -s " + s + " -f yuv420p -t " + c.layout + " ref.yuv mine.tiled");
+            ASSERT_EQ(r.status, 0) << r.errors;
+            const size_t gstFrame = readFile("gst.tiled").size() / 2, frame = readFile("mine.tiled").size() / 2;
+            if (std::string(c.layout) == "nv12_16l32s" && 3 * gstFrame == 4 * frame) {
+                writeFile("gst.tiled", cut(readFile("gst.tiled"), gstFrame, frame));
+            } else {
+                EXPECT_EQ(frame, gstFrame);
+            }
+            for (const char* to : {"yuv420p", "nv12"}) {
+                r = tool("-q -s " + s + " -f " + c.layout + " -t " + to + " gst.tiled from-gst.out");
+                ASSERT_EQ(r.status, 0) << r.errors;
+                EXPECT_EQ(readFile("from-gst.out"), readFile(std::string("ref.") + (to[0] == 'y' ? "yuv" : "nv12")))
+                    << to;
+            }
+            ASSERT_EQ(shell(std::string("gst-launch-1.0 -q filesrc location=mine.tiled ! rawvideoparse format=") +
+                            c.parseFormat + " width=" + w + " height=" + h + " ! videoconvert ! video/x-raw,format=NV12 ! filesink location=back.nv12").status, 0);
+            ASSERT_EQ(tool("-q -s " + s + nv12 + "-t yuv420p back.nv12 back.yuv").status, 0);
+            EXPECT_EQ(readFile("back.yuv"), readFile("ref.yuv"));
+        }
+    }
+}
+
+// nv12_16l16 reads as libyuv's DetilePlane and DetileSplitUVPlane read
+// 16 x 16 tiles, both on tiles the tool wrote and on noise, whose bytes
+// outside the picture are not zero; odd sizes included.
+TEST_F(ToolTest, Nv12_16l16IsLibyuvs) {
+#ifndef QUILLON_HAVE_LIBYUV
+    ADD_FAILURE() << "libyuv is needed: scripts/test.sh installs it";
+#else
+    for (const char* size : {"181x67", "200x130", "16x16", "17x33", "1x1"}) {
+        SCOPED_TRACE(size);
+        const std::string s = size;
+        const int w = std::stoi(s.substr(0, s.find('x'))), h = std::stoi(s.substr(s.find('x') + 1));
+        const int cw = (w + 1) / 2, ch = (h + 1) / 2, rowBytes = (w + 15) / 16 * 16;
+        const size_t lumaBytes = size_t(rowBytes) * ((h + 15) / 16 * 16);
+        const size_t frame = lumaBytes + size_t(rowBytes) * ((ch + 15) / 16 * 16);
+        // The planar frames libyuv makes of a file of such frames.
+        auto detiled = [&](const Bytes& tiles) {
+            Bytes out;
+            for (size_t at = 0; at + frame <= tiles.size(); at += frame) {
+                Bytes planar(size_t(w) * h + 2 * size_t(cw) * ch);
+                uint8_t* cb = planar.data() + w * h;
+                EXPECT_EQ(libyuv::DetilePlane(&tiles[at], rowBytes, planar.data(), w, w, h, 16), 0);
+                libyuv::DetileSplitUVPlane(&tiles[at + lumaBytes], rowBytes, cb, cw, cb + cw * ch, cw, 2 * cw, ch, 16);
+                out.insert(out.end(), planar.begin(), planar.end());
+            }
+            return out;
+        };
+        ASSERT_EQ(tool("-q -s " + s + " --frames 2 --sample yuv420p ref.yuv").status, 0);
+        Result r = tool("-q -s " + s + " -f yuv420p -t nv12_16l16 ref.yuv mine.vm12");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(readFile("mine.vm12").size(), 2 * frame);
+        EXPECT_EQ(detiled(readFile("mine.vm12")), readFile("ref.yuv"));
+
+        Bytes noise(2 * frame);
+        uint32_t state = 12345;
+        for (uint8_t& b : noise) b = uint8_t((state = state * 1664525u + 1013904223u) >> 24);
+        writeFile("noise.vm12", noise);
+        r = tool("-q -s " + s + " -f vm12 -t yuv420p noise.vm12 noise.yuv");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(readFile("noise.yuv"), detiled(noise));
+    }
+#endif
+}
+
 // At odd sizes the repacking goes through the frame views, which keep the
 // chroma of the last row and column: FFmpeg's nv12 of an odd picture, and
 // every layout's picture of it the same.
@@ -989,7 +1231,8 @@ TEST_F(ToolTest, OddFramesRepackWithTheirLastChroma) {
                     " -i odd.yuv -f rawvideo -pix_fmt nv12 -y ff-odd.nv12").status, 0);
     ASSERT_EQ(tool("-q -s " + size + " -f yuv420p -t nv12 odd.yuv odd.nv12").status, 0);
     EXPECT_EQ(readFile("odd.nv12"), readFile("ff-odd.nv12"));
-    for (const char* layout : {"nv12tile", "nv12_64z32", "sp128m", "sp", "yvu420p", "nv21"}) {
+    for (const char* layout : {"nv12tile", "nv12_64z32", "sp128m", "sp", "yvu420p", "nv21", "nv12_16l32s", "nv12_4l4",
+                               "nv12_32l32", "nv12_8l128", "nv12_16l16"}) {
         SCOPED_TRACE(layout);
         Result r = tool("-q -s " + size + " -f nv12 -t " + layout + " odd.nv12 odd.any");
         ASSERT_EQ(r.status, 0) << r.errors;
@@ -1049,7 +1292,12 @@ TEST_F(ToolTest, HelpAndMessagesListTheLayoutsTaken) {
     ASSERT_NE(listed, std::string::npos);
     ASSERT_NE(aliased, std::string::npos);
     const std::string layouts = help.substr(listed, aliased - listed);
-    const std::string aliases = help.substr(aliased, help.find('\n', aliased + 1) - aliased);
+    // The aliases' paragraph, its wrapped lines joined by single spaces.
+    std::string aliases;
+    for (const char c : help.substr(aliased + 1, help.find("\n\n", aliased + 1) - aliased - 1)) {
+        if (c != ' ' && c != '\n') aliases += c;
+        else if (!aliases.empty() && aliases.back() != ' ') aliases += ' ';
+    }
     // "unknown layout 'x' for --to; layouts: a, b (also c = a, d = e = b; any case)"
     auto taken = [](const std::string& option) {
         const std::string message = tool("-s " + kSize + " " + option + " bogus in.bin out.bin").errors;
