@@ -13,8 +13,13 @@ const uint8_t* const kClamp = quillonFillClipTable(clampEntries);
 
 quillon::FrameFormat coreFormat(Format f) {
     switch (f) {
-        case Format::Tiled: return quillon::FrameFormat::kNV12Tiled;
+        case Format::NV12_64Z32: return quillon::FrameFormat::kNV12Tiled;
+        case Format::NV12_16L32S: return quillon::FrameFormat::kNV12_16L32S;
+        case Format::NV12_4L4: return quillon::FrameFormat::kNV12_4L4;
+        case Format::NV12_32L32: return quillon::FrameFormat::kNV12_32L32;
+        case Format::NV12_8L128: return quillon::FrameFormat::kNV12_8L128;
         case Format::NV12: return quillon::FrameFormat::kNV12;
+        case Format::NV21: return quillon::FrameFormat::kNV21;
         case Format::I420: return quillon::FrameFormat::kI420;
         case Format::YV12: return quillon::FrameFormat::kYV12;
         case Format::RGB16: return quillon::FrameFormat::kRGB565;
@@ -46,6 +51,8 @@ quillon::FrameOf<Byte> viewOf(const FramePlanes& f) {
 }
 
 }  // namespace
+
+int bandRowsOf(Format from) { return quillon::bandRowsOf(coreFormat(from)); }
 
 bool convertRows(const FramePlanes& in, const FramePlanes& out, int firstRow, int rows) {
     return quillon::convertFrameBand(viewOf<const uint8_t>(in), viewOf<uint8_t>(out), kClamp,

@@ -2,8 +2,9 @@
  * SECTION:element-quillonconvert
  *
  * Converts frames as hardware video decoders hand them out, semi-planar 4:2:0
- * stored in 64 x 32 macro-tiles (NV12_64Z32), and linear NV12, I420 and YV12
- * frames, into NV12, I420, YV12 or RGB16, with libquillon. It does not scale.
+ * stored in tiles (NV12_64Z32, NV12_16L32S, NV12_4L4, NV12_32L32 and
+ * NV12_8L128), and linear NV12, NV21, I420 and YV12 frames, into NV12, NV21,
+ * I420, YV12 or RGB16, with libquillon. It does not scale.
  *
  * The YCbCr outputs hold the input's samples unchanged, byte for byte what
  * videoconvert writes for the same picture, and carry the input's
@@ -21,8 +22,9 @@
  * usually BT.709) is still converted by this rule, and the element posts one
  * warning per stream saying so.
  *
- * With n-threads above 1 the frame is cut into bands of 64 rows (pairs of
- * tile rows) converted at once; the output is the same for every value.
+ * With n-threads above 1 the frame is cut into bands of whole tile rows (pairs
+ * of them for NV12_64Z32) converted at once; the output is the same for every
+ * value.
  *
  * ## Example launch lines
  * |[
@@ -78,7 +80,7 @@ namespace {
 struct Frames {
     const qgst::FramePlanes* in;
     const qgst::FramePlanes* out;
-    int bandRows;  // luma rows per band, a multiple of qgst::kBandRows
+    int bandRows;  // luma rows per band, a multiple of qgst::bandRowsOf(input)
     bool failed[kMaxThreads];
 };
 
@@ -323,14 +325,14 @@ GstFlowReturn transform(GstBaseTransform* trans, GstBuffer* inbuf, GstBuffer* ou
         GST_OBJECT_LOCK(self);
         const guint threads = self->nThreads;
         GST_OBJECT_UNLOCK(self);
-        const int bandsOfRows = (height + qgst::kBandRows - 1) / qgst::kBandRows;
+        const int unit = qgst::bandRowsOf(self->from);
+        const int bandsOfRows = (height + unit - 1) / unit;
         const int bands = std::max(1, std::min(int(threads), bandsOfRows));
         if (self->workers == nullptr || self->workers->bands() != bands) {
             delete self->workers;
             self->workers = new qgst::BandWorkers(bands);
         }
-        Frames frames{&inPlanes, &outPlanes,
-                      (bandsOfRows + bands - 1) / bands * qgst::kBandRows, {}};
+        Frames frames{&inPlanes, &outPlanes, (bandsOfRows + bands - 1) / bands * unit, {}};
         self->workers->run(convertBand, &frames);
         if (std::any_of(frames.failed, frames.failed + bands, [](bool f) { return f; })) {
             GST_ELEMENT_ERROR(self, STREAM, FAILED, ("libquillon refused the frame"),
@@ -362,8 +364,8 @@ static void gst_quillon_convert_class_init(GstQuillonConvertClass* klass) {
     g_object_class_install_property(
         object, PROP_N_THREADS,
         g_param_spec_uint("n-threads", "Threads",
-                          "Threads converting bands of 64 rows of a frame at once; the output is the "
-                          "same for every value",
+                          "Threads converting bands of whole tile rows of a frame at once; the "
+                          "output is the same for every value",
                           1, kMaxThreads, kDefaultThreads,
                           GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
 
@@ -377,9 +379,10 @@ static void gst_quillon_convert_class_init(GstQuillonConvertClass* klass) {
     gst_caps_unref(src);
     gst_element_class_set_static_metadata(
         element, "Tiled frame converter", "Filter/Converter/Video",
-        "Converts NV12_64Z32 (64x32 Z-tiled decoder frames), NV12, I420 and YV12 into NV12, I420, "
-        "YV12 or RGB16 with libquillon. YCbCr is copied exactly and keeps its colorimetry; RGB16 is "
-        "BT.601 limited range in 8-bit fixed point whatever the input's colorimetry, and says sRGB",
+        "Converts tiled decoder frames (NV12_64Z32, NV12_16L32S, NV12_4L4, NV12_32L32, "
+        "NV12_8L128), NV12, NV21, I420 and YV12 into NV12, NV21, I420, YV12 or RGB16 with "
+        "libquillon. YCbCr is copied exactly and keeps its colorimetry; RGB16 is BT.601 limited "
+        "range in 8-bit fixed point whatever the input's colorimetry, and says sRGB",
         "quillon");
 
     trans->passthrough_on_same_caps = TRUE;

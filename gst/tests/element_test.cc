@@ -547,7 +547,7 @@ TEST_F(ElementTest, CapsThatCannotBeServed) {
         const char* mentions;
     } cases[] = {
         {"no format the element writes", capsFor("NV12_64Z32", s), capsFor("BGRx", s),
-         "NV12, I420, YV12 or RGB16"},
+         "NV12, NV21, I420, YV12 or RGB16"},
         {"another size", capsFor("NV12_64Z32", s), capsFor("NV12", Size{128, 32}), "NV12_64Z32"},
         {"another colorimetry for YCbCr", capsFor("NV12_64Z32", s, ",colorimetry=bt709"),
          capsFor("I420", s, ",colorimetry=bt601"), "NV12_64Z32"},
