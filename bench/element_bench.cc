@@ -2,7 +2,7 @@
 // it and through videoconvert in a GstHarness, each frame pushed and pulled
 // back, at 1080p and 4K, warm and cold; beside them the library's own frame
 // core called directly on the same buffers, and the element with 4 and 8
-// threads.
+// threads. The rows-of-tiles layouts go into NV12 the same three ways.
 //
 // Run without arguments it prints Google Benchmark's table; with
 // --markdown=FILE it appends the element's section of BENCHMARKS.md to FILE.
@@ -43,6 +43,20 @@ struct Target {
 };
 constexpr Target kTargets[] = {{"NV12", "NV12"}, {"I420", "I420"}, {"RGB16", "RGB16"}};
 
+struct Layout {
+    const char* name;  // GStreamer's
+    GstVideoFormat format;
+    quillon::FrameFormat core;
+};
+constexpr Layout kZLayout{"NV12_64Z32", GST_VIDEO_FORMAT_NV12_64Z32,
+                          quillon::FrameFormat::kNV12Tiled};
+constexpr Layout kRowLayouts[] = {
+    {"NV12_16L32S", GST_VIDEO_FORMAT_NV12_16L32S, quillon::FrameFormat::kNV12_16L32S},
+    {"NV12_4L4", GST_VIDEO_FORMAT_NV12_4L4, quillon::FrameFormat::kNV12_4L4},
+    {"NV12_32L32", GST_VIDEO_FORMAT_NV12_32L32, quillon::FrameFormat::kNV12_32L32},
+    {"NV12_8L128", GST_VIDEO_FORMAT_NV12_8L128, quillon::FrameFormat::kNV12_8L128},
+};
+
 constexpr double kColdMinTime = 0.1;
 
 // A harness around one element description, fed one tiled buffer over and
@@ -50,12 +64,15 @@ constexpr double kColdMinTime = 0.1;
 // frame finds none of the pool's buffers in the caches either.
 class Pipe {
 public:
-    Pipe(const std::string& description, const Size& s, const char* to, GstBuffer* input)
+    Pipe(const std::string& description, const Size& s, const char* from, const char* to,
+         GstBuffer* input)
         : input_(gst_buffer_ref(input)) {
         h_ = gst_harness_new_parse(description.c_str());
         const std::string picture = ",width=" + std::to_string(s.width) + ",height=" +
                                     std::to_string(s.height) + ",framerate=30/1";
-        gst_harness_set_caps_str(h_, ("video/x-raw,format=NV12_64Z32,colorimetry=bt601" + picture).c_str(),
+        gst_harness_set_caps_str(h_,
+                                 (std::string("video/x-raw,format=") + from +
+                                  ",colorimetry=bt601" + picture).c_str(),
                                  (std::string("video/x-raw,format=") + to + picture).c_str());
         // Negotiate and fill the pool before anything is timed.
         for (int i = 0; i < 4; ++i) frame();
@@ -127,8 +144,8 @@ struct Frame {
     GstVideoInfo tiledInfo;
 };
 
-GstBuffer* randomTiled(const Size& s, GstVideoInfo* info) {
-    gst_video_info_set_format(info, GST_VIDEO_FORMAT_NV12_64Z32, guint(s.width), guint(s.height));
+GstBuffer* randomTiled(const Size& s, GstVideoFormat format, GstVideoInfo* info) {
+    gst_video_info_set_format(info, format, guint(s.width), guint(s.height));
     // Page-aligned, as a decoder's DMA buffer is.
     GstAllocationParams params;
     gst_allocation_params_init(&params);
@@ -146,7 +163,7 @@ GstBuffer* randomTiled(const Size& s, GstVideoInfo* info) {
 // on the same tiled buffer, into an NV12 buffer of GStreamer's layout.
 class Direct {
 public:
-    Direct(GstBuffer* tiled, const GstVideoInfo& in, const Size& s) {
+    Direct(GstBuffer* tiled, const GstVideoInfo& in, const Size& s, quillon::FrameFormat from) {
         gst_video_info_set_format(&out_, GST_VIDEO_FORMAT_NV12, guint(s.width), guint(s.height));
         GstAllocationParams params;
         gst_allocation_params_init(&params);
@@ -155,7 +172,7 @@ public:
         tiled_ = gst_buffer_ref(tiled);
         gst_buffer_map(tiled_, &inMap_, GST_MAP_READ);
         gst_buffer_map(outBuffer_, &outMap_, GST_MAP_WRITE);
-        src_.format = quillon::FrameFormat::kNV12Tiled;
+        src_.format = from;
         dst_.format = quillon::FrameFormat::kNV12;
         src_.width = dst_.width = s.width;
         src_.height = dst_.height = s.height;
@@ -263,8 +280,9 @@ std::string key(const std::string& route, const Size& s, bool cold, const std::s
 
 // One pipe, timed warm and cold.
 void registerPipe(const std::string& route, const Size& s, const std::string& who,
-                  const std::string& description, const char* to, GstBuffer* tiled) {
-    auto pipe = std::make_shared<Pipe>(description, s, to, tiled);
+                  const std::string& description, const char* from, const char* to,
+                  GstBuffer* tiled) {
+    auto pipe = std::make_shared<Pipe>(description, s, from, to, tiled);
     if (!pipe->ok()) {
         fprintf(stderr, "%s %s %s: the pipeline gave no frame\n", route.c_str(), s.name, who.c_str());
         return;
@@ -275,27 +293,35 @@ void registerPipe(const std::string& route, const Size& s, const std::string& wh
                      [pipe] { return pipe->buffers(); });
 }
 
+// The direct call on a frame, timed warm and cold.
+void registerDirect(const std::string& route, const Size& s, const Frame& f,
+                    quillon::FrameFormat from) {
+    auto direct = std::make_shared<Direct>(f.tiled, f.tiledInfo, s, from);
+    if (!direct->run()) fprintf(stderr, "%s: the direct call refused\n", route.c_str());
+    directs().push_back(direct);
+    for (const bool cold : {false, true})
+        registerCall(key(route, s, cold, "direct"), cold, [direct] { direct->run(); },
+                     [direct] { return direct->buffers(); });
+}
+
 void registerAll() {
+    const char* z = kZLayout.name;
     for (const Size& s : kSizes) {
         Frame f;
-        f.tiled = randomTiled(s, &f.tiledInfo);
+        f.tiled = randomTiled(s, kZLayout.format, &f.tiledInfo);
         for (const Target& t : kTargets) {
             const std::string route = std::string("NV12_64Z32_to_") + t.name;
-            registerPipe(route, s, "quillonconvert", "quillonconvert n-threads=1", t.format, f.tiled);
-            registerPipe(route, s, "videoconvert", "videoconvert n-threads=1", t.format, f.tiled);
+            registerPipe(route, s, "quillonconvert", "quillonconvert n-threads=1", z, t.format,
+                         f.tiled);
+            registerPipe(route, s, "videoconvert", "videoconvert n-threads=1", z, t.format, f.tiled);
             if (strcmp(t.name, "RGB16") == 0)
                 registerPipe(route, s, "videoconvert-nodither", "videoconvert n-threads=1 dither=none",
-                             t.format, f.tiled);
+                             z, t.format, f.tiled);
         }
         const std::string route = "NV12_64Z32_to_NV12";
-        registerPipe(route, s, "quillonconvert-4", "quillonconvert n-threads=4", "NV12", f.tiled);
-        registerPipe(route, s, "quillonconvert-8", "quillonconvert n-threads=8", "NV12", f.tiled);
-        auto direct = std::make_shared<Direct>(f.tiled, f.tiledInfo, s);
-        if (!direct->run()) fprintf(stderr, "%s: the direct call refused\n", route.c_str());
-        directs().push_back(direct);
-        for (const bool cold : {false, true})
-            registerCall(key(route, s, cold, "direct"), cold, [direct] { direct->run(); },
-                         [direct] { return direct->buffers(); });
+        registerPipe(route, s, "quillonconvert-4", "quillonconvert n-threads=4", z, "NV12", f.tiled);
+        registerPipe(route, s, "quillonconvert-8", "quillonconvert n-threads=8", z, "NV12", f.tiled);
+        registerDirect(route, s, f, kZLayout.core);
         for (const int threads : {1, 4}) {
             auto copy = std::make_shared<Copy>(f.tiledInfo.size, threads);
             copies().push_back(copy);
@@ -305,6 +331,17 @@ void registerAll() {
         }
         // The pipes and the direct call hold their own references.
         gst_buffer_unref(f.tiled);
+        for (const Layout& l : kRowLayouts) {
+            Frame rows;
+            rows.tiled = randomTiled(s, l.format, &rows.tiledInfo);
+            const std::string to = std::string(l.name) + "_to_NV12";
+            registerPipe(to, s, "quillonconvert", "quillonconvert n-threads=1", l.name, "NV12",
+                         rows.tiled);
+            registerPipe(to, s, "videoconvert", "videoconvert n-threads=1", l.name, "NV12",
+                         rows.tiled);
+            registerDirect(to, s, rows, l.core);
+            gst_buffer_unref(rows.tiled);
+        }
     }
 }
 
@@ -373,6 +410,22 @@ void writeMarkdown(const char* path) {
                     fprintf(out, "| NV12_64Z32 → %s, videoconvert dither=none | %s | %s | %s | %s | %s |\n",
                             t.name, s.name, cold ? "cold" : "warm", ms(q).c_str(), ms(nd).c_str(),
                             ratio(nd, q).c_str());
+            }
+    fprintf(out, "\nThe rows-of-tiles layouts into NV12, fed the same way: the element, "
+                 "videoconvert and the direct call on the same frame.\n\n"
+                 "| Route | Size | Caches | direct call ms | quillonconvert ms | videoconvert ms | "
+                 "× faster |\n"
+                 "|---|---|---|---|---|---|---|\n");
+    for (const Layout& l : kRowLayouts)
+        for (const Size& s : kSizes)
+            for (const bool cold : {false, true}) {
+                const std::string route = std::string(l.name) + "_to_NV12";
+                const double d = at(key(route, s, cold, "direct"));
+                const double q = at(key(route, s, cold, "quillonconvert"));
+                const double v = at(key(route, s, cold, "videoconvert"));
+                fprintf(out, "| %s → NV12 | %s | %s | %s | %s | %s | %s |\n", l.name, s.name,
+                        cold ? "cold" : "warm", ms(d).c_str(), ms(q).c_str(), ms(v).c_str(),
+                        ratio(v, q).c_str());
             }
     fprintf(out, "\nThe element's own cost and its threads, NV12_64Z32 → NV12. The last column "
                  "is a memcpy of the tiled frame's bytes cut the same way on the same threads: "

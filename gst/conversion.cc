@@ -15,8 +15,13 @@ const uint8_t* const kClamp = quillonFillClipTable(clampEntries);
 
 quillon::FrameFormat coreFormat(Format f) {
     switch (f) {
-        case Format::Tiled: return quillon::FrameFormat::kNV12Tiled;
+        case Format::NV12_64Z32: return quillon::FrameFormat::kNV12Tiled;
+        case Format::NV12_16L32S: return quillon::FrameFormat::kNV12_16L32S;
+        case Format::NV12_4L4: return quillon::FrameFormat::kNV12_4L4;
+        case Format::NV12_32L32: return quillon::FrameFormat::kNV12_32L32;
+        case Format::NV12_8L128: return quillon::FrameFormat::kNV12_8L128;
         case Format::NV12: return quillon::FrameFormat::kNV12;
+        case Format::NV21: return quillon::FrameFormat::kNV21;
         case Format::I420: return quillon::FrameFormat::kI420;
         case Format::YV12: return quillon::FrameFormat::kYV12;
         case Format::RGB16: return quillon::FrameFormat::kRGB565;
@@ -49,13 +54,13 @@ quillon::FrameOf<Byte> viewOf(const FramePlanes& f) {
 
 }  // namespace
 
-BandSplit splitBands(int height, int threads) {
+BandSplit splitBands(int height, int threads, int unit) {
     if (height <= 0) return BandSplit();
-    const int64_t units = (int64_t(height) + kBandRows - 1) / kBandRows;
+    const int64_t units = (int64_t(height) + unit - 1) / unit;
     const int64_t perBand = (units + std::max(threads, 1) - 1) / std::max(threads, 1);
     BandSplit split;
     split.bands = int((units + perBand - 1) / perBand);
-    split.bandRows = perBand * kBandRows;
+    split.bandRows = perBand * unit;
     return split;
 }
 
@@ -67,6 +72,8 @@ bool bandOf(const BandSplit& split, int height, int band, int* firstRow, int* ro
     *rows = int(std::min<int64_t>(split.bandRows, height - first));
     return true;
 }
+
+int bandRowsOf(Format from) { return quillon::bandRowsOf(coreFormat(from)); }
 
 bool convertRows(const FramePlanes& in, const FramePlanes& out, int firstRow, int rows) {
     return quillon::convertFrameBand(viewOf<const uint8_t>(in), viewOf<uint8_t>(out), kClamp,

@@ -8,18 +8,20 @@
 
 namespace qgst {
 
-// Luma rows per band: a pair of tile rows, which shares one row of chroma
-// tiles, so bands never split a tile.
-constexpr int kBandRows = 64;
+// The multiple of luma rows a band of a frame in `from` starts on, so that
+// bands never split a tile: a row of tiles, a pair of them for NV12_64Z32,
+// a chroma row for the linear layouts.
+int bandRowsOf(Format from);
 
-// A frame's rows cut into at most `threads` bands of whole kBandRows, none
-// of them empty, the last taking what is left. The arithmetic is 64-bit: a
+// A frame's rows cut into at most `threads` bands of whole units of `unit`
+// rows (bandRowsOf the input), none of them empty, the last taking what is
+// left. The arithmetic is 64-bit: a
 // height near INT_MAX rounds up past it.
 struct BandSplit {
     int bands = 0;         // 0 for a height of no rows
-    int64_t bandRows = 0;  // rows of each band but the last, a multiple of kBandRows
+    int64_t bandRows = 0;  // rows of each band but the last, a multiple of the unit
 };
-BandSplit splitBands(int height, int threads);
+BandSplit splitBands(int height, int threads, int unit);
 
 // Sets the rows of band `band` of `split` of a picture `height` rows high:
 // [*firstRow, *firstRow + *rows), none empty. False, setting nothing, for a
@@ -27,8 +29,8 @@ BandSplit splitBands(int height, int threads);
 bool bandOf(const BandSplit& split, int height, int band, int* firstRow, int* rows);
 
 // Converts luma rows [firstRow, firstRow + rows) of `in` into `out`, with the
-// chroma rows they cover. firstRow is a multiple of kBandRows; rows reaches
-// the picture's end or is a multiple of kBandRows. The planes have been
+// chroma rows they cover. firstRow is a multiple of bandRowsOf(in.format);
+// rows reaches the picture's end or is a multiple of it. The planes have been
 // checked by describeFrame(). Returns false if the library refuses, which
 // the caps and those checks are there to prevent.
 bool convertRows(const FramePlanes& in, const FramePlanes& out, int firstRow, int rows);

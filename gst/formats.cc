@@ -8,10 +8,21 @@ namespace qgst {
 
 namespace {
 
-constexpr Format kInputs[] = {Format::Tiled, Format::NV12, Format::I420, Format::YV12};
-constexpr Format kOutputs[] = {Format::NV12, Format::I420, Format::YV12, Format::RGB16};
+constexpr Format kInputs[] = {Format::NV12_64Z32, Format::NV12_16L32S, Format::NV12_4L4,
+                              Format::NV12_32L32, Format::NV12_8L128, Format::NV12,
+                              Format::NV21,       Format::I420,        Format::YV12};
+constexpr Format kOutputs[] = {Format::NV12, Format::NV21, Format::I420, Format::YV12,
+                               Format::RGB16};
 
-bool isYcbcr(Format f) { return f == Format::NV12 || f == Format::I420 || f == Format::YV12; }
+// The linear YCbCr layouts, which go both ways.
+bool isYcbcr(Format f) {
+    return f == Format::NV12 || f == Format::NV21 || f == Format::I420 || f == Format::YV12;
+}
+
+bool isTiled(Format f) {
+    return f == Format::NV12_64Z32 || f == Format::NV12_16L32S || f == Format::NV12_4L4 ||
+           f == Format::NV12_32L32 || f == Format::NV12_8L128;
+}
 
 // The formats named by a structure's "format" field; a structure without
 // one stands for every format of its side.
@@ -71,8 +82,13 @@ GstCaps* templateCaps(const Format* formats, size_t n) {
 
 Format formatOf(GstVideoFormat format) {
     switch (format) {
-        case GST_VIDEO_FORMAT_NV12_64Z32: return Format::Tiled;
+        case GST_VIDEO_FORMAT_NV12_64Z32: return Format::NV12_64Z32;
+        case GST_VIDEO_FORMAT_NV12_16L32S: return Format::NV12_16L32S;
+        case GST_VIDEO_FORMAT_NV12_4L4: return Format::NV12_4L4;
+        case GST_VIDEO_FORMAT_NV12_32L32: return Format::NV12_32L32;
+        case GST_VIDEO_FORMAT_NV12_8L128: return Format::NV12_8L128;
         case GST_VIDEO_FORMAT_NV12: return Format::NV12;
+        case GST_VIDEO_FORMAT_NV21: return Format::NV21;
         case GST_VIDEO_FORMAT_I420: return Format::I420;
         case GST_VIDEO_FORMAT_YV12: return Format::YV12;
         case GST_VIDEO_FORMAT_RGB16: return Format::RGB16;
@@ -82,8 +98,13 @@ Format formatOf(GstVideoFormat format) {
 
 GstVideoFormat gstFormat(Format format) {
     switch (format) {
-        case Format::Tiled: return GST_VIDEO_FORMAT_NV12_64Z32;
+        case Format::NV12_64Z32: return GST_VIDEO_FORMAT_NV12_64Z32;
+        case Format::NV12_16L32S: return GST_VIDEO_FORMAT_NV12_16L32S;
+        case Format::NV12_4L4: return GST_VIDEO_FORMAT_NV12_4L4;
+        case Format::NV12_32L32: return GST_VIDEO_FORMAT_NV12_32L32;
+        case Format::NV12_8L128: return GST_VIDEO_FORMAT_NV12_8L128;
         case Format::NV12: return GST_VIDEO_FORMAT_NV12;
+        case Format::NV21: return GST_VIDEO_FORMAT_NV21;
         case Format::I420: return GST_VIDEO_FORMAT_I420;
         case Format::YV12: return GST_VIDEO_FORMAT_YV12;
         case Format::RGB16: return GST_VIDEO_FORMAT_RGB16;
@@ -96,7 +117,7 @@ const char* formatName(Format format) {
     return gst_video_format_to_string(gstFormat(format));
 }
 
-bool isInput(Format f) { return f == Format::Tiled || isYcbcr(f); }
+bool isInput(Format f) { return isTiled(f) || isYcbcr(f); }
 bool isOutput(Format f) { return f == Format::RGB16 || isYcbcr(f); }
 
 // The library's frame core serves every input with every output.

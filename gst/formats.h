@@ -10,13 +10,25 @@
 
 namespace qgst {
 
-// Every format the element handles, in its caps order: the tiled layout only
-// comes in, RGB16 only goes out.
-enum class Format { Tiled, NV12, I420, YV12, RGB16, None };
+// Every format the element handles, in its caps order: the tiled layouts,
+// named as GStreamer names them, only come in, RGB16 only goes out.
+enum class Format {
+    NV12_64Z32,
+    NV12_16L32S,
+    NV12_4L4,
+    NV12_32L32,
+    NV12_8L128,
+    NV12,
+    NV21,
+    I420,
+    YV12,
+    RGB16,
+    None
+};
 
 Format formatOf(GstVideoFormat format);
 GstVideoFormat gstFormat(Format format);
-const char* formatName(Format format);  // GStreamer's name, "NV12_64Z32" for Tiled
+const char* formatName(Format format);  // GStreamer's name
 
 bool isInput(Format format);
 bool isOutput(Format format);
@@ -24,7 +36,7 @@ bool isOutput(Format format);
 // through unchanged).
 bool converts(Format from, Format to);
 
-// "NV12, I420, YV12 or RGB16": the outputs served from `from`, for messages.
+// "NV12, NV21, I420, YV12 or RGB16": the outputs served from `from`, for messages.
 std::string outputsOf(Format from);
 
 // Pad templates' caps.

@@ -6,8 +6,6 @@ namespace qgst {
 
 namespace {
 
-constexpr size_t kTileBytes = 64 * 32;
-
 size_t halfUp(int v) { return (size_t(v) + 1) / 2; }
 
 // The mapping a plane's bytes were found in: one per plane with a video
@@ -35,15 +33,18 @@ std::string describeFrame(const GstVideoFrame& frame, Format format, int width, 
     f.format = format;
     f.width = width;
     f.height = height;
-    f.count = GST_VIDEO_FRAME_N_COMPONENTS(&frame);
-    if (format == Format::Tiled || format == Format::NV12) f.count = 2;
-    if (format == Format::RGB16) f.count = 1;
+    // The semi-planar layouts, tiled or not, keep their chroma pairs in
+    // plane 1, as this element does.
+    f.count = GST_VIDEO_FRAME_N_PLANES(&frame);
+    const GstVideoFormatInfo* info = frame.info.finfo;
+    const bool tiled = GST_VIDEO_FORMAT_INFO_IS_TILED(info);
 
     for (int c = 0; c < f.count; ++c) {
         Plane& p = f.plane[c];
         const int plane = GST_VIDEO_FRAME_COMP_PLANE(&frame, c);
         const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, plane);
-        p.data = static_cast<uint8_t*>(GST_VIDEO_FRAME_COMP_DATA(&frame, c));
+        // The plane's start: an NV21 frame's Cb component lies a byte into it.
+        p.data = static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, plane));
         const GstMapInfo& map = mappingOf(frame, plane);
         if (p.data < map.data || p.data > map.data + map.size)
             return planeError(c, "its offset lies outside the buffer's memory");
@@ -51,25 +52,29 @@ std::string describeFrame(const GstVideoFrame& frame, Format format, int width, 
 
         const size_t chromaRows = halfUp(height);
         size_t needed;
-        if (format == Format::Tiled) {
-            // The stride packs the tiles stored per row and the tile rows;
-            // the layout pairs columns in 8192-byte blocks, so a row holds
-            // an even count of tiles.
+        if (tiled) {
+            // The stride packs the tiles stored per row and the tile rows, of
+            // the format's tiles for this plane; the Z layout pairs columns
+            // in 8192-byte blocks, so its rows hold an even count of tiles.
+            const size_t tileWidth = GST_VIDEO_FORMAT_INFO_TILE_STRIDE(info, plane);
+            const size_t tileHeight = GST_VIDEO_FORMAT_INFO_TILE_HEIGHT(info, plane);
+            const bool pairs = info->tile_mode == GST_VIDEO_TILE_MODE_ZFLIPZ_2X2;
             p.tilesPerRow = int(GST_VIDEO_TILE_X_TILES(guint(stride)));
             p.tileRows = int(GST_VIDEO_TILE_Y_TILES(guint(stride)));
-            p.rowBytes = size_t(width);
+            p.rowBytes = c == 0 ? size_t(width) : 2 * halfUp(width);
             p.rows = c == 0 ? size_t(height) : chromaRows;
-            const size_t columnsNeeded = (size_t(width) + 63) / 64;
-            const size_t tileRowsNeeded = (p.rows + 31) / 32;
-            if (p.tilesPerRow % 2 != 0 || size_t(p.tilesPerRow) < columnsNeeded ||
+            const size_t columnsNeeded = (p.rowBytes + tileWidth - 1) / tileWidth;
+            const size_t tileRowsNeeded = (p.rows + tileHeight - 1) / tileHeight;
+            if ((pairs && p.tilesPerRow % 2 != 0) || size_t(p.tilesPerRow) < columnsNeeded ||
                 size_t(p.tileRows) < tileRowsNeeded)
-                return planeError(c, ("its stride says " + std::to_string(p.tilesPerRow) + " x " +
-                                      std::to_string(p.tileRows) + " tiles, the picture needs an even "
-                                      "count of at least " +
-                                      std::to_string(columnsNeeded + columnsNeeded % 2) + " a row and " +
-                                      std::to_string(tileRowsNeeded) + " rows")
-                                         .c_str());
-            p.stride = size_t(p.tilesPerRow) * kTileBytes;
+                return planeError(c,
+                                  ("its stride says " + std::to_string(p.tilesPerRow) + " x " +
+                                   std::to_string(p.tileRows) + " tiles, the picture needs " +
+                                   (pairs ? "an even count of " : "") + "at least " +
+                                   std::to_string(columnsNeeded + (pairs ? columnsNeeded % 2 : 0)) +
+                                   " a row and " + std::to_string(tileRowsNeeded) + " rows")
+                                      .c_str());
+            p.stride = size_t(p.tilesPerRow) * GST_VIDEO_FORMAT_INFO_TILE_SIZE(info, plane);
             needed = p.stride * size_t(p.tileRows);
         } else {
             if (format == Format::RGB16) {
@@ -79,7 +84,7 @@ std::string describeFrame(const GstVideoFrame& frame, Format format, int width, 
                 p.rowBytes = size_t(width);
                 p.rows = size_t(height);
             } else {
-                p.rowBytes = format == Format::NV12 ? 2 * halfUp(width) : halfUp(width);
+                p.rowBytes = f.count == 2 ? 2 * halfUp(width) : halfUp(width);
                 p.rows = chromaRows;
             }
             if (stride < 0 || size_t(stride) < p.rowBytes)

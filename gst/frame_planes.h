@@ -17,7 +17,7 @@ namespace qgst {
 struct Plane {
     uint8_t* data = nullptr;
     // Bytes from one row to the next; for a tiled plane, bytes from one row
-    // of tiles to the next (64 x 32 x the tiles stored per row).
+    // of tiles to the next (a tile's bytes x the tiles stored per row).
     size_t stride = 0;
     size_t rowBytes = 0;   // bytes of picture in each row
     size_t rows = 0;       // rows of picture (tile rows for a tiled plane)
@@ -27,9 +27,9 @@ struct Plane {
     int tileRows = 0;
 };
 
-// A frame's planes in component order: luma, then the chroma pairs (NV12 and
-// the tiled layout) or Cb and Cr (I420 and YV12, whatever their order in
-// memory), or the one RGB16 plane.
+// A frame's planes in component order: luma, then the chroma pairs (NV12,
+// NV21 and the tiled layouts) or Cb and Cr (I420 and YV12, whatever their
+// order in memory), or the one RGB16 plane.
 struct FramePlanes {
     Format format = Format::None;
     int width = 0;

@@ -2,8 +2,9 @@
  * SECTION:element-quillonconvert
  *
  * Converts frames as hardware video decoders hand them out, semi-planar 4:2:0
- * stored in 64 x 32 macro-tiles (NV12_64Z32), and linear NV12, I420 and YV12
- * frames, into NV12, I420, YV12 or RGB16, with libquillon. It does not scale.
+ * stored in tiles (NV12_64Z32, NV12_16L32S, NV12_4L4, NV12_32L32 and
+ * NV12_8L128), and linear NV12, NV21, I420 and YV12 frames, into NV12, NV21,
+ * I420, YV12 or RGB16, with libquillon. It does not scale.
  *
  * The YCbCr outputs hold the input's samples unchanged, byte for byte what
  * videoconvert writes for the same picture, and carry the input's
@@ -21,10 +22,10 @@
  * usually BT.709) is still converted by this rule, and the element posts one
  * warning per stream saying so.
  *
- * With n-threads above 1 the frame is cut into bands of 64 rows (pairs of
- * tile rows) converted at once; the output is the same for every value. If
- * the threads cannot be started, the element posts a warning and converts
- * on the streaming thread alone.
+ * With n-threads above 1 the frame is cut into bands of whole tile rows (pairs
+ * of them for NV12_64Z32) converted at once; the output is the same for every
+ * value. If the threads cannot be started, the element posts a warning and
+ * converts on the streaming thread alone.
  *
  * ## Example launch lines
  * |[
@@ -358,9 +359,9 @@ GstFlowReturn transform(GstBaseTransform* trans, GstBuffer* inbuf, GstBuffer* ou
         const guint threads = self->nThreads;
         const qgst::BandWorkers::StartThread start = self->startThread;
         GST_OBJECT_UNLOCK(self);
-        qgst::BandSplit split = qgst::splitBands(height, int(threads));
+        qgst::BandSplit split = qgst::splitBands(height, int(threads), qgst::bandRowsOf(self->from));
         qgst::BandWorkers* workers = workersFor(self, std::max(split.bands, 1), start);
-        if (workers == nullptr) split = qgst::splitBands(height, 1);
+        if (workers == nullptr) split = qgst::splitBands(height, 1, qgst::bandRowsOf(self->from));
         Frames frames{&inPlanes, &outPlanes, split, {}};
         if (workers != nullptr)
             workers->run(convertBand, &frames);
@@ -397,8 +398,8 @@ static void gst_quillon_convert_class_init(GstQuillonConvertClass* klass) {
     g_object_class_install_property(
         object, PROP_N_THREADS,
         g_param_spec_uint("n-threads", "Threads",
-                          "Threads converting bands of 64 rows of a frame at once; the output is the "
-                          "same for every value",
+                          "Threads converting bands of whole tile rows of a frame at once; the "
+                          "output is the same for every value",
                           1, kMaxThreads, kDefaultThreads,
                           GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
 
@@ -412,9 +413,10 @@ static void gst_quillon_convert_class_init(GstQuillonConvertClass* klass) {
     gst_caps_unref(src);
     gst_element_class_set_static_metadata(
         element, "Tiled frame converter", "Filter/Converter/Video",
-        "Converts NV12_64Z32 (64x32 Z-tiled decoder frames), NV12, I420 and YV12 into NV12, I420, "
-        "YV12 or RGB16 with libquillon. YCbCr is copied exactly and keeps its colorimetry; RGB16 is "
-        "BT.601 limited range in 8-bit fixed point whatever the input's colorimetry, and says sRGB",
+        "Converts tiled decoder frames (NV12_64Z32, NV12_16L32S, NV12_4L4, NV12_32L32, "
+        "NV12_8L128), NV12, NV21, I420 and YV12 into NV12, NV21, I420, YV12 or RGB16 with "
+        "libquillon. YCbCr is copied exactly and keeps its colorimetry; RGB16 is BT.601 limited "
+        "range in 8-bit fixed point whatever the input's colorimetry, and says sRGB",
         "quillon");
 
     trans->passthrough_on_same_caps = TRUE;

@@ -1,5 +1,5 @@
 // How the element cuts a frame's rows into bands for its threads: the bands
-// cover every row once, in whole pairs of tile rows, for any height up to
+// cover every row once, in whole units of the input's band rows, for any height up to
 // INT_MAX, and a band that holds no rows is refused rather than skipped.
 #include <gtest/gtest.h>
 #include <stdint.h>
@@ -11,35 +11,42 @@
 
 namespace {
 
+// Pairs of 64 x 32 tile rows, the rows of tiles' heights, chroma rows.
+constexpr int kUnits[] = {64, 128, 32, 4, 2};
+
 TEST(BandSplitTest, BandsCoverEveryRowOnce) {
-    for (int height : {1, 63, 64, 65, 320, 1080, 2160, 1 << 30, INT_MAX - 63, INT_MAX - 1, INT_MAX})
-        for (int threads : {1, 3, 4, 8, 64}) {
-            SCOPED_TRACE(std::to_string(height) + " rows, " + std::to_string(threads) + " threads");
-            const qgst::BandSplit split = qgst::splitBands(height, threads);
-            ASSERT_GE(split.bands, 1);
-            ASSERT_LE(split.bands, threads);
-            int64_t next = 0;
-            for (int b = 0; b < split.bands; ++b) {
-                int first = -1, rows = -1;
-                ASSERT_TRUE(qgst::bandOf(split, height, b, &first, &rows)) << "band " << b;
-                EXPECT_EQ(first, next);
-                EXPECT_EQ(first % qgst::kBandRows, 0);
-                ASSERT_GT(rows, 0);
-                if (int64_t(first) + rows < height) {
-                    EXPECT_EQ(rows % qgst::kBandRows, 0);
+    for (int unit : kUnits)
+        for (int height :
+             {1, 63, 64, 65, 320, 1080, 2160, 1 << 30, INT_MAX - 63, INT_MAX - 1, INT_MAX})
+            for (int threads : {1, 3, 4, 8, 64}) {
+                SCOPED_TRACE(std::to_string(height) + " rows, " + std::to_string(threads) +
+                             " threads, units of " + std::to_string(unit));
+                const qgst::BandSplit split = qgst::splitBands(height, threads, unit);
+                ASSERT_GE(split.bands, 1);
+                ASSERT_LE(split.bands, threads);
+                int64_t next = 0;
+                for (int b = 0; b < split.bands; ++b) {
+                    int first = -1, rows = -1;
+                    ASSERT_TRUE(qgst::bandOf(split, height, b, &first, &rows)) << "band " << b;
+                    EXPECT_EQ(first, next);
+                    EXPECT_EQ(first % unit, 0);
+                    ASSERT_GT(rows, 0);
+                    if (int64_t(first) + rows < height) {
+                        EXPECT_EQ(rows % unit, 0);
+                    }
+                    next = int64_t(first) + rows;
                 }
-                next = int64_t(first) + rows;
+                EXPECT_EQ(next, height);
+                int first = -1, rows = -1;
+                EXPECT_FALSE(qgst::bandOf(split, height, split.bands, &first, &rows));
+                EXPECT_FALSE(qgst::bandOf(split, height, -1, &first, &rows));
+                EXPECT_EQ(first, -1);
+                EXPECT_EQ(rows, -1);
             }
-            EXPECT_EQ(next, height);
-            int first = -1, rows = -1;
-            EXPECT_FALSE(qgst::bandOf(split, height, split.bands, &first, &rows));
-            EXPECT_FALSE(qgst::bandOf(split, height, -1, &first, &rows));
-            EXPECT_EQ(first, -1);
-            EXPECT_EQ(rows, -1);
-        }
 }
 
-// As many bands as make the longest shortest, and no more.
+// As many bands as make the longest shortest, and no more (pairs of 64 x 32
+// tile rows).
 TEST(BandSplitTest, CountAndLengthOfTheBands) {
     struct Case {
         int height, threads, bands;
@@ -57,14 +64,14 @@ TEST(BandSplitTest, CountAndLengthOfTheBands) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.height) + " rows, " + std::to_string(c.threads) + " threads");
-        const qgst::BandSplit split = qgst::splitBands(c.height, c.threads);
+        const qgst::BandSplit split = qgst::splitBands(c.height, c.threads, 64);
         EXPECT_EQ(split.bands, c.bands);
         EXPECT_EQ(split.bandRows, c.bandRows);
     }
     int first, rows;
-    EXPECT_FALSE(qgst::bandOf(qgst::splitBands(0, 4), 0, 0, &first, &rows));
+    EXPECT_FALSE(qgst::bandOf(qgst::splitBands(0, 4, 64), 0, 0, &first, &rows));
     // A split made for more rows than the picture's has no band past them.
-    EXPECT_FALSE(qgst::bandOf(qgst::splitBands(1080, 4), 640, 2, &first, &rows));
+    EXPECT_FALSE(qgst::bandOf(qgst::splitBands(1080, 4, 64), 640, 2, &first, &rows));
 }
 
 qgst::Plane planeOf(std::vector<uint8_t>& bytes, size_t stride, size_t rowBytes, size_t rows) {
@@ -99,7 +106,7 @@ TEST(BandSplitTest, ABandWithoutRowsFails) {
     out.plane[1] = planeOf(cb, width / 2, width / 2, height / 2);
     out.plane[2] = planeOf(cr, width / 2, width / 2, height / 2);
 
-    const qgst::BandSplit taller = qgst::splitBands(2 * height, 2);
+    const qgst::BandSplit taller = qgst::splitBands(2 * height, 2, 64);
     EXPECT_FALSE(qgst::convertBand(in, out, taller, 1));
     EXPECT_EQ(y, std::vector<uint8_t>(y.size(), 0xEE));
     EXPECT_EQ(cb, std::vector<uint8_t>(cb.size(), 0xEE));

@@ -157,10 +157,33 @@ struct Element {
     }
 };
 
-const GstVideoFormat kInputs[] = {GST_VIDEO_FORMAT_NV12_64Z32, GST_VIDEO_FORMAT_NV12,
-                                  GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_YV12};
-const GstVideoFormat kYcbcrOutputs[] = {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_I420,
-                                        GST_VIDEO_FORMAT_YV12};
+// The tiled layouts as their descriptions give them: each plane's tiles, in
+// bytes and rows, stored in rows of tiles left to right, or for NV12_64Z32
+// in pairs of columns (tests/support/tiler.h). MM21's chroma tiles are half
+// as tall as its luma tiles, as its chroma plane is.
+struct TileLayout {
+    GstVideoFormat format;
+    int lumaWidth, lumaRows;
+    int chromaWidth, chromaRows;
+    bool zOrder;
+};
+const TileLayout kTileLayouts[] = {
+    {GST_VIDEO_FORMAT_NV12_64Z32, 64, 32, 64, 32, true},
+    {GST_VIDEO_FORMAT_NV12_16L32S, 16, 32, 16, 16, false},
+    {GST_VIDEO_FORMAT_NV12_4L4, 4, 4, 4, 4, false},
+    {GST_VIDEO_FORMAT_NV12_32L32, 32, 32, 32, 32, false},
+    {GST_VIDEO_FORMAT_NV12_8L128, 8, 128, 8, 128, false},
+};
+
+const GstVideoFormat kInputs[] = {
+    GST_VIDEO_FORMAT_NV12_64Z32, GST_VIDEO_FORMAT_NV12_16L32S, GST_VIDEO_FORMAT_NV12_4L4,
+    GST_VIDEO_FORMAT_NV12_32L32, GST_VIDEO_FORMAT_NV12_8L128,  GST_VIDEO_FORMAT_NV12,
+    GST_VIDEO_FORMAT_NV21,       GST_VIDEO_FORMAT_I420,        GST_VIDEO_FORMAT_YV12};
+const GstVideoFormat kYcbcrOutputs[] = {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_NV21,
+                                        GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_YV12};
+const GstVideoFormat kOutputs[] = {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_NV21,
+                                   GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_YV12,
+                                   GST_VIDEO_FORMAT_RGB16};
 
 // Edges of tiles, of pairs of tile rows, odd sizes, the common sizes.
 const Size kSizes[] = {{64, 32},  {1, 1},     {2, 2},     {3, 3},     {63, 31},    {65, 33},
@@ -328,61 +351,84 @@ std::vector<uint8_t> concat(std::vector<uint8_t> a, const std::vector<uint8_t>& 
     return a;
 }
 
+// A surface of `columns` x `tileRows` tiles of tileWidth x tileHeight bytes,
+// laid out by hand from `linear`, whose rows are the surface's width apart.
+std::vector<uint8_t> tileByHand(const std::vector<uint8_t>& linear, int tileWidth, int tileHeight,
+                                bool zOrder, int columns, int tileRows) {
+    const int wide = columns * tileWidth, rows = tileRows * tileHeight;
+    if (zOrder) return qtest::tilePlane(linear.data(), wide, rows, 0x33);
+    return qtest::tileRowsPlane(linear.data(), wide, rows, tileWidth, tileHeight, columns, tileRows,
+                                0x33);
+}
+
 // Tiled frames placed otherwise than GStreamer's default: the chroma tiles
 // at the 8192-aligned offset other tiled readers use, each plane in its own
-// memory, surfaces wider and taller than the picture in whole tiles.
+// memory, surfaces wider and taller than the picture in whole tiles, laid
+// out by hand from each layout's description.
 TEST_F(ElementTest, TiledPlacementsFromTheVideoMeta) {
     const Size sizes[] = {{352, 288}, {854, 480}, {130, 70}, {65, 33}, {1920, 1080}};
-    for (Size s : sizes)
-        for (GstVideoFormat to : kYcbcrOutputs) {
-            const GstVideoInfo def = infoFor(GST_VIDEO_FORMAT_NV12_64Z32, s), out = infoFor(to, s);
-            const std::vector<uint8_t> input = randomBytes(def.size, uint32_t(s.width * 7 + to));
-            const std::vector<uint8_t> expected = gstConverted(input, def, out);
-            const std::vector<uint8_t> nv12 = gstConverted(input, def, infoFor(GST_VIDEO_FORMAT_NV12, s));
-            const std::vector<uint8_t> luma(input.begin(), input.begin() + def.offset[1]);
-            const std::vector<uint8_t> chroma(input.begin() + def.offset[1], input.end());
-            const gint lumaStride = def.stride[0], chromaStride = def.stride[1];
+    for (const TileLayout& t : kTileLayouts)
+        for (Size s : sizes)
+            for (GstVideoFormat to : kYcbcrOutputs) {
+                const GstVideoInfo def = infoFor(t.format, s), out = infoFor(to, s);
+                const std::vector<uint8_t> input =
+                    randomBytes(def.size, uint32_t(s.width * 7 + to + 1000 * t.format));
+                const std::vector<uint8_t> expected = gstConverted(input, def, out);
+                const std::vector<uint8_t> nv12 =
+                    gstConverted(input, def, infoFor(GST_VIDEO_FORMAT_NV12, s));
+                const std::vector<uint8_t> luma(input.begin(), input.begin() + def.offset[1]);
+                const std::vector<uint8_t> chroma(input.begin() + def.offset[1], input.end());
+                const gint lumaStride = def.stride[0], chromaStride = def.stride[1];
 
-            struct Layout {
-                const char* name;
-                std::vector<uint8_t> bytes;
-                std::vector<gsize> offsets;
-                std::vector<gint> strides;
-                bool memoryPerPlane;
-            };
-            std::vector<Layout> layouts;
-            const size_t aligned = (luma.size() + 8191) / 8192 * 8192;
-            layouts.push_back({"chroma 8192-aligned", concat(luma, chroma, aligned), {0, aligned},
-                               {lumaStride, chromaStride}, false});
-            layouts.push_back({"a memory per plane", input, {0, def.offset[1]},
-                               {lumaStride, chromaStride}, true});
-            // Two more tiles a row and one more tile row than needed, which
-            // moves every tile and pairs the last row differently.
-            const int wide = (s.width + 127) / 128 * 128 + 128;
-            const int lumaRows = (s.height + 31) / 32 * 32 + 32;
-            const int chromaRows = ((s.height + 1) / 2 + 31) / 32 * 32 + 32;
-            const LinearPlanes l = linearPlanes(nv12, s, wide);
-            std::vector<uint8_t> tallLuma(size_t(wide) * lumaRows, 0x5A), tallChroma(size_t(wide) * chromaRows, 0xA5);
-            std::copy(l.luma.begin(), l.luma.end(), tallLuma.begin());
-            std::copy(l.chroma.begin(), l.chroma.end(), tallChroma.begin());
-            const std::vector<uint8_t> tl = qtest::tilePlane(tallLuma.data(), wide, lumaRows, 0x33);
-            const std::vector<uint8_t> tc = qtest::tilePlane(tallChroma.data(), wide, chromaRows, 0x44);
-            layouts.push_back({"wider and taller surface", concat(tl, tc, tl.size()), {0, tl.size()},
-                               {GST_VIDEO_TILE_MAKE_STRIDE(wide / 64, lumaRows / 32),
-                                GST_VIDEO_TILE_MAKE_STRIDE(wide / 64, chromaRows / 32)},
-                               false});
-            for (const Layout& layout : layouts) {
-                SCOPED_TRACE(std::string(layout.name) + " to " + name(to) + " at " + sizeName(s));
-                Element e;
-                e.setCaps(capsFor("NV12_64Z32", s), capsFor(name(to), s));
-                GstBuffer* result = e.convert(withMeta(layout.bytes, GST_VIDEO_FORMAT_NV12_64Z32, s,
-                                                       layout.offsets, layout.strides,
-                                                       layout.memoryPerPlane));
-                ASSERT_NE(result, nullptr) << e.firstMessage(GST_MESSAGE_ERROR);
-                EXPECT_TRUE(bytesOf(result) == expected);
-                gst_buffer_unref(result);
+                struct Layout {
+                    const char* name;
+                    std::vector<uint8_t> bytes;
+                    std::vector<gsize> offsets;
+                    std::vector<gint> strides;
+                    bool memoryPerPlane;
+                };
+                std::vector<Layout> layouts;
+                const size_t aligned = (luma.size() + 8191) / 8192 * 8192;
+                layouts.push_back({"chroma 8192-aligned", concat(luma, chroma, aligned),
+                                   {0, aligned}, {lumaStride, chromaStride}, false});
+                layouts.push_back({"a memory per plane", input, {0, def.offset[1]},
+                                   {lumaStride, chromaStride}, true});
+                // Two more tiles a row and one more tile row than needed,
+                // which moves every tile (and pairs the last row of the Z
+                // layout differently). Both planes' tiles are as wide.
+                const int pictureColumns = (s.width + t.lumaWidth - 1) / t.lumaWidth;
+                const int columns = pictureColumns + (t.zOrder ? pictureColumns % 2 : 0) + 2;
+                const int wide = columns * t.lumaWidth;
+                const int lumaTileRows = (s.height + t.lumaRows - 1) / t.lumaRows + 1;
+                const int chromaTileRows =
+                    ((s.height + 1) / 2 + t.chromaRows - 1) / t.chromaRows + 1;
+                const LinearPlanes l = linearPlanes(nv12, s, wide);
+                std::vector<uint8_t> tallLuma(size_t(wide) * lumaTileRows * t.lumaRows, 0x5A);
+                std::vector<uint8_t> tallChroma(size_t(wide) * chromaTileRows * t.chromaRows, 0xA5);
+                std::copy(l.luma.begin(), l.luma.end(), tallLuma.begin());
+                std::copy(l.chroma.begin(), l.chroma.end(), tallChroma.begin());
+                const std::vector<uint8_t> tl =
+                    tileByHand(tallLuma, t.lumaWidth, t.lumaRows, t.zOrder, columns, lumaTileRows);
+                const std::vector<uint8_t> tc = tileByHand(tallChroma, t.chromaWidth, t.chromaRows,
+                                                           t.zOrder, columns, chromaTileRows);
+                layouts.push_back({"wider and taller surface", concat(tl, tc, tl.size()),
+                                   {0, tl.size()},
+                                   {GST_VIDEO_TILE_MAKE_STRIDE(columns, lumaTileRows),
+                                    GST_VIDEO_TILE_MAKE_STRIDE(columns, chromaTileRows)},
+                                   false});
+                for (const Layout& layout : layouts) {
+                    SCOPED_TRACE(std::string(name(t.format)) + ", " + layout.name + " to " +
+                                 name(to) + " at " + sizeName(s));
+                    Element e;
+                    e.setCaps(capsFor(name(t.format), s), capsFor(name(to), s));
+                    GstBuffer* result =
+                        e.convert(withMeta(layout.bytes, t.format, s, layout.offsets,
+                                           layout.strides, layout.memoryPerPlane));
+                    ASSERT_NE(result, nullptr) << e.firstMessage(GST_MESSAGE_ERROR);
+                    EXPECT_TRUE(bytesOf(result) == expected);
+                    gst_buffer_unref(result);
+                }
             }
-        }
 }
 
 // Linear frames with long strides, odd ones included, and their planes in
@@ -390,7 +436,8 @@ TEST_F(ElementTest, TiledPlacementsFromTheVideoMeta) {
 TEST_F(ElementTest, LinearInputsWithStridesAndOffsetsFromTheVideoMeta) {
     const Size sizes[] = {{352, 288}, {65, 33}, {3, 3}, {854, 480}};
     for (Size s : sizes)
-        for (GstVideoFormat from : {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_YV12})
+        for (GstVideoFormat from : {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_NV21,
+                                    GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_YV12})
             for (GstVideoFormat to : kYcbcrOutputs) {
                 if (from == to) continue;
                 SCOPED_TRACE(std::string(name(from)) + " to " + name(to) + " at " + sizeName(s));
@@ -453,43 +500,49 @@ GstPadProbeReturn offerPaddedPool(GstPad*, GstPadProbeInfo* info, gpointer) {
 
 TEST_F(ElementTest, OutputsThroughDownstreamsStrides) {
     const Size sizes[] = {{352, 288}, {65, 33}, {1920, 1080}};
-    for (Size s : sizes)
-        for (GstVideoFormat to : {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_YV12,
-                                  GST_VIDEO_FORMAT_RGB16}) {
-            SCOPED_TRACE(std::string("NV12_64Z32 to ") + name(to) + " at " + sizeName(s));
-            const GstVideoInfo in = infoFor(GST_VIDEO_FORMAT_NV12_64Z32, s), out = infoFor(to, s);
-            const std::vector<uint8_t> input = randomBytes(in.size, uint32_t(s.width + to));
-            const std::vector<uint8_t> expected =
-                to == GST_VIDEO_FORMAT_RGB16
-                    ? rgb16From(gstConverted(input, in, infoFor(GST_VIDEO_FORMAT_NV12, s)), s)
-                    : gstConverted(input, in, out);
-            Element e;
-            gst_pad_add_probe(e.h->sinkpad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, offerPaddedPool,
-                              nullptr, nullptr);
-            e.setCaps(capsFor("NV12_64Z32", s), capsFor(name(to), s));
-            GstBuffer* result = e.convert(bufferOf(input));
-            ASSERT_NE(result, nullptr) << e.firstMessage(GST_MESSAGE_ERROR);
-            GstVideoMeta* meta = gst_buffer_get_video_meta(result);
-            ASSERT_NE(meta, nullptr);
-            EXPECT_NE(meta->stride[0], out.stride[0]);
-            GstVideoFrame frame;
-            ASSERT_TRUE(gst_video_frame_map(&frame, const_cast<GstVideoInfo*>(&out), result, GST_MAP_READ));
-            for (guint c = 0; c < GST_VIDEO_FRAME_N_COMPONENTS(&frame); ++c) {
-                const guint p = guint(GST_VIDEO_FRAME_COMP_PLANE(&frame, c));
-                if (to == GST_VIDEO_FORMAT_NV12 && c == 2) continue;
-                const int rows = GST_VIDEO_FRAME_COMP_HEIGHT(&frame, c);
-                const size_t bytes = size_t(GST_VIDEO_FRAME_COMP_WIDTH(&frame, c)) *
-                                     GST_VIDEO_FRAME_COMP_PSTRIDE(&frame, c);
-                for (int y = 0; y < rows; ++y) {
-                    const uint8_t* got = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, p)) +
-                                         size_t(y) * GST_VIDEO_FRAME_PLANE_STRIDE(&frame, p);
-                    const uint8_t* want = &expected[out.offset[p] + size_t(y) * out.stride[p]];
-                    ASSERT_EQ(memcmp(got, want, bytes), 0) << "plane " << p << " row " << y;
+    for (const TileLayout& t : kTileLayouts)
+        for (Size s : sizes)
+            for (GstVideoFormat to : kOutputs) {
+                SCOPED_TRACE(std::string(name(t.format)) + " to " + name(to) + " at " +
+                             sizeName(s));
+                const GstVideoInfo in = infoFor(t.format, s), out = infoFor(to, s);
+                const std::vector<uint8_t> input =
+                    randomBytes(in.size, uint32_t(s.width + to + t.format));
+                const std::vector<uint8_t> expected =
+                    to == GST_VIDEO_FORMAT_RGB16
+                        ? rgb16From(gstConverted(input, in, infoFor(GST_VIDEO_FORMAT_NV12, s)), s)
+                        : gstConverted(input, in, out);
+                Element e;
+                gst_pad_add_probe(e.h->sinkpad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM,
+                                  offerPaddedPool, nullptr, nullptr);
+                e.setCaps(capsFor(name(t.format), s), capsFor(name(to), s));
+                GstBuffer* result = e.convert(bufferOf(input));
+                ASSERT_NE(result, nullptr) << e.firstMessage(GST_MESSAGE_ERROR);
+                GstVideoMeta* meta = gst_buffer_get_video_meta(result);
+                ASSERT_NE(meta, nullptr);
+                EXPECT_NE(meta->stride[0], out.stride[0]);
+                GstVideoFrame frame;
+                ASSERT_TRUE(gst_video_frame_map(&frame, const_cast<GstVideoInfo*>(&out), result,
+                                                GST_MAP_READ));
+                for (guint c = 0; c < GST_VIDEO_FRAME_N_COMPONENTS(&frame); ++c) {
+                    const guint p = guint(GST_VIDEO_FRAME_COMP_PLANE(&frame, c));
+                    // A semi-planar row of pairs is compared whole, from its
+                    // plane's start, for its first chroma component.
+                    if (GST_VIDEO_FRAME_N_PLANES(&frame) == 2 && c == 2) continue;
+                    const int rows = GST_VIDEO_FRAME_COMP_HEIGHT(&frame, c);
+                    const size_t bytes = size_t(GST_VIDEO_FRAME_COMP_WIDTH(&frame, c)) *
+                                         GST_VIDEO_FRAME_COMP_PSTRIDE(&frame, c);
+                    for (int y = 0; y < rows; ++y) {
+                        const uint8_t* got =
+                            static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, p)) +
+                            size_t(y) * GST_VIDEO_FRAME_PLANE_STRIDE(&frame, p);
+                        const uint8_t* want = &expected[out.offset[p] + size_t(y) * out.stride[p]];
+                        ASSERT_EQ(memcmp(got, want, bytes), 0) << "plane " << p << " row " << y;
+                    }
                 }
+                gst_video_frame_unmap(&frame);
+                gst_buffer_unref(result);
             }
-            gst_video_frame_unmap(&frame);
-            gst_buffer_unref(result);
-        }
 }
 
 // Frames that do not hold what their caps describe: an element error and a
@@ -500,11 +553,12 @@ TEST_F(ElementTest, BuffersThatDoNotHoldTheirFrame) {
     const std::vector<uint8_t> whole = randomBytes(tiled.size, 3);
     const gint lumaStride = tiled.stride[0], chromaStride = tiled.stride[1];
     struct Case {
-        const char* name;
-        const char* from;
+        std::string name;
+        std::string from;
         const char* to;
         GstBuffer* buffer;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"tiled, one byte short", "NV12_64Z32", "I420",
          bufferOf(std::vector<uint8_t>(whole.begin(), whole.end() - 1))},
         {"tiled to RGB16, half the frame", "NV12_64Z32", "RGB16",
@@ -520,8 +574,10 @@ TEST_F(ElementTest, BuffersThatDoNotHoldTheirFrame) {
         {"meta gives too few chroma tile rows", "NV12_64Z32", "NV12",
          withMeta(whole, GST_VIDEO_FORMAT_NV12_64Z32, s, {0, tiled.offset[1]},
                   {lumaStride, GST_VIDEO_TILE_MAKE_STRIDE(6, 4)})},
+        // Room for all the tiles the strides count, so that only their
+        // odd count is at fault.
         {"meta gives an odd count of tiles a row", "NV12_64Z32", "NV12",
-         withMeta(whole, GST_VIDEO_FORMAT_NV12_64Z32, s, {0, tiled.offset[1]},
+         withMeta(randomBytes(7 * 14 * 2048, 3), GST_VIDEO_FORMAT_NV12_64Z32, s, {0, 7 * 9 * 2048},
                   {GST_VIDEO_TILE_MAKE_STRIDE(7, 9), GST_VIDEO_TILE_MAKE_STRIDE(7, 5)})},
         {"meta stride shorter than a row", "I420", "NV12",
          withMeta(whole, GST_VIDEO_FORMAT_I420, s, {0, 101376, 126720}, {352, 100, 176})},
@@ -529,13 +585,42 @@ TEST_F(ElementTest, BuffersThatDoNotHoldTheirFrame) {
          withMeta(std::vector<uint8_t>(whole.begin(), whole.begin() + 152064), GST_VIDEO_FORMAT_I420, s,
                   {0, 101376, 126720}, {352, 176, 200})},
     };
+    // Each tiled layout's planes a byte short of their stored tiles, as the
+    // layout's own tiles measure them, and strides with too few tiles.
+    for (const TileLayout& t : kTileLayouts) {
+        const GstVideoInfo info = infoFor(t.format, s);
+        const gint ls = info.stride[0], cs = info.stride[1];
+        const size_t lumaBytes = size_t(GST_VIDEO_TILE_X_TILES(ls)) * GST_VIDEO_TILE_Y_TILES(ls) *
+                                 size_t(t.lumaWidth * t.lumaRows);
+        const size_t chromaBytes = size_t(GST_VIDEO_TILE_X_TILES(cs)) * GST_VIDEO_TILE_Y_TILES(cs) *
+                                   size_t(t.chromaWidth * t.chromaRows);
+        const std::vector<uint8_t> both = randomBytes(lumaBytes + chromaBytes, 5);
+        const std::vector<uint8_t> all = randomBytes(info.size, 6);
+        const std::string from = name(t.format);
+        cases.push_back({from + ", luma tiles one byte short", from, "NV12",
+                         withMeta(both, t.format, s, {chromaBytes + 1, 0}, {ls, cs})});
+        cases.push_back({from + ", chroma tiles one byte short", from, "I420",
+                         withMeta(both, t.format, s, {0, lumaBytes + 1}, {ls, cs})});
+        cases.push_back({from + ", too few tiles a row", from, "NV21",
+                         withMeta(all, t.format, s, {0, info.offset[1]},
+                                  {GST_VIDEO_TILE_MAKE_STRIDE(GST_VIDEO_TILE_X_TILES(ls) - 1,
+                                                              GST_VIDEO_TILE_Y_TILES(ls)),
+                                   cs})});
+        cases.push_back(
+            {from + ", too few chroma tile rows", from, "RGB16",
+             withMeta(all, t.format, s, {0, info.offset[1]},
+                      {ls, GST_VIDEO_TILE_MAKE_STRIDE(GST_VIDEO_TILE_X_TILES(cs),
+                                                      GST_VIDEO_TILE_Y_TILES(cs) - 1)})});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Element e;
-        e.setCaps(capsFor(c.from, s), capsFor(c.to, s));
+        e.setCaps(capsFor(c.from.c_str(), s), capsFor(c.to, s));
         EXPECT_EQ(gst_harness_push(e.h, c.buffer), GST_FLOW_ERROR);
         EXPECT_EQ(gst_harness_buffers_in_queue(e.h), 0u);
-        EXPECT_NE(e.firstMessage(GST_MESSAGE_ERROR), "");
+        // Found by the element's checks, before the library is called.
+        const std::string message = e.firstMessage(GST_MESSAGE_ERROR);
+        EXPECT_NE(message.find("does not hold"), std::string::npos) << message;
     }
 }
 
@@ -549,10 +634,12 @@ TEST_F(ElementTest, CapsThatCannotBeServed) {
         const char* mentions;
     } cases[] = {
         {"no format the element writes", capsFor("NV12_64Z32", s), capsFor("BGRx", s),
-         "NV12, I420, YV12 or RGB16"},
+         "NV12, NV21, I420, YV12 or RGB16"},
         {"another size", capsFor("NV12_64Z32", s), capsFor("NV12", Size{128, 32}), "NV12_64Z32"},
         {"another colorimetry for YCbCr", capsFor("NV12_64Z32", s, ",colorimetry=bt709"),
          capsFor("I420", s, ",colorimetry=bt601"), "NV12_64Z32"},
+        {"a tiled layout as output", capsFor("NV21", s), capsFor("NV12_16L32S", s),
+         "from NV21 it writes NV12, NV21, I420, YV12 or RGB16"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -564,23 +651,28 @@ TEST_F(ElementTest, CapsThatCannotBeServed) {
     }
 }
 
+// Every input, as bands start on its own tile rows (8 x 128 tiles cut 1080
+// rows into 9 bands at most, 4 x 4 ones into 270).
 TEST_F(ElementTest, SameFramesForEveryThreadCount) {
     const Size sizes[] = {{129, 65}, {200, 129}, {1920, 1080}, {3840, 2160}};
-    for (Size s : sizes)
-        for (const char* to : {"NV12", "I420", "YV12", "RGB16"}) {
-            SCOPED_TRACE(std::string(to) + " at " + sizeName(s));
+    for (GstVideoFormat from : kInputs)
+        for (Size s : sizes) {
             const std::vector<uint8_t> input =
-                randomBytes(infoFor(GST_VIDEO_FORMAT_NV12_64Z32, s).size, uint32_t(s.height));
-            std::vector<uint8_t> first;
-            for (int threads : {1, 3, 8}) {
-                Element e("quillonconvert n-threads=" + std::to_string(threads));
-                e.setCaps(capsFor("NV12_64Z32", s), capsFor(to, s));
-                for (int frame = 0; frame < 2; ++frame) {
-                    GstBuffer* result = e.convert(bufferOf(input));
-                    ASSERT_NE(result, nullptr);
-                    if (first.empty()) first = bytesOf(result);
-                    else EXPECT_TRUE(bytesOf(result) == first) << threads << " threads";
-                    gst_buffer_unref(result);
+                randomBytes(infoFor(from, s).size, uint32_t(s.height + from));
+            for (GstVideoFormat to : kOutputs) {
+                if (from == to) continue;
+                SCOPED_TRACE(std::string(name(from)) + " to " + name(to) + " at " + sizeName(s));
+                std::vector<uint8_t> first;
+                for (int threads : {1, 3, 8}) {
+                    Element e("quillonconvert n-threads=" + std::to_string(threads));
+                    e.setCaps(capsFor(name(from), s), capsFor(name(to), s));
+                    for (int frame = 0; frame < 2; ++frame) {
+                        GstBuffer* result = e.convert(bufferOf(input));
+                        ASSERT_NE(result, nullptr) << e.firstMessage(GST_MESSAGE_ERROR);
+                        if (first.empty()) first = bytesOf(result);
+                        else EXPECT_TRUE(bytesOf(result) == first) << threads << " threads";
+                        gst_buffer_unref(result);
+                    }
                 }
             }
         }
@@ -621,7 +713,7 @@ TEST_F(ElementTest, ConvertsAloneWhenBandThreadsCannotStart) {
 
 // Frames whose caps agree on both sides are the same buffers, not copies.
 TEST_F(ElementTest, PassesThroughWhenTheCapsAgree) {
-    for (const char* format : {"NV12", "I420", "YV12"}) {
+    for (const char* format : {"NV12", "NV21", "I420", "YV12"}) {
         SCOPED_TRACE(format);
         const Size s{65, 33};
         Element e;
@@ -631,6 +723,24 @@ TEST_F(ElementTest, PassesThroughWhenTheCapsAgree) {
         EXPECT_EQ(out, in);
         gst_buffer_unref(out);
         gst_buffer_unref(in);
+    }
+}
+
+// Upstream, a decoder among them, asks what the element takes for what
+// downstream takes: every input, for each output.
+TEST_F(ElementTest, EveryInputIsOfferedForEachOutput) {
+    const Size s{64, 32};
+    for (GstVideoFormat to : kOutputs) {
+        Element e;
+        gst_harness_set_sink_caps_str(e.h, capsFor(name(to), s).c_str());
+        GstCaps* offered = gst_pad_peer_query_caps(e.h->srcpad, nullptr);
+        for (GstVideoFormat from : kInputs) {
+            GstCaps* one = gst_caps_from_string(capsFor(name(from), s).c_str());
+            EXPECT_TRUE(gst_caps_can_intersect(offered, one))
+                << name(from) << " for " << name(to) << ": " << gst_caps_to_string(offered);
+            gst_caps_unref(one);
+        }
+        gst_caps_unref(offered);
     }
 }
 

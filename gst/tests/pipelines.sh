@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # quillonconvert in gst-launch-1.0 pipelines, loaded from the plugin file:
 # every pair from frames GStreamer makes itself (videotestsrc, and
-# videoconvert's own tiling), YCbCr files equal to videoconvert's, RGB16 the
-# same for every thread count, and the failures a pipeline reports.
+# videoconvert's own tiling into each tiled layout), YCbCr files equal to
+# videoconvert's, RGB16 the same for every thread count, and the failures a
+# pipeline reports.
 # Usage: pipelines.sh WORK_DIR (GST_PLUGIN_PATH and GST_REGISTRY set).
 set -euo pipefail
 mkdir -p "$1"
@@ -28,12 +29,12 @@ for size in 352x288 1920x1080 3840x2160 853x481; do
   [ "$w" -ge 3840 ] && frames=1
   launch videotestsrc num-buffers=$frames pattern=smpte ! "$(raw I420 "$w" "$h")" ! \
     videoconvert ! "$(raw NV12_64Z32 "$w" "$h")" ! filesink location=src-NV12_64Z32.yuv
-  for in in NV12 I420 YV12; do
+  for in in NV12_16L32S NV12_4L4 NV12_32L32 NV12_8L128 NV12 NV21 I420 YV12; do
     launch filesrc location=src-NV12_64Z32.yuv ! $(parse NV12_64Z32 "$w" "$h") ! videoconvert ! \
       "$(raw $in "$w" "$h")" ! filesink location=src-$in.yuv
   done
-  for in in NV12_64Z32 NV12 I420 YV12; do
-    for out in NV12 I420 YV12 RGB16; do
+  for in in NV12_64Z32 NV12_16L32S NV12_4L4 NV12_32L32 NV12_8L128 NV12 NV21 I420 YV12; do
+    for out in NV12 NV21 I420 YV12 RGB16; do
       what="$in to $out at $size"
       for threads in 1 3; do
         launch filesrc location=src-$in.yuv ! $(parse $in "$w" "$h") ! \
