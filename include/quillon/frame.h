@@ -282,7 +282,9 @@ QUILLON_FRAME_API int quillon_convert_rows(const QuillonFrame* src, const Quillo
  * rounded up to even. Tiled layouts: as many tiles a row in both planes as
  * the width needs (NV12_64Z32: rounded up to even), each plane the tile rows
  * its rows need (chroma: half the height, rounded up), the chroma tiles
- * right after the luma tiles. NV12_16L16, which GStreamer does not name, is
+ * right after the luma tiles; GStreamer's size reserves each chroma tile a
+ * luma tile's bytes, which for NV12_16L32S is twice what its chroma tiles
+ * hold, and *size follows it. NV12_16L16, which GStreamer does not name, is
  * placed by the same rule.
  *
  * Returns 0, or with nothing written: QUILLON_ERROR_NULL (null frame or

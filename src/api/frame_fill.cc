@@ -20,6 +20,7 @@ struct Placed {
     int64_t stride[3];
     int64_t rows[3];
     int planes;
+    int64_t size;
 };
 
 // The planes, each at most `stride` < 2^31 bytes a row for fewer than 2^31
@@ -37,6 +38,11 @@ bool place(FrameFormat f, int64_t w, int64_t h, Placed* out) {
         p.stride[0] = p.stride[1] = across * luma.width;
         p.rows[0] = divideUp(h, luma.rows) * luma.rows;
         p.rows[1] = divideUp(chromaRowsOf(h), chroma.rows) * chroma.rows;
+        // GStreamer sizes the frame as if every chroma tile took a luma
+        // tile's bytes: for NV12_16L32S, whose chroma tiles are half the
+        // luma's, twice what they hold. The size follows it, so that
+        // GStreamer maps such a buffer.
+        p.size = p.rows[1] / chroma.rows * across * luma.width * luma.rows;
     } else if (f == FrameFormat::kRGB565) {
         p.stride[0] = roundUp(2 * w, 4);
         p.rows[0] = h;
@@ -55,6 +61,8 @@ bool place(FrameFormat f, int64_t w, int64_t h, Placed* out) {
         p.offset[i] = at;
         at += p.stride[i] * p.rows[i];
     }
+    // The reserved chroma follows the luma, below 2^32.
+    p.size = p.size != 0 ? p.offset[1] + p.size : at;
     *out = p;
     return true;
 }
@@ -86,6 +94,6 @@ extern "C" int quillon_frame_fill(QuillonFrame* frame, QuillonLayout layout, int
         out.plane[i].rows = p.rows[i];
     }
     *frame = out;
-    *size = p.offset[p.planes - 1] + p.stride[p.planes - 1] * p.rows[p.planes - 1];
+    *size = p.size;
     return QUILLON_OK;
 }
