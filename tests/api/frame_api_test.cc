@@ -144,6 +144,11 @@ std::vector<std::pair<int, int>> randomBands(const QuillonFrame& src, uint32_t s
     return bands;
 }
 
+void PrintTo(const Route& r, std::ostream* os) {
+    *os << qtest::layoutName(r.from) << " to " << qtest::layoutName(r.to);
+}
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
+
 class FrameRoute : public testing::TestWithParam<std::tuple<Route, Variant>> {};
 
 TEST_P(FrameRoute, GivesTheScalarCoresBytes) {

@@ -68,6 +68,8 @@ const Case kCases[] = {
      statusOf(QUILLON_ERROR_NULL, kDestination, -1), [](Request& r) { r.nullDestination = true; }},
     {"NullSourceChroma", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_I420,
      statusOf(QUILLON_ERROR_NULL, kSource, 1), [](Request& r) { r.src.plane[1].data = nullptr; }},
+    {"NullSourceCb", QUILLON_LAYOUT_YV12, QUILLON_LAYOUT_RGB565,
+     statusOf(QUILLON_ERROR_NULL, kSource, 2), [](Request& r) { r.src.plane[2].data = nullptr; }},
     {"NullDestinationCr", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_I420,
      statusOf(QUILLON_ERROR_NULL, kDestination, 2),
      [](Request& r) { r.dst.plane[2].data = nullptr; }},
