@@ -75,10 +75,15 @@ void planeFields(FuzzedDataProvider& in, QuillonFrame& f, int i) {
         p.stride = c.x + c.width + (kind < 100 ? 0 : in.ConsumeIntegralInRange<int64_t>(0, 70));
         p.rows = kind % 2 == 0 ? 0 : c.y + c.rows + spare;
     }
-    if (kind >= 235) p.stride = in.ConsumeBool() ? p.stride + in.ConsumeIntegralInRange(-3, 3)
-                                                  : in.ConsumeIntegral<int64_t>();
-    if (kind >= 245) p.rows = in.ConsumeBool() ? p.rows + in.ConsumeIntegralInRange(-3, 3)
-                                                : in.ConsumeIntegral<int64_t>();
+    // One field off at a time, mostly by a little, so that the check that
+    // must refuse it is the only one that can.
+    if (kind >= 230 && kind < 243) {
+        p.stride = kind < 238 ? p.stride + in.ConsumeIntegralInRange(-3, 3)
+                              : in.ConsumeIntegral<int64_t>();
+    } else if (kind >= 243) {
+        p.rows = kind < 251 ? c.y + c.rows + in.ConsumeIntegralInRange(-3, 3)
+                            : in.ConsumeIntegral<int64_t>();
+    }
 }
 
 QuillonFrame frameFields(FuzzedDataProvider& in, bool source, int32_t width, int32_t height) {
