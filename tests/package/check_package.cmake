@@ -70,13 +70,16 @@ run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/${LIBDIR} ${WORK}/frame-cm
 run(${WORK}/frame-cmake/frame_consumer_static)
 
 run(${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig
-    ${PKG_CONFIG} --cflags --libs quillon-frame)
-separate_arguments(frame_flags UNIX_COMMAND "${output}")
+    ${PKG_CONFIG} --cflags quillon-frame)
+separate_arguments(frame_cflags UNIX_COMMAND "${output}")
+run(${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig
+    ${PKG_CONFIG} --libs quillon-frame)
+separate_arguments(frame_libs UNIX_COMMAND "${output}")
 set(linker ${CC})
 if(link_cxx)
   set(linker ${CXX})
 endif()
 run(${CC} ${flags} -std=c11 -pedantic-errors -Wall -Wextra -Werror -c
-    ${FRAME_CONSUMER}/frame_consumer.c ${frame_flags} -o ${WORK}/frame-consumer.o)
-run(${linker} ${flags} ${WORK}/frame-consumer.o ${frame_flags} -o ${WORK}/pkg-config-frame-consumer)
+    ${FRAME_CONSUMER}/frame_consumer.c ${frame_cflags} -o ${WORK}/frame-consumer.o)
+run(${linker} ${flags} ${WORK}/frame-consumer.o ${frame_libs} -o ${WORK}/pkg-config-frame-consumer)
 run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/${LIBDIR} ${WORK}/pkg-config-frame-consumer)
