@@ -178,39 +178,41 @@ typedef enum QuillonStatus QUILLON_ENUM_TYPE {
     QUILLON_ERROR_PAIR = -3,
     /* flags is not 0. */
     QUILLON_ERROR_FLAGS = -4,
-    /* matrix or range is not one of the listed values. */
-    QUILLON_ERROR_COLOR = -5,
+    /* matrix is not one of the listed values. */
+    QUILLON_ERROR_MATRIX = -5,
+    /* range is not one of the listed values. */
+    QUILLON_ERROR_RANGE = -6,
     /* RGB565 from a source that is not BT.601 limited range. */
-    QUILLON_ERROR_COLOR_NOT_SERVED = -6,
+    QUILLON_ERROR_COLOR_NOT_SERVED = -7,
     /* A negative width or height. */
-    QUILLON_ERROR_SIZE = -7,
+    QUILLON_ERROR_SIZE = -8,
     /* The source's and the destination's width or height differ. */
-    QUILLON_ERROR_SIZE_MISMATCH = -8,
+    QUILLON_ERROR_SIZE_MISMATCH = -9,
     /* x or y is negative or odd. */
-    QUILLON_ERROR_ORIGIN = -9,
+    QUILLON_ERROR_ORIGIN = -10,
     /* A stride smaller than the picture's row from x (negative and zero
      * strides included), on a linear or a tiled plane. */
-    QUILLON_ERROR_STRIDE = -10,
+    QUILLON_ERROR_STRIDE = -11,
     /* A tiled plane's stride that is not a whole number of tiles (of pairs
      * of tiles in the 64 x 32 Z order). */
-    QUILLON_ERROR_TILE_STRIDE = -11,
+    QUILLON_ERROR_TILE_STRIDE = -12,
     /* A tiled plane's rows that are not a positive whole number of tile
      * rows. */
-    QUILLON_ERROR_TILE_ROWS = -12,
+    QUILLON_ERROR_TILE_ROWS = -13,
     /* A plane's rows that do not reach the picture's last row from y, or
      * negative rows. */
-    QUILLON_ERROR_ROWS = -13,
+    QUILLON_ERROR_ROWS = -14,
     /* A plane whose bytes, from its first to the last one the picture needs
      * (a tiled plane: all of them), or whose stride, reach 2^31. */
-    QUILLON_ERROR_EXTENT = -14,
+    QUILLON_ERROR_EXTENT = -15,
     /* A band that is not served: see quillon_convert_rows. */
-    QUILLON_ERROR_BAND = -15,
+    QUILLON_ERROR_BAND = -16,
     /* A destination plane that starts where a source plane or another
      * destination plane starts, or inside a tiled source plane. */
-    QUILLON_ERROR_OVERLAP = -16,
+    QUILLON_ERROR_OVERLAP = -17,
     /* The library refused a request its own checks passed: a fault of the
      * library, to be reported. */
-    QUILLON_ERROR_INTERNAL = -17
+    QUILLON_ERROR_INTERNAL = -18
 } QuillonStatus;
 
 /* Where a status points: quillon_status_frame() gives one of these. */

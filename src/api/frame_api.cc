@@ -120,9 +120,11 @@ int frameFields(const QuillonFrame* f, int frame, Checked* checked) {
     return QUILLON_OK;
 }
 
-bool knownColour(const QuillonFrame& f) {
-    return f.matrix >= QUILLON_MATRIX_BT601 && f.matrix <= QUILLON_MATRIX_BT2020 &&
-           f.range >= QUILLON_RANGE_LIMITED && f.range <= QUILLON_RANGE_FULL;
+bool knownMatrix(const QuillonFrame& f) {
+    return f.matrix >= QUILLON_MATRIX_BT601 && f.matrix <= QUILLON_MATRIX_BT2020;
+}
+bool knownRange(const QuillonFrame& f) {
+    return f.range >= QUILLON_RANGE_LIMITED && f.range <= QUILLON_RANGE_FULL;
 }
 
 bool originOk(const QuillonFrame& f) { return f.x >= 0 && f.y >= 0 && f.x % 2 == 0 && f.y % 2 == 0; }
@@ -171,8 +173,10 @@ int convertRows(const QuillonFrame* src, const QuillonFrame* dst, int64_t first,
     }
     if (src->flags != 0) return frameStatus(QUILLON_ERROR_FLAGS, QUILLON_FRAME_SOURCE);
     if (dst->flags != 0) return frameStatus(QUILLON_ERROR_FLAGS, QUILLON_FRAME_DESTINATION);
-    if (!knownColour(*src)) return frameStatus(QUILLON_ERROR_COLOR, QUILLON_FRAME_SOURCE);
-    if (!knownColour(*dst)) return frameStatus(QUILLON_ERROR_COLOR, QUILLON_FRAME_DESTINATION);
+    if (!knownMatrix(*src)) return frameStatus(QUILLON_ERROR_MATRIX, QUILLON_FRAME_SOURCE);
+    if (!knownRange(*src)) return frameStatus(QUILLON_ERROR_RANGE, QUILLON_FRAME_SOURCE);
+    if (!knownMatrix(*dst)) return frameStatus(QUILLON_ERROR_MATRIX, QUILLON_FRAME_DESTINATION);
+    if (!knownRange(*dst)) return frameStatus(QUILLON_ERROR_RANGE, QUILLON_FRAME_DESTINATION);
     if (out.format == FrameFormat::kRGB565 &&
         (src->matrix != QUILLON_MATRIX_BT601 || src->range != QUILLON_RANGE_LIMITED)) {
         return frameStatus(QUILLON_ERROR_COLOR_NOT_SERVED, QUILLON_FRAME_SOURCE);

@@ -90,11 +90,13 @@ const Case kCases[] = {
     {"DestinationFlags", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_I420,
      statusOf(QUILLON_ERROR_FLAGS, kDestination, -1), [](Request& r) { r.dst.flags = 1u << 31; }},
     {"UnknownMatrix", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_I420,
-     statusOf(QUILLON_ERROR_COLOR, kSource, -1), [](Request& r) { r.src.matrix = 3; }},
+     statusOf(QUILLON_ERROR_MATRIX, kSource, -1), [](Request& r) { r.src.matrix = 3; }},
     {"NegativeMatrix", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_I420,
-     statusOf(QUILLON_ERROR_COLOR, kDestination, -1), [](Request& r) { r.dst.matrix = -1; }},
+     statusOf(QUILLON_ERROR_MATRIX, kDestination, -1), [](Request& r) { r.dst.matrix = -1; }},
     {"UnknownRange", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_I420,
-     statusOf(QUILLON_ERROR_COLOR, kDestination, -1), [](Request& r) { r.dst.range = 2; }},
+     statusOf(QUILLON_ERROR_RANGE, kDestination, -1), [](Request& r) { r.dst.range = 2; }},
+    {"UnknownSourceRange", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_I420,
+     statusOf(QUILLON_ERROR_RANGE, kSource, -1), [](Request& r) { r.src.range = 1 << 20; }},
     {"Rgb565FromBt709", QUILLON_LAYOUT_NV12, QUILLON_LAYOUT_RGB565,
      statusOf(QUILLON_ERROR_COLOR_NOT_SERVED, kSource, -1),
      [](Request& r) { r.src.matrix = QUILLON_MATRIX_BT709; }},
@@ -260,7 +262,7 @@ TEST(FrameStatus, EachStatusHasItsOwnLine) {
     }
     const std::string unknown = quillon_status_string(statusOf(QUILLON_ERROR_SIZE_MISMATCH, 1, 0));
     EXPECT_EQ(lines.count(unknown), 0u);
-    for (const int value : {1, -18, -0x1000, -(3 << 8 | 9), INT32_MIN}) {
+    for (const int value : {1, -19, -0x1000, -(3 << 8 | 9), INT32_MIN}) {
         EXPECT_EQ(quillon_status_string(value), unknown) << value;
     }
     EXPECT_NE(std::string(quillon_status_string(QUILLON_ERROR_INTERNAL)), unknown);
