@@ -34,7 +34,8 @@ constexpr int kWidth = 1920, kHeight = 1080;
 
 struct Buffer {
     uint8_t* data;
-    explicit Buffer(int64_t size) : data(static_cast<uint8_t*>(aligned_alloc(4096, size_t((size + 4095) / 4096 * 4096)))) {
+    explicit Buffer(int64_t size)
+        : data(static_cast<uint8_t*>(aligned_alloc(4096, size_t((size + 4095) / 4096 * 4096)))) {
         for (int64_t i = 0; i < size; ++i) data[i] = uint8_t(i * 131 + i / 4096);
     }
     ~Buffer() { free(data); }
@@ -61,12 +62,23 @@ template <typename View, typename Byte>
 View viewOf(const QuillonFrame& f) {
     View v;
     switch (f.layout) {
-        case QUILLON_LAYOUT_NV12: v.format = quillon::FrameFormat::kNV12; break;
-        case QUILLON_LAYOUT_I420: v.format = quillon::FrameFormat::kI420; break;
-        case QUILLON_LAYOUT_RGB565: v.format = quillon::FrameFormat::kRGB565; break;
-        case QUILLON_LAYOUT_NV12_64Z32: v.format = quillon::FrameFormat::kNV12Tiled; break;
-        case QUILLON_LAYOUT_NV12_16L32S: v.format = quillon::FrameFormat::kNV12_16L32S; break;
-        default: abort();
+        case QUILLON_LAYOUT_NV12:
+            v.format = quillon::FrameFormat::kNV12;
+            break;
+        case QUILLON_LAYOUT_I420:
+            v.format = quillon::FrameFormat::kI420;
+            break;
+        case QUILLON_LAYOUT_RGB565:
+            v.format = quillon::FrameFormat::kRGB565;
+            break;
+        case QUILLON_LAYOUT_NV12_64Z32:
+            v.format = quillon::FrameFormat::kNV12Tiled;
+            break;
+        case QUILLON_LAYOUT_NV12_16L32S:
+            v.format = quillon::FrameFormat::kNV12_16L32S;
+            break;
+        default:
+            abort();
     }
     v.width = f.width;
     v.height = f.height;
@@ -107,7 +119,9 @@ std::vector<std::unique_ptr<Frame>>& frames() {
 // libyuv's function for the same route on the same frames, or none.
 std::function<void()> libyuvCall(const Route& r, const QuillonFrame& s, const QuillonFrame& d) {
 #if defined(QUILLON_HAVE_LIBYUV)
-    const auto p = [](const QuillonFrame& f, int i) { return static_cast<uint8_t*>(f.plane[i].data); };
+    const auto p = [](const QuillonFrame& f, int i) {
+        return static_cast<uint8_t*>(f.plane[i].data);
+    };
     const auto n = [](const QuillonFrame& f, int i) { return int(f.plane[i].stride); };
     if (r.from == QUILLON_LAYOUT_NV12 && r.to == QUILLON_LAYOUT_I420) {
         return [=] {
@@ -226,9 +240,8 @@ void writeMarkdown(const char* path) {
         const double api = at("api"), core = at("core"), peer = at("libyuv");
         fprintf(out, "| %s | %s | %s | %s | %s | %s | %s |\n", r.name,
                 cell(api * 1e6, "%.1f").c_str(), cell(core * 1e6, "%.1f").c_str(),
-                percent(api, core).c_str(),
-                peer > 0 ? r.libyuv : "", cell(peer * 1e6, "%.1f").c_str(),
-                api > 0 ? cell(peer / api, "%.2f").c_str() : "");
+                percent(api, core).c_str(), peer > 0 ? r.libyuv : "",
+                cell(peer * 1e6, "%.1f").c_str(), api > 0 ? cell(peer / api, "%.2f").c_str() : "");
     }
     fclose(out);
 }

@@ -22,11 +22,11 @@ namespace {
 int32_t layoutField(FuzzedDataProvider& in, bool source) {
     const uint8_t kind = in.ConsumeIntegral<uint8_t>();
     if (kind < 240) {
-        const int32_t layout = in.ConsumeIntegralInRange<int32_t>(qtest::kFirstLayout,
-                                                                  qtest::kLastLayout);
+        const int32_t layout =
+            in.ConsumeIntegralInRange<int32_t>(qtest::kFirstLayout, qtest::kLastLayout);
         // Mostly a layout served on its side.
-        if (kind < 200 && !(source ? qtest::isSourceLayout(layout)
-                                   : qtest::isDestinationLayout(layout))) {
+        if (kind < 200 &&
+            !(source ? qtest::isSourceLayout(layout) : qtest::isDestinationLayout(layout))) {
             return source ? QUILLON_LAYOUT_NV12_64Z32 : QUILLON_LAYOUT_I420;
         }
         return layout;
@@ -234,9 +234,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t i = sourcePlanes; i < buffers.size(); ++i) {
             if (!before[i].empty()) memcpy(buffers[i]->data(), before[i].data(), before[i].size());
         }
-        const int done = quillon::convertFrameBandWith(k, qtest::coreSource(src), qtest::coreDest(dst),
-                                                       table->entry0(), band.whole ? 0 : band.first,
-                                                       int32_t(rows));
+        const int done = quillon::convertFrameBandWith(k, qtest::coreSource(src),
+                                                       qtest::coreDest(dst), table->entry0(),
+                                                       band.whole ? 0 : band.first, int32_t(rows));
         if (done != quillon::kDone) qfuzz::fail("the core refused what the API served");
         for (size_t i = sourcePlanes; i < buffers.size(); ++i) {
             if (buffers[i]->bytes() != got[i - sourcePlanes]) {

@@ -2,14 +2,13 @@
 // so every request is checked here first, cause by cause, in the same terms
 // as the core checks it; a refusal by the core after that is a mismatch
 // between the two and is reported as one.
-#include "quillon/frame.h"
-
 #include <stdint.h>
 
 #include "api/frame_layouts.h"
 #include "core/convert_frame.h"
 #include "frame/frame_view.h"
 #include "frame/geometry.h"
+#include "quillon/frame.h"
 
 namespace quillon {
 
@@ -70,8 +69,8 @@ int linearPlane(const QuillonPlane& p, const PlaneNeed& need, int frame, int ind
 // tile counts come from the caller's stride and rows, so their product is
 // bounded by division.
 template <typename Byte>
-int tiledPlane(const QuillonPlane& p, TileShape shape, const PlaneNeed& need, int frame,
-               int index, PlaneOf<Byte>* out, Touched* touched) {
+int tiledPlane(const QuillonPlane& p, TileShape shape, const PlaneNeed& need, int frame, int index,
+               PlaneOf<Byte>* out, Touched* touched) {
     if (p.data == nullptr) return refusal(QUILLON_ERROR_NULL, frame, index);
     const int64_t width = shape.width, rows = shape.rows;
     if (p.stride <= 0 || p.stride % width != 0 ||
@@ -102,8 +101,8 @@ int planesOf(const QuillonFrame& f, int frame, FrameOf<Byte>* view, Checked* che
         TileShape luma{}, chroma{};
         int status;
         if (tileShapesOf(checked->format, &luma, &chroma)) {
-            status = tiledPlane(f.plane[i], i == 0 ? luma : chroma, need, frame, i,
-                                &view->plane[i], &checked->touched[i]);
+            status = tiledPlane(f.plane[i], i == 0 ? luma : chroma, need, frame, i, &view->plane[i],
+                                &checked->touched[i]);
         } else {
             status = linearPlane(f.plane[i], need, frame, i, &view->plane[i], &checked->touched[i]);
         }
@@ -127,7 +126,9 @@ bool knownRange(const QuillonFrame& f) {
     return f.range >= QUILLON_RANGE_LIMITED && f.range <= QUILLON_RANGE_FULL;
 }
 
-bool originOk(const QuillonFrame& f) { return f.x >= 0 && f.y >= 0 && f.x % 2 == 0 && f.y % 2 == 0; }
+bool originOk(const QuillonFrame& f) {
+    return f.x >= 0 && f.y >= 0 && f.x % 2 == 0 && f.y % 2 == 0;
+}
 
 // Whether rows first to first + rows - 1 make a band the core serves: the
 // same rule as convertFrameBand's, in 64 bits.
@@ -212,8 +213,8 @@ int convertRows(const QuillonFrame* src, const QuillonFrame* dst, int64_t first,
     from.y = src->y;
     to.x = dst->x;
     to.y = dst->y;
-    const int done = convertFrameBand(from, to, kClampTable.entries + 277, int32_t(first),
-                                      int32_t(rows));
+    const int done =
+        convertFrameBand(from, to, kClampTable.entries + 277, int32_t(first), int32_t(rows));
     return done == kDone ? QUILLON_OK : QUILLON_ERROR_INTERNAL;
 }
 

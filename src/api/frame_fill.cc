@@ -89,7 +89,8 @@ extern "C" int quillon_frame_fill(QuillonFrame* frame, QuillonLayout layout, int
     out.width = width;
     out.height = height;
     for (int i = 0; i < p.planes; ++i) {
-        out.plane[i].data = buffer == nullptr ? nullptr : static_cast<uint8_t*>(buffer) + p.offset[i];
+        out.plane[i].data =
+            buffer == nullptr ? nullptr : static_cast<uint8_t*>(buffer) + p.offset[i];
         out.plane[i].stride = p.stride[i];
         out.plane[i].rows = p.rows[i];
     }

@@ -13,22 +13,47 @@ namespace quillon {
 // The core's format for a public layout; false for none or an unknown value.
 inline bool formatOf(int32_t layout, FrameFormat* out) {
     switch (layout) {
-        case QUILLON_LAYOUT_NV12: *out = FrameFormat::kNV12; return true;
-        case QUILLON_LAYOUT_NV21: *out = FrameFormat::kNV21; return true;
-        case QUILLON_LAYOUT_I420: *out = FrameFormat::kI420; return true;
-        case QUILLON_LAYOUT_YV12: *out = FrameFormat::kYV12; return true;
-        case QUILLON_LAYOUT_NV12_64Z32: *out = FrameFormat::kNV12Tiled; return true;
-        case QUILLON_LAYOUT_NV12_16L32S: *out = FrameFormat::kNV12_16L32S; return true;
-        case QUILLON_LAYOUT_NV12_4L4: *out = FrameFormat::kNV12_4L4; return true;
-        case QUILLON_LAYOUT_NV12_32L32: *out = FrameFormat::kNV12_32L32; return true;
-        case QUILLON_LAYOUT_NV12_8L128: *out = FrameFormat::kNV12_8L128; return true;
-        case QUILLON_LAYOUT_NV12_16L16: *out = FrameFormat::kNV12_16L16; return true;
-        case QUILLON_LAYOUT_RGB565: *out = FrameFormat::kRGB565; return true;
-        default: return false;
+        case QUILLON_LAYOUT_NV12:
+            *out = FrameFormat::kNV12;
+            return true;
+        case QUILLON_LAYOUT_NV21:
+            *out = FrameFormat::kNV21;
+            return true;
+        case QUILLON_LAYOUT_I420:
+            *out = FrameFormat::kI420;
+            return true;
+        case QUILLON_LAYOUT_YV12:
+            *out = FrameFormat::kYV12;
+            return true;
+        case QUILLON_LAYOUT_NV12_64Z32:
+            *out = FrameFormat::kNV12Tiled;
+            return true;
+        case QUILLON_LAYOUT_NV12_16L32S:
+            *out = FrameFormat::kNV12_16L32S;
+            return true;
+        case QUILLON_LAYOUT_NV12_4L4:
+            *out = FrameFormat::kNV12_4L4;
+            return true;
+        case QUILLON_LAYOUT_NV12_32L32:
+            *out = FrameFormat::kNV12_32L32;
+            return true;
+        case QUILLON_LAYOUT_NV12_8L128:
+            *out = FrameFormat::kNV12_8L128;
+            return true;
+        case QUILLON_LAYOUT_NV12_16L16:
+            *out = FrameFormat::kNV12_16L16;
+            return true;
+        case QUILLON_LAYOUT_RGB565:
+            *out = FrameFormat::kRGB565;
+            return true;
+        default:
+            return false;
     }
 }
 
-inline bool isPlanarFormat(FrameFormat f) { return f == FrameFormat::kI420 || f == FrameFormat::kYV12; }
+inline bool isPlanarFormat(FrameFormat f) {
+    return f == FrameFormat::kI420 || f == FrameFormat::kYV12;
+}
 
 inline int planeCount(FrameFormat f) {
     return f == FrameFormat::kRGB565 ? 1 : isPlanarFormat(f) ? 3 : 2;

@@ -104,20 +104,30 @@ QuillonLayout quillon_layout_from_drm(uint32_t fourcc, uint64_t modifier) {
     using namespace quillon::drm;
     if (modifier == kModLinear) {
         switch (fourcc) {
-            case kNV12: return QUILLON_LAYOUT_NV12;
-            case kNV21: return QUILLON_LAYOUT_NV21;
-            case kYUV420: return QUILLON_LAYOUT_I420;
-            case kYVU420: return QUILLON_LAYOUT_YV12;
-            default: return QUILLON_LAYOUT_NONE;
+            case kNV12:
+                return QUILLON_LAYOUT_NV12;
+            case kNV21:
+                return QUILLON_LAYOUT_NV21;
+            case kYUV420:
+                return QUILLON_LAYOUT_I420;
+            case kYVU420:
+                return QUILLON_LAYOUT_YV12;
+            default:
+                return QUILLON_LAYOUT_NONE;
         }
     }
     if (fourcc != kNV12) return QUILLON_LAYOUT_NONE;
     switch (modifier) {
-        case kModSamsung64x32: return QUILLON_LAYOUT_NV12_64Z32;
-        case kModSamsung16x16: return QUILLON_LAYOUT_NV12_16L16;
-        case kModVivanteTiled: return QUILLON_LAYOUT_NV12_4L4;
-        case kModAllwinnerTiled: return QUILLON_LAYOUT_NV12_32L32;
-        default: return QUILLON_LAYOUT_NONE;
+        case kModSamsung64x32:
+            return QUILLON_LAYOUT_NV12_64Z32;
+        case kModSamsung16x16:
+            return QUILLON_LAYOUT_NV12_16L16;
+        case kModVivanteTiled:
+            return QUILLON_LAYOUT_NV12_4L4;
+        case kModAllwinnerTiled:
+            return QUILLON_LAYOUT_NV12_32L32;
+        default:
+            return QUILLON_LAYOUT_NONE;
     }
 }
 

@@ -8,11 +8,11 @@ namespace {
 
 #define QUILLON_FRAMES(text) \
     { "source: " text, "destination: " text }
-#define QUILLON_PLANES(text)                                                        \
-    {                                                                               \
+#define QUILLON_PLANES(text)                                                         \
+    {                                                                                \
         {"source plane 0: " text, "source plane 1: " text, "source plane 2: " text}, \
-        {"destination plane 0: " text, "destination plane 1: " text,                \
-         "destination plane 2: " text},                                             \
+            {"destination plane 0: " text, "destination plane 1: " text,             \
+             "destination plane 2: " text},                                          \
     }
 
 // The lines of one cause: for a status that names no frame, for each frame,
@@ -28,7 +28,8 @@ const Lines kLines[] = {
     {"a pointer argument is null", QUILLON_FRAMES("the frame pointer is null"),
      QUILLON_PLANES("its data pointer is null")},
     {"the layout is not a QuillonLayout (0 names none)",
-     QUILLON_FRAMES("the layout is not a QuillonLayout (0 names none)"), {}},
+     QUILLON_FRAMES("the layout is not a QuillonLayout (0 names none)"),
+     {}},
     {nullptr,
      {"source: the pair is not served, RGB565 is served only as a destination",
       "destination: the pair is not served, tiled layouts are served only as sources"},
@@ -40,21 +41,25 @@ const Lines kLines[] = {
      {"source: RGB565 is made only from BT.601 limited range (matrix 0, range 0)", nullptr},
      {}},
     {"the width or the height is negative",
-     QUILLON_FRAMES("the width or the height is negative (no flips are served)"), {}},
+     QUILLON_FRAMES("the width or the height is negative (no flips are served)"),
+     {}},
     {"the source's and the destination's sizes differ (no scaling is served)", {}, {}},
     {nullptr, QUILLON_FRAMES("x or y is negative or odd (chroma serves 2 x 2 pixels)"), {}},
-    {nullptr, {},
+    {nullptr,
+     {},
      QUILLON_PLANES("its stride is not positive or is smaller than the picture's row from x")},
-    {nullptr, {},
+    {nullptr,
+     {},
      QUILLON_PLANES("its stride is not a whole number of tiles (of tile pairs in the 64x32 Z "
                     "order)")},
     {nullptr, {}, QUILLON_PLANES("its rows are not a positive whole number of tile rows")},
     {nullptr, {}, QUILLON_PLANES("its rows are negative or end before the picture's last row")},
-    {"a plane of this layout and size would reach 2^31 bytes", {},
+    {"a plane of this layout and size would reach 2^31 bytes",
+     {},
      QUILLON_PLANES("its stride, or its bytes up to the picture's last, reach 2^31")},
-    {"the band does not start and end on the source's steps, or reaches past the picture", {},
-     {}},
-    {nullptr, {},
+    {"the band does not start and end on the source's steps, or reaches past the picture", {}, {}},
+    {nullptr,
+     {},
      QUILLON_PLANES("it starts where another plane starts, or inside a tiled source plane")},
     {"the library refused a request its own checks passed (a fault of the library)", {}, {}},
 };

@@ -44,10 +44,10 @@ struct Variant {
     const char* name;
     int width, height;
     int srcX, srcY, dstX, dstY;
-    int pad;              // bytes after each linear row, tiles after each tiled row
-    bool unaligned;       // planes start at odd offsets in a cache line
-    bool fromFill;        // strides and rows as quillon_frame_fill places them
-    bool bands;           // converted in bands, in random order
+    int pad;         // bytes after each linear row, tiles after each tiled row
+    bool unaligned;  // planes start at odd offsets in a cache line
+    bool fromFill;   // strides and rows as quillon_frame_fill places them
+    bool bands;      // converted in bands, in random order
 };
 
 const Variant kVariants[] = {
@@ -164,7 +164,8 @@ TEST_P(FrameRoute, GivesTheScalarCoresBytes) {
     const std::vector<uint8_t> sourceBytes = src.bytes();
     for (int i = 0; i < qtest::planeCountOf(route.from); ++i) {
         if (v.unaligned) {
-            ASSERT_EQ(reinterpret_cast<uintptr_t>(src.frame.plane[i].data) % 64, uintptr_t(1 + 2 * i));
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(src.frame.plane[i].data) % 64,
+                      uintptr_t(1 + 2 * i));
         }
     }
 
@@ -193,8 +194,8 @@ TEST_P(FrameRoute, GivesTheScalarCoresBytes) {
     for (const Level& level : kLevels) {
         if (level.bit != quillon::kAllLevels && (quillon::availableLevels() & level.bit) == 0)
             continue;
-        const OwnedFrame at =
-            qtest::allocate(placed(route.to, v, false), alignmentOf(v, false), 0, qtest::kUntouched);
+        const OwnedFrame at = qtest::allocate(placed(route.to, v, false), alignmentOf(v, false), 0,
+                                              qtest::kUntouched);
         ASSERT_EQ(quillon::convertFrameBandWith(quillon::chooseKernels(level.bit), s,
                                                 qtest::coreDest(at.frame), table, 0, v.height),
                   quillon::kDone);

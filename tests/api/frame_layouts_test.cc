@@ -24,7 +24,7 @@
 
 namespace {
 
-const int kSizes[][2] = {{1, 1},    {2, 2},     {3, 5},     {63, 31},   {64, 32},    {65, 33},
+const int kSizes[][2] = {{1, 1},    {2, 2},     {3, 5},     {63, 31},   {64, 32},     {65, 33},
                          {127, 65}, {130, 129}, {352, 288}, {854, 480}, {1920, 1080}, {1921, 1081}};
 
 #ifdef QUILLON_HAVE_GST_VIDEO
@@ -60,9 +60,9 @@ TEST(FrameFill, PlacesPlanesAsGStreamerDoes) {
                 << where;
             QuillonFrame f{};
             int64_t bytes = 0;
-            ASSERT_EQ(quillon_frame_fill(&f, QuillonLayout(g.layout), size[0], size[1], buffer,
-                                         &bytes),
-                      QUILLON_OK)
+            ASSERT_EQ(
+                quillon_frame_fill(&f, QuillonLayout(g.layout), size[0], size[1], buffer, &bytes),
+                QUILLON_OK)
                 << where;
             EXPECT_EQ(bytes, int64_t(GST_VIDEO_INFO_SIZE(&info))) << where;
             ASSERT_EQ(qtest::planeCountOf(g.layout), int(GST_VIDEO_INFO_N_PLANES(&info))) << where;
@@ -98,8 +98,9 @@ TEST(FrameFill, Places16x16TilesByTheSameRule) {
         const int64_t chromaRows = ((size[1] + 1) / 2 + 15) / 16 * 16;
         QuillonFrame f{};
         int64_t bytes = 0;
-        ASSERT_EQ(quillon_frame_fill(&f, QUILLON_LAYOUT_NV12_16L16, size[0], size[1], buffer, &bytes),
-                  QUILLON_OK);
+        ASSERT_EQ(
+            quillon_frame_fill(&f, QUILLON_LAYOUT_NV12_16L16, size[0], size[1], buffer, &bytes),
+            QUILLON_OK);
         EXPECT_EQ(f.plane[0].data, buffer);
         EXPECT_EQ(f.plane[0].stride, stride);
         EXPECT_EQ(f.plane[0].rows, lumaRows);
@@ -184,24 +185,40 @@ TEST(LayoutNames, NamesOfOtherSoftwareInAnyCase) {
         const char* name;
         int32_t layout;
     } names[] = {
-        {"NV12", QUILLON_LAYOUT_NV12},         {"nv12", QUILLON_LAYOUT_NV12},
-        {"SP", QUILLON_LAYOUT_NV12},           {"nv21", QUILLON_LAYOUT_NV21},
-        {"I420", QUILLON_LAYOUT_I420},         {"yuv420p", QUILLON_LAYOUT_I420},
-        {"IYUV", QUILLON_LAYOUT_I420},         {"yv12", QUILLON_LAYOUT_YV12},
-        {"YVU420P", QUILLON_LAYOUT_YV12},      {"NV12_64Z32", QUILLON_LAYOUT_NV12_64Z32},
-        {"tm12", QUILLON_LAYOUT_NV12_64Z32},   {"NV12_16L32S", QUILLON_LAYOUT_NV12_16L32S},
-        {"MM21", QUILLON_LAYOUT_NV12_16L32S},  {"nv12_4l4", QUILLON_LAYOUT_NV12_4L4},
-        {"VT12", QUILLON_LAYOUT_NV12_4L4},     {"Nv12_32L32", QUILLON_LAYOUT_NV12_32L32},
-        {"st12", QUILLON_LAYOUT_NV12_32L32},   {"NV12_8L128", QUILLON_LAYOUT_NV12_8L128},
-        {"NA12", QUILLON_LAYOUT_NV12_8L128},   {"at12", QUILLON_LAYOUT_NV12_8L128},
-        {"nv12_16l16", QUILLON_LAYOUT_NV12_16L16}, {"VM12", QUILLON_LAYOUT_NV12_16L16},
-        {"hm12", QUILLON_LAYOUT_NV12_16L16},   {"RGB565", QUILLON_LAYOUT_RGB565},
+        {"NV12", QUILLON_LAYOUT_NV12},
+        {"nv12", QUILLON_LAYOUT_NV12},
+        {"SP", QUILLON_LAYOUT_NV12},
+        {"nv21", QUILLON_LAYOUT_NV21},
+        {"I420", QUILLON_LAYOUT_I420},
+        {"yuv420p", QUILLON_LAYOUT_I420},
+        {"IYUV", QUILLON_LAYOUT_I420},
+        {"yv12", QUILLON_LAYOUT_YV12},
+        {"YVU420P", QUILLON_LAYOUT_YV12},
+        {"NV12_64Z32", QUILLON_LAYOUT_NV12_64Z32},
+        {"tm12", QUILLON_LAYOUT_NV12_64Z32},
+        {"NV12_16L32S", QUILLON_LAYOUT_NV12_16L32S},
+        {"MM21", QUILLON_LAYOUT_NV12_16L32S},
+        {"nv12_4l4", QUILLON_LAYOUT_NV12_4L4},
+        {"VT12", QUILLON_LAYOUT_NV12_4L4},
+        {"Nv12_32L32", QUILLON_LAYOUT_NV12_32L32},
+        {"st12", QUILLON_LAYOUT_NV12_32L32},
+        {"NV12_8L128", QUILLON_LAYOUT_NV12_8L128},
+        {"NA12", QUILLON_LAYOUT_NV12_8L128},
+        {"at12", QUILLON_LAYOUT_NV12_8L128},
+        {"nv12_16l16", QUILLON_LAYOUT_NV12_16L16},
+        {"VM12", QUILLON_LAYOUT_NV12_16L16},
+        {"hm12", QUILLON_LAYOUT_NV12_16L16},
+        {"RGB565", QUILLON_LAYOUT_RGB565},
         {"RGB16", QUILLON_LAYOUT_RGB565},
         // Not layouts of planes placed anywhere, or not names at all.
-        {"nv12tile", QUILLON_LAYOUT_NONE},     {"sp128m", QUILLON_LAYOUT_NONE},
-        {"yt", QUILLON_LAYOUT_NONE},           {"y4m", QUILLON_LAYOUT_NONE},
-        {"nv12 ", QUILLON_LAYOUT_NONE},        {"nv1", QUILLON_LAYOUT_NONE},
-        {"nv122", QUILLON_LAYOUT_NONE},        {"", QUILLON_LAYOUT_NONE},
+        {"nv12tile", QUILLON_LAYOUT_NONE},
+        {"sp128m", QUILLON_LAYOUT_NONE},
+        {"yt", QUILLON_LAYOUT_NONE},
+        {"y4m", QUILLON_LAYOUT_NONE},
+        {"nv12 ", QUILLON_LAYOUT_NONE},
+        {"nv1", QUILLON_LAYOUT_NONE},
+        {"nv122", QUILLON_LAYOUT_NONE},
+        {"", QUILLON_LAYOUT_NONE},
     };
     for (const auto& n : names) EXPECT_EQ(quillon_layout_from_name(n.name), n.layout) << n.name;
     EXPECT_EQ(quillon_layout_from_name(nullptr), QUILLON_LAYOUT_NONE);
@@ -217,15 +234,24 @@ TEST(LayoutNames, V4l2PixelFormats) {
         uint32_t code;
         int32_t layout;
     } codes[] = {
-        {fourcc("NV12"), QUILLON_LAYOUT_NV12},        {fourcc("NM12"), QUILLON_LAYOUT_NV12},
-        {fourcc("NV21"), QUILLON_LAYOUT_NV21},        {fourcc("NM21"), QUILLON_LAYOUT_NV21},
-        {fourcc("YU12"), QUILLON_LAYOUT_I420},        {fourcc("YM12"), QUILLON_LAYOUT_I420},
-        {fourcc("YV12"), QUILLON_LAYOUT_YV12},        {fourcc("YM21"), QUILLON_LAYOUT_YV12},
-        {fourcc("TM12"), QUILLON_LAYOUT_NV12_64Z32},  {fourcc("MM21"), QUILLON_LAYOUT_NV12_16L32S},
-        {fourcc("VT12"), QUILLON_LAYOUT_NV12_4L4},    {fourcc("ST12"), QUILLON_LAYOUT_NV12_32L32},
-        {fourcc("NA12"), QUILLON_LAYOUT_NV12_8L128},  {fourcc("AT12"), QUILLON_LAYOUT_NV12_8L128},
-        {fourcc("VM12"), QUILLON_LAYOUT_NV12_16L16},  {fourcc("HM12"), QUILLON_LAYOUT_NV12_16L16},
-        {fourcc("NV16"), QUILLON_LAYOUT_NONE},        {fourcc("21MM"), QUILLON_LAYOUT_NONE},
+        {fourcc("NV12"), QUILLON_LAYOUT_NV12},
+        {fourcc("NM12"), QUILLON_LAYOUT_NV12},
+        {fourcc("NV21"), QUILLON_LAYOUT_NV21},
+        {fourcc("NM21"), QUILLON_LAYOUT_NV21},
+        {fourcc("YU12"), QUILLON_LAYOUT_I420},
+        {fourcc("YM12"), QUILLON_LAYOUT_I420},
+        {fourcc("YV12"), QUILLON_LAYOUT_YV12},
+        {fourcc("YM21"), QUILLON_LAYOUT_YV12},
+        {fourcc("TM12"), QUILLON_LAYOUT_NV12_64Z32},
+        {fourcc("MM21"), QUILLON_LAYOUT_NV12_16L32S},
+        {fourcc("VT12"), QUILLON_LAYOUT_NV12_4L4},
+        {fourcc("ST12"), QUILLON_LAYOUT_NV12_32L32},
+        {fourcc("NA12"), QUILLON_LAYOUT_NV12_8L128},
+        {fourcc("AT12"), QUILLON_LAYOUT_NV12_8L128},
+        {fourcc("VM12"), QUILLON_LAYOUT_NV12_16L16},
+        {fourcc("HM12"), QUILLON_LAYOUT_NV12_16L16},
+        {fourcc("NV16"), QUILLON_LAYOUT_NONE},
+        {fourcc("21MM"), QUILLON_LAYOUT_NONE},
         {0, QUILLON_LAYOUT_NONE},
     };
     for (const auto& c : codes) EXPECT_EQ(quillon_layout_from_v4l2(c.code), c.layout) << c.code;
@@ -271,13 +297,16 @@ TEST(LayoutNames, DrmFormatsAndModifiers) {
         {fourcc("NV16"), 0, QUILLON_LAYOUT_NONE},
     };
     for (const auto& p : pairs) {
-        EXPECT_EQ(quillon_layout_from_drm(p.code, p.modifier), p.layout) << p.code << " " << p.modifier;
+        EXPECT_EQ(quillon_layout_from_drm(p.code, p.modifier), p.layout)
+            << p.code << " " << p.modifier;
     }
 #ifdef QUILLON_HAVE_DRM_HEADER
     EXPECT_EQ(quillon_layout_from_drm(DRM_FORMAT_NV12, DRM_FORMAT_MOD_LINEAR), QUILLON_LAYOUT_NV12);
     EXPECT_EQ(quillon_layout_from_drm(DRM_FORMAT_NV21, DRM_FORMAT_MOD_LINEAR), QUILLON_LAYOUT_NV21);
-    EXPECT_EQ(quillon_layout_from_drm(DRM_FORMAT_YUV420, DRM_FORMAT_MOD_LINEAR), QUILLON_LAYOUT_I420);
-    EXPECT_EQ(quillon_layout_from_drm(DRM_FORMAT_YVU420, DRM_FORMAT_MOD_LINEAR), QUILLON_LAYOUT_YV12);
+    EXPECT_EQ(quillon_layout_from_drm(DRM_FORMAT_YUV420, DRM_FORMAT_MOD_LINEAR),
+              QUILLON_LAYOUT_I420);
+    EXPECT_EQ(quillon_layout_from_drm(DRM_FORMAT_YVU420, DRM_FORMAT_MOD_LINEAR),
+              QUILLON_LAYOUT_YV12);
     EXPECT_EQ(quillon_layout_from_drm(DRM_FORMAT_NV12, DRM_FORMAT_MOD_SAMSUNG_64_32_TILE),
               QUILLON_LAYOUT_NV12_64Z32);
     EXPECT_EQ(quillon_layout_from_drm(DRM_FORMAT_NV12, DRM_FORMAT_MOD_SAMSUNG_16_16_TILE),
@@ -286,7 +315,8 @@ TEST(LayoutNames, DrmFormatsAndModifiers) {
               QUILLON_LAYOUT_NV12_4L4);
     EXPECT_EQ(quillon_layout_from_drm(DRM_FORMAT_NV12, DRM_FORMAT_MOD_ALLWINNER_TILED),
               QUILLON_LAYOUT_NV12_32L32);
-    EXPECT_EQ(quillon_layout_from_drm(DRM_FORMAT_NV12, DRM_FORMAT_MOD_INVALID), QUILLON_LAYOUT_NONE);
+    EXPECT_EQ(quillon_layout_from_drm(DRM_FORMAT_NV12, DRM_FORMAT_MOD_INVALID),
+              QUILLON_LAYOUT_NONE);
 #endif
 }
 

@@ -21,7 +21,9 @@ constexpr int kSource = QUILLON_FRAME_SOURCE;
 constexpr int kDestination = QUILLON_FRAME_DESTINATION;
 
 // The status the header describes for a cause, a frame and a plane.
-int statusOf(int cause, int frame, int plane) { return -((-cause) | frame << 8 | (plane + 1) << 10); }
+int statusOf(int cause, int frame, int plane) {
+    return -((-cause) | frame << 8 | (plane + 1) << 10);
+}
 
 QuillonFrame frameOf(int32_t layout, int w, int h, int x, int y) {
     QuillonFrame f{};
@@ -232,7 +234,8 @@ TEST_P(FrameRefusal, GivesItsStatusAndWritesNothing) {
     c.change(r);
     const QuillonFrame* s = r.nullSource ? nullptr : &r.src;
     const QuillonFrame* d = r.nullDestination ? nullptr : &r.dst;
-    const int status = r.rows < 0 ? quillon_convert(s, d) : quillon_convert_rows(s, d, r.first, r.rows);
+    const int status =
+        r.rows < 0 ? quillon_convert(s, d) : quillon_convert_rows(s, d, r.first, r.rows);
     EXPECT_EQ(status, c.status) << quillon_status_string(status);
     EXPECT_TRUE(dst.bytes() == before) << "a refused request wrote to its destination";
     EXPECT_TRUE(src.bytes() == source) << "a refused request wrote to its source";

@@ -144,17 +144,28 @@ namespace {
 
 quillon::FrameFormat formatOf(int32_t layout) {
     switch (layout) {
-        case QUILLON_LAYOUT_NV12: return quillon::FrameFormat::kNV12;
-        case QUILLON_LAYOUT_NV21: return quillon::FrameFormat::kNV21;
-        case QUILLON_LAYOUT_I420: return quillon::FrameFormat::kI420;
-        case QUILLON_LAYOUT_YV12: return quillon::FrameFormat::kYV12;
-        case QUILLON_LAYOUT_NV12_64Z32: return quillon::FrameFormat::kNV12Tiled;
-        case QUILLON_LAYOUT_NV12_16L32S: return quillon::FrameFormat::kNV12_16L32S;
-        case QUILLON_LAYOUT_NV12_4L4: return quillon::FrameFormat::kNV12_4L4;
-        case QUILLON_LAYOUT_NV12_32L32: return quillon::FrameFormat::kNV12_32L32;
-        case QUILLON_LAYOUT_NV12_8L128: return quillon::FrameFormat::kNV12_8L128;
-        case QUILLON_LAYOUT_NV12_16L16: return quillon::FrameFormat::kNV12_16L16;
-        default: return quillon::FrameFormat::kRGB565;
+        case QUILLON_LAYOUT_NV12:
+            return quillon::FrameFormat::kNV12;
+        case QUILLON_LAYOUT_NV21:
+            return quillon::FrameFormat::kNV21;
+        case QUILLON_LAYOUT_I420:
+            return quillon::FrameFormat::kI420;
+        case QUILLON_LAYOUT_YV12:
+            return quillon::FrameFormat::kYV12;
+        case QUILLON_LAYOUT_NV12_64Z32:
+            return quillon::FrameFormat::kNV12Tiled;
+        case QUILLON_LAYOUT_NV12_16L32S:
+            return quillon::FrameFormat::kNV12_16L32S;
+        case QUILLON_LAYOUT_NV12_4L4:
+            return quillon::FrameFormat::kNV12_4L4;
+        case QUILLON_LAYOUT_NV12_32L32:
+            return quillon::FrameFormat::kNV12_32L32;
+        case QUILLON_LAYOUT_NV12_8L128:
+            return quillon::FrameFormat::kNV12_8L128;
+        case QUILLON_LAYOUT_NV12_16L16:
+            return quillon::FrameFormat::kNV12_16L16;
+        default:
+            return quillon::FrameFormat::kRGB565;
     }
 }
 
