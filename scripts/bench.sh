@@ -16,7 +16,7 @@ scripts/install-deps.sh libbenchmark-dev libyuv-dev libgstreamer-plugins-base1.0
   libpng-dev pkg-config libgtest-dev libgstreamer1.0-dev gstreamer1.0-plugins-base clang \
   g++-aarch64-linux-gnu qemu-user googletest
 cmake --preset release >/dev/null
-cmake --build --preset release --target quillon_bench element_bench
+cmake --build --preset release --target quillon_bench element_bench frame_api_bench
 data=$(mktemp)
 arm=$(mktemp)
 trap 'rm -f "$data" "$arm"' EXIT
@@ -43,6 +43,9 @@ trap 'rm -f "$data" "$arm"' EXIT
 # machine is shared, so the element, the direct call and videoconvert take
 # turns repetition by repetition rather than one after the other.
 ./build/release/bench/element_bench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_min_time=0.05 --markdown=BENCHMARKS.md
+# The frame API beside the core it calls and libyuv, its own section too.
+./build/release/bench/frame_api_bench --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true --benchmark_min_time=0.05 --markdown=BENCHMARKS.md
 gnuplot -e "data='$data'; out='bench/benchmarks.png'" bench/chart.gp
 

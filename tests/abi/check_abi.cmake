@@ -1,7 +1,9 @@
-# Checks the dynamic interface of the built library: the exported symbols are
-# exactly those listed in EXPECTED, all of them functions, the only
-# dependency is the C library, and the SONAME is the unversioned
-# libquillon.so that an Android APK ships.
+# Checks the dynamic interface of a built shared object: the exported
+# symbols are exactly those listed in EXPECTED, all of them functions, the
+# only dependency is the C library, and the SONAME is SONAME (by default the
+# unversioned libquillon.so that an Android APK ships). With PREFIX, every
+# export must begin with it; with ARCHIVE, the static library's global
+# definitions must be the same list.
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var LIBRARY NM READELF EXPECTED)
@@ -9,6 +11,9 @@ foreach(var LIBRARY NM READELF EXPECTED)
     message(FATAL_ERROR "check_abi: ${var} is not set")
   endif()
 endforeach()
+if(NOT SONAME)
+  set(SONAME libquillon.so)
+endif()
 
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
                 OUTPUT_VARIABLE nm_out RESULT_VARIABLE nm_rc)
@@ -37,12 +42,40 @@ foreach(name IN LISTS exported)
   if(NOT name IN_LIST expected)
     list(APPEND problems "exported but not expected: ${name}")
   endif()
+  if(PREFIX AND NOT name MATCHES "^${PREFIX}")
+    list(APPEND problems "exported without the ${PREFIX} prefix: ${name}")
+  endif()
 endforeach()
 foreach(name IN LISTS expected)
   if(NOT name IN_LIST exported)
     list(APPEND problems "expected but not exported: ${name}")
   endif()
 endforeach()
+
+# The archive's objects may define no global name but the listed ones, or a
+# program linking it statically would take in the library's internals.
+if(ARCHIVE)
+  execute_process(COMMAND ${NM} -g --defined-only ${ARCHIVE}
+                  OUTPUT_VARIABLE ar_out RESULT_VARIABLE ar_rc)
+  if(NOT ar_rc EQUAL 0)
+    message(FATAL_ERROR "check_abi: ${NM} failed on ${ARCHIVE}")
+  endif()
+  string(REPLACE "\n" ";" ar_lines "${ar_out}")
+  set(archived "")
+  foreach(line IN LISTS ar_lines)
+    if(line MATCHES "^[0-9a-fA-F]* *([A-Za-z]) (.+)$")
+      list(APPEND archived "${CMAKE_MATCH_2}")
+      if(NOT CMAKE_MATCH_2 IN_LIST expected)
+        list(APPEND problems "defined in ${ARCHIVE} but not expected: ${CMAKE_MATCH_2}")
+      endif()
+    endif()
+  endforeach()
+  foreach(name IN LISTS expected)
+    if(NOT name IN_LIST archived)
+      list(APPEND problems "expected but not defined in ${ARCHIVE}: ${name}")
+    endif()
+  endforeach()
+endif()
 
 execute_process(COMMAND ${READELF} -d ${LIBRARY}
                 OUTPUT_VARIABLE re_out RESULT_VARIABLE re_rc)
@@ -61,8 +94,8 @@ endforeach()
 
 string(REGEX MATCH "\\(SONAME\\)[^\n]*\\[([^]\n]*)\\]" soname_line "${re_out}")
 set(soname "${CMAKE_MATCH_1}")
-if(NOT soname STREQUAL "libquillon.so")
-  list(APPEND problems "SONAME is '${soname}', not the unversioned libquillon.so")
+if(NOT soname STREQUAL SONAME)
+  list(APPEND problems "SONAME is '${soname}', not ${SONAME}")
 endif()
 
 if(problems)

@@ -1,9 +1,12 @@
-// The exported functions give the right bytes when called before the
-// library's initialisers have run.
+// The exported functions of both libraries give the right bytes when called
+// before the libraries' initialisers have run.
 #include <gtest/gtest.h>
+
+#include <string.h>
 
 #include "early/early_calls.h"
 #include "quillon.h"
+#include "quillon/frame.h"
 
 namespace {
 
@@ -55,6 +58,49 @@ TEST(EarlyCalls, AfterInitialisers) {
     static qearly::Results now;
     qearly::runCalls(now);
     expectRightBytes(now);
+}
+
+// libquillon-frame, called before its initialisers too: a tiled frame to
+// I420 and to RGB565, into static memory, against the same calls made once
+// main() runs.
+constexpr int kTiledWidth = 128, kTiledHeight = 64;  // a pair of tile rows, two columns
+constexpr int kTiled = kTiledWidth * kTiledHeight * 3 / 2;
+constexpr int kRgb = 2 * kTiledWidth * kTiledHeight;
+
+struct FrameResults {
+    int toI420, toRgb565;
+    uint8_t i420[kTiled];
+    uint8_t rgb565[kRgb];
+};
+
+uint8_t tiledSource[kTiled];
+FrameResults earlyFrames;
+
+void convertFrames(FrameResults& out) {
+    for (int i = 0; i < kTiled; ++i) tiledSource[i] = sourceByte(i);
+    QuillonFrame src{}, i420{}, rgb{};
+    int64_t size = 0;
+    quillon_frame_fill(&src, QUILLON_LAYOUT_NV12_64Z32, kTiledWidth, kTiledHeight, tiledSource,
+                       &size);
+    quillon_frame_fill(&i420, QUILLON_LAYOUT_I420, kTiledWidth, kTiledHeight, out.i420, &size);
+    quillon_frame_fill(&rgb, QUILLON_LAYOUT_RGB565, kTiledWidth, kTiledHeight, out.rgb565, &size);
+    out.toI420 = quillon_convert(&src, &i420);
+    out.toRgb565 = quillon_convert(&src, &rgb);
+}
+
+void frameApiBeforeInitialisers(int, char**, char**) { convertFrames(earlyFrames); }
+__attribute__((section(".preinit_array"),
+               used)) void (*framePreinitEntry)(int, char**, char**) = frameApiBeforeInitialisers;
+
+TEST(EarlyCalls, FrameApiFromPreInitialisers) {
+    static FrameResults now;
+    convertFrames(now);
+    ASSERT_EQ(now.toI420, 0);
+    ASSERT_EQ(now.toRgb565, 0);
+    EXPECT_EQ(earlyFrames.toI420, 0);
+    EXPECT_EQ(earlyFrames.toRgb565, 0);
+    EXPECT_EQ(memcmp(earlyFrames.i420, now.i420, kTiled), 0);
+    EXPECT_EQ(memcmp(earlyFrames.rgb565, now.rgb565, kRgb), 0);
 }
 
 }  // namespace

@@ -17,7 +17,9 @@ endfunction()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 foreach(file ${LIBDIR}/libquillon.so include/quillon.h ${LIBDIR}/cmake/quillon/quillonConfig.cmake
-             ${LIBDIR}/pkgconfig/quillon.pc)
+             ${LIBDIR}/pkgconfig/quillon.pc ${LIBDIR}/libquillon-frame.so
+             ${LIBDIR}/libquillon-frame.so.0 ${LIBDIR}/libquillon-frame.a include/quillon/frame.h
+             ${LIBDIR}/pkgconfig/quillon-frame.pc)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -52,3 +54,32 @@ run(${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig
 string(STRIP "${output}" libdir)
 run(${CXX} ${flags} ${CONSUMER}/consumer.cc ${pc_flags} -Wl,-rpath,${libdir} -o ${WORK}/rpath-consumer)
 run(${WORK}/rpath-consumer)
+
+# libquillon-frame from a C11 program: through find_package(quillon), shared
+# (quillon::frame) and static (quillon::frame_static, which runs with no
+# help from the loader), and through pkg-config quillon-frame.
+set(link_cxx OFF)
+if(FLAGS)
+  set(link_cxx ON)
+endif()
+run(${CMAKE_COMMAND} -S ${FRAME_CONSUMER} -B ${WORK}/frame-cmake -G Ninja
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_C_COMPILER=${CC} -DCMAKE_CXX_COMPILER=${CXX}
+    -DFRAME_CONSUMER_LINK_CXX=${link_cxx} "-DCMAKE_C_FLAGS=${FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}")
+run(${CMAKE_COMMAND} --build ${WORK}/frame-cmake)
+run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/${LIBDIR} ${WORK}/frame-cmake/frame_consumer_shared)
+run(${WORK}/frame-cmake/frame_consumer_static)
+
+run(${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig
+    ${PKG_CONFIG} --cflags quillon-frame)
+separate_arguments(frame_cflags UNIX_COMMAND "${output}")
+run(${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${prefix}/${LIBDIR}/pkgconfig
+    ${PKG_CONFIG} --libs quillon-frame)
+separate_arguments(frame_libs UNIX_COMMAND "${output}")
+set(linker ${CC})
+if(link_cxx)
+  set(linker ${CXX})
+endif()
+run(${CC} ${flags} -std=c11 -pedantic-errors -Wall -Wextra -Werror -c
+    ${FRAME_CONSUMER}/frame_consumer.c ${frame_cflags} -o ${WORK}/frame-consumer.o)
+run(${linker} ${flags} ${WORK}/frame-consumer.o ${frame_libs} -o ${WORK}/pkg-config-frame-consumer)
+run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${prefix}/${LIBDIR} ${WORK}/pkg-config-frame-consumer)

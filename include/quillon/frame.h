@@ -1,0 +1,323 @@
+/* quillon frame API: whole YCbCr 4:2:0 frames converted between memory
+ * layouts (tiled, planar, semi-planar) and to RGB565, with every plane where
+ * the caller's buffers put it.
+ *
+ * Link with libquillon-frame (pkg-config quillon-frame; CMake
+ * find_package(quillon) and the target quillon::frame). The header is C11
+ * and C++; the library depends on the C library alone.
+ *
+ * Every function keeps no state, allocates nothing, starts no thread and
+ * prints nothing. Calls may run at once on any threads as long as no two of
+ * them write the same bytes: distinct destinations, or distinct bands of one
+ * destination (quillon_convert_rows). A conversion either converts and
+ * returns 0, or returns a negative status having written nothing; it never
+ * reads or writes outside the bytes its frames describe. */
+#ifndef QUILLON_FRAME_H
+#define QUILLON_FRAME_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define QUILLON_FRAME_API
+#else
+#define QUILLON_FRAME_API __attribute__((visibility("default")))
+#endif
+
+/* The enumerations below keep int32_t values in C++ too, whatever value a
+ * caller stores; the frame's fields are int32_t, so that their size never
+ * depends on how a compiler sizes an enum. */
+#ifdef __cplusplus
+#define QUILLON_ENUM_TYPE : int32_t
+extern "C" {
+#else
+#define QUILLON_ENUM_TYPE
+#endif
+
+#define QUILLON_FRAME_VERSION_MAJOR 0
+#define QUILLON_FRAME_VERSION_MINOR 1
+#define QUILLON_FRAME_VERSION_PATCH 0
+/* The version as quillon_frame_version() gives it: major << 16 | minor << 8
+ * | patch. Compare the two to learn the library a program runs with. */
+#define QUILLON_FRAME_VERSION                                                 \
+    ((QUILLON_FRAME_VERSION_MAJOR << 16) | (QUILLON_FRAME_VERSION_MINOR << 8) | \
+     QUILLON_FRAME_VERSION_PATCH)
+
+/* The version of the library loaded, as QUILLON_FRAME_VERSION. */
+QUILLON_FRAME_API uint32_t quillon_frame_version(void);
+
+/* Memory layouts. The values are fixed for good; 0 names none.
+ *
+ * Linear layouts (row y of a plane starts at data + y * stride):
+ *   NV12, NV21   plane 0 luma; plane 1 rows of chroma pairs, Cb first
+ *                (NV12) or Cr first (NV21)
+ *   I420         plane 0 luma, plane 1 Cb, plane 2 Cr
+ *   YV12         plane 0 luma, plane 1 Cr, plane 2 Cb
+ *   RGB565       plane 0: 16-bit pixels, red in bits 15..11, low byte first
+ *                (GStreamer's RGB16)
+ * Tiled layouts, semi-planar with Cb first: plane 0 the luma tiles, plane 1
+ * the tiles of the chroma pairs, each plane a block of whole tiles
+ * (width x rows in bytes):
+ *   NV12_64Z32   64 x 32 tiles in the Z order of pairs of tile rows
+ *                (V4L2 NV12MT, DRM NV12 with the Samsung 64x32 modifier)
+ *   NV12_16L32S  luma 16 x 32, chroma 16 x 16, in rows of tiles (MediaTek's
+ *                MM21)
+ *   NV12_4L4     4 x 4, in rows of tiles (V4L2 VT12, Hantro G2)
+ *   NV12_32L32   32 x 32, in rows of tiles (V4L2 ST12, Allwinner)
+ *   NV12_8L128   8 x 128, in rows of tiles (V4L2 NA12 and AT12, Amphion)
+ *   NV12_16L16   16 x 16 in both planes, in rows of tiles (V4L2 VM12 and
+ *                HM12, DRM NV12 with the Samsung 16x16 modifier)
+ * In rows of tiles, the tiles of a tile row are stored left to right and the
+ * tile rows one after the other. In the Z order, tile rows are stored in
+ * pairs, two columns at a time in blocks of four tiles, and an unpaired last
+ * tile row left to right; the plane's stored tile counts decide the order,
+ * so a plane must be given with the rows its buffer really has.
+ *
+ * Served: every tiled layout and NV12, NV21, I420, YV12 as sources; NV12,
+ * NV21, I420, YV12 and RGB565 as destinations. */
+typedef enum QuillonLayout QUILLON_ENUM_TYPE {
+    QUILLON_LAYOUT_NONE = 0,
+    QUILLON_LAYOUT_NV12 = 1,
+    QUILLON_LAYOUT_NV21 = 2,
+    QUILLON_LAYOUT_I420 = 3,
+    QUILLON_LAYOUT_YV12 = 4,
+    QUILLON_LAYOUT_NV12_64Z32 = 5,
+    QUILLON_LAYOUT_NV12_16L32S = 6,
+    QUILLON_LAYOUT_NV12_4L4 = 7,
+    QUILLON_LAYOUT_NV12_32L32 = 8,
+    QUILLON_LAYOUT_NV12_8L128 = 9,
+    QUILLON_LAYOUT_NV12_16L16 = 10,
+    QUILLON_LAYOUT_RGB565 = 11
+} QuillonLayout;
+
+/* The colour description of a YCbCr frame. 0 and 0 are BT.601 limited
+ * range. It is read only where a conversion changes colour: RGB565 is made
+ * with BT.601 limited range (8-bit fixed point, the standard clamp), so a
+ * source described otherwise is refused for RGB565 rather than shown with
+ * the wrong colours. YCbCr to YCbCr moves samples unchanged. Values not
+ * listed are refused on any frame. */
+typedef enum QuillonMatrix QUILLON_ENUM_TYPE {
+    QUILLON_MATRIX_BT601 = 0,
+    QUILLON_MATRIX_BT709 = 1,
+    QUILLON_MATRIX_BT2020 = 2
+} QuillonMatrix;
+
+typedef enum QuillonRange QUILLON_ENUM_TYPE {
+    QUILLON_RANGE_LIMITED = 0,
+    QUILLON_RANGE_FULL = 1
+} QuillonRange;
+
+/* One plane.
+ *
+ * data    the plane's first byte: row 0, column 0 of a linear plane; the
+ *         first stored tile of a tiled plane. A source's planes are only
+ *         read.
+ * stride  a linear plane: the bytes from one row's start to the next's. A
+ *         tiled plane: the bytes of one row of pixels across the whole
+ *         padded plane, as V4L2's bytesperline and DRM's pitch give it:
+ *         tiles per stored row times the tile's width in bytes. Positive;
+ *         no negative strides (no flips).
+ * rows    the rows the plane holds. A tiled plane: its padded rows, a
+ *         multiple of its tile's rows (so tiles per row = stride / tile
+ *         width, tile rows = rows / tile rows). A linear plane: 0 means as
+ *         many as the picture needs; another value is checked against it.
+ *
+ * A tiled plane holds stride x rows bytes from data. A linear plane is read
+ * or written only in the picture's rectangle: from byte x (chroma: x / 2
+ * samples) of row y (chroma: y / 2) for the picture's rows and columns. */
+typedef struct QuillonPlane {
+    void* data;
+    int64_t stride;
+    int64_t rows;
+} QuillonPlane;
+
+/* A frame.
+ *
+ * layout          a QuillonLayout
+ * width, height   the picture converted, in pixels; the same in the source
+ *                 and the destination (no scaling). Odd sizes are served:
+ *                 the chroma of the last column and row is rounded up, a
+ *                 sample for every 2 x 2 pixels, as GStreamer and FFmpeg
+ *                 store such frames. Not negative: unlike libyuv's, a
+ *                 negative height does not flip the picture.
+ * x, y            the picture's top-left pixel inside the stored planes (a
+ *                 crop). Even and not negative, since each chroma sample
+ *                 serves 2 x 2 pixels; on a tiled plane anywhere inside a
+ *                 tile.
+ * matrix, range   a QuillonMatrix and a QuillonRange (see there)
+ * flags           0; other values are refused, for later use
+ * plane           the planes in the order the layout names them; planes the
+ *                 layout does not use are not read. */
+typedef struct QuillonFrame {
+    int32_t layout;
+    int32_t width;
+    int32_t height;
+    int32_t x;
+    int32_t y;
+    int32_t matrix;
+    int32_t range;
+    uint32_t flags;
+    QuillonPlane plane[3];
+} QuillonFrame;
+
+/* Status values. 0 is success; a refusal is negative, and writes nothing.
+ *
+ * A refusal that concerns one frame, or one plane of it, says which: the
+ * status is -(cause | frame << 8 | (plane + 1) << 10), where cause is the
+ * magnitude of one of the QuillonStatus values below, frame is 1 for the
+ * source and 2 for the destination, and plane + 1 is 0 when no one plane
+ * is meant. quillon_status_cause(), quillon_status_frame() and
+ * quillon_status_plane() take a status apart; quillon_status_string() says
+ * all of it in a line. */
+typedef enum QuillonStatus QUILLON_ENUM_TYPE {
+    QUILLON_OK = 0,
+    /* A frame pointer, or a plane's data, is null. */
+    QUILLON_ERROR_NULL = -1,
+    /* The layout is not a QuillonLayout, or is QUILLON_LAYOUT_NONE. */
+    QUILLON_ERROR_LAYOUT = -2,
+    /* The pair is not served: RGB565 as a source, a tiled destination. */
+    QUILLON_ERROR_PAIR = -3,
+    /* flags is not 0. */
+    QUILLON_ERROR_FLAGS = -4,
+    /* matrix is not one of the listed values. */
+    QUILLON_ERROR_MATRIX = -5,
+    /* range is not one of the listed values. */
+    QUILLON_ERROR_RANGE = -6,
+    /* RGB565 from a source that is not BT.601 limited range. */
+    QUILLON_ERROR_COLOR_NOT_SERVED = -7,
+    /* A negative width or height. */
+    QUILLON_ERROR_SIZE = -8,
+    /* The source's and the destination's width or height differ. */
+    QUILLON_ERROR_SIZE_MISMATCH = -9,
+    /* x or y is negative or odd. */
+    QUILLON_ERROR_ORIGIN = -10,
+    /* A stride smaller than the picture's row from x (negative and zero
+     * strides included), on a linear or a tiled plane. */
+    QUILLON_ERROR_STRIDE = -11,
+    /* A tiled plane's stride that is not a whole number of tiles (of pairs
+     * of tiles in the 64 x 32 Z order). */
+    QUILLON_ERROR_TILE_STRIDE = -12,
+    /* A tiled plane's rows that are not a positive whole number of tile
+     * rows. */
+    QUILLON_ERROR_TILE_ROWS = -13,
+    /* A plane's rows that do not reach the picture's last row from y, or
+     * negative rows. */
+    QUILLON_ERROR_ROWS = -14,
+    /* A plane whose bytes, from its first to the last one the picture needs
+     * (a tiled plane: all of them), or whose stride, reach 2^31. */
+    QUILLON_ERROR_EXTENT = -15,
+    /* A band that is not served: see quillon_convert_rows. */
+    QUILLON_ERROR_BAND = -16,
+    /* A destination plane that starts where a source plane or another
+     * destination plane starts, or inside a tiled source plane. */
+    QUILLON_ERROR_OVERLAP = -17,
+    /* The library refused a request its own checks passed: a fault of the
+     * library, to be reported. */
+    QUILLON_ERROR_INTERNAL = -18
+} QuillonStatus;
+
+/* Where a status points: quillon_status_frame() gives one of these. */
+enum { QUILLON_FRAME_NONE = 0, QUILLON_FRAME_SOURCE = 1, QUILLON_FRAME_DESTINATION = 2 };
+
+/* The QuillonStatus cause of a status: 0 for 0, the cause for a refusal,
+ * QUILLON_ERROR_INTERNAL for a value no function returns. */
+static inline int quillon_status_cause(int status) {
+    if (status == 0) return 0;
+    if (status > 0 || status < -0xFFF) return QUILLON_ERROR_INTERNAL;
+    return -((-status) & 0xFF);
+}
+
+/* The frame a status points at: QUILLON_FRAME_SOURCE, _DESTINATION or
+ * _NONE. */
+static inline int quillon_status_frame(int status) {
+    if (status >= 0 || status < -0xFFF) return QUILLON_FRAME_NONE;
+    return ((-status) >> 8) & 3;
+}
+
+/* The plane a status points at, 0 to 2, or -1 for none. */
+static inline int quillon_status_plane(int status) {
+    if (status >= 0 || status < -0xFFF) return -1;
+    return (((-status) >> 10) & 3) - 1;
+}
+
+/* One line of English that says what a status means: what was refused,
+ * where and why ("destination plane 2: its stride is smaller than ...").
+ * Never null; a static string. */
+QUILLON_FRAME_API const char* quillon_status_string(int status);
+
+/* Converts the picture of src into dst. Returns 0, or a negative status
+ * with nothing written.
+ *
+ * Source and destination must not overlap, nor the destination's planes
+ * each other. A destination plane that starts where another plane starts,
+ * or inside a tiled source plane, is refused (QUILLON_ERROR_OVERLAP); other
+ * overlaps are not seen, and give undefined bytes.
+ *
+ * An empty picture (a width or height of 0) converts nothing and returns 0
+ * once the frames' own fields are checked; its planes are not read. */
+QUILLON_FRAME_API int quillon_convert(const QuillonFrame* src, const QuillonFrame* dst);
+
+/* Converts picture rows first_row to first_row + rows - 1 (counted from the
+ * frames' y), and the chroma rows that serve them, into the same rows of
+ * dst: exactly the bytes quillon_convert writes there. Bands that cover the
+ * picture, converted on any threads in any order, give the frame
+ * quillon_convert gives.
+ *
+ * A band starts at first_row 0 or where the source's y + first_row is a
+ * step of the source's layout, and ends at the picture's last row or on
+ * such a step: the steps are multiples of 64 for NV12_64Z32 (a pair of tile
+ * rows), of the luma tile's rows for the other tiled layouts (32 for
+ * NV12_16L32S and NV12_32L32, 4 for NV12_4L4, 128 for NV12_8L128, 16 for
+ * NV12_16L16), and of 2 (a chroma row) for linear sources. first_row and
+ * rows are not negative, and first_row + rows is at most the height; a band
+ * of no rows converts nothing. Anything else is QUILLON_ERROR_BAND. */
+QUILLON_FRAME_API int quillon_convert_rows(const QuillonFrame* src, const QuillonFrame* dst,
+                                           int32_t first_row, int32_t rows);
+
+/* Sets *frame to a width x height picture of `layout` in one buffer, with
+ * GStreamer's default placement (gst_video_info_set_format), and *size to
+ * the bytes the buffer needs. frame->plane[i].data points into `buffer`,
+ * or is null when buffer is null, so that a first call can ask the size;
+ * x, y, matrix, range and flags are 0. Every field of *frame is set.
+ *
+ * Linear layouts: rows padded to 4 bytes (luma width, chroma samples, pairs
+ * or pixels), the planes one after the other, luma holding the height
+ * rounded up to even. Tiled layouts: as many tiles a row in both planes as
+ * the width needs (NV12_64Z32: rounded up to even), each plane the tile rows
+ * its rows need (chroma: half the height, rounded up), the chroma tiles
+ * right after the luma tiles; GStreamer's size reserves each chroma tile a
+ * luma tile's bytes, which for NV12_16L32S is twice what its chroma tiles
+ * hold, and *size follows it. NV12_16L16, which GStreamer does not name, is
+ * placed by the same rule.
+ *
+ * Returns 0, or with nothing written: QUILLON_ERROR_NULL (null frame or
+ * size), QUILLON_ERROR_LAYOUT, QUILLON_ERROR_SIZE (negative), or
+ * QUILLON_ERROR_EXTENT when a plane would reach 2^31 bytes. */
+QUILLON_FRAME_API int quillon_frame_fill(QuillonFrame* frame, QuillonLayout layout, int32_t width,
+                                         int32_t height, void* buffer, int64_t* size);
+
+/* A layout by name, in any case: GStreamer's names (NV12, NV21, I420, YV12,
+ * NV12_64Z32, NV12_16L32S, NV12_4L4, NV12_32L32, NV12_8L128, RGB16), this
+ * header's (NV12_16L16, RGB565), quillon-convert's (sp, yuv420p, yvu420p,
+ * iyuv) and V4L2 fourccs of tiled layouts (TM12, MM21, VT12, ST12, NA12,
+ * AT12, VM12, HM12). QUILLON_LAYOUT_NONE for anything else, null included. */
+QUILLON_FRAME_API QuillonLayout quillon_layout_from_name(const char* name);
+
+/* A layout by V4L2 pixel format (linux/videodev2.h): NV12 and NM12, NV21
+ * and NM21, YU12 and YM12, YV12 and YM21, TM12, MM21, VT12, ST12, NA12 and
+ * AT12, VM12, HM12. QUILLON_LAYOUT_NONE for any other. */
+QUILLON_FRAME_API QuillonLayout quillon_layout_from_v4l2(uint32_t fourcc);
+
+/* A layout by DRM format and modifier (drm_fourcc.h): NV12, NV21, YUV420
+ * and YVU420 with the linear modifier; NV12 with the Samsung 64x32 and
+ * 16x16 tile modifiers, Vivante's tiled (4 x 4) and Allwinner's tiled
+ * (32 x 32) modifiers. QUILLON_LAYOUT_NONE for any other pair (MM21 and the
+ * 8 x 128 layout have no modifier). */
+QUILLON_FRAME_API QuillonLayout quillon_layout_from_drm(uint32_t fourcc, uint64_t modifier);
+
+#ifdef __cplusplus
+}
+#endif
+
+#undef QUILLON_ENUM_TYPE
+
+#endif /* QUILLON_FRAME_H */
