@@ -98,6 +98,7 @@ protected:
                installs(scalar_.copyRow, simd_.copyRowStream) ||
                installs(scalar_.splitPairsRow, simd_.splitPairsRow) ||
                installs(scalar_.mergePairsRow, simd_.mergePairsRow) ||
+               installs(scalar_.swapPairsRow, simd_.swapPairsRow) ||
                installs(scalar_.detileGroups[0][0], simd_.detileGroups[0][0]) ||
                installs(scalar_.copyTile, simd_.copyTile) ||
                installs(scalar_.splitTile, simd_.splitTile) ||
@@ -252,6 +253,26 @@ TEST_P(KernelCheck, MergePairsRow) {
         }
     }
     skipIfNoneChecked(checked, "pair merge");
+}
+
+TEST_P(KernelCheck, SwapPairsRow) {
+    const uint32_t seed = 404;
+    int checked = 0;
+    for (const auto& [name, simd] : {std::pair{"ordinary", simd_.swapPairsRow},
+                                     std::pair{"streaming", simd_.swapPairsRowStream}}) {
+        if (!installs(scalar_.swapPairsRow, simd)) continue;
+        ++checked;
+        for (const Shape& s : shapes(seed)) {
+            const std::vector<uint8_t> src =
+                qtest::randomBytes(s.srcOffset + 2 * s.count, seed + s.count);
+            Guarded want(2 * s.count, s.dstOffset), got(2 * s.count, s.dstOffset);
+            scalar_.swapPairsRow(src.data() + s.srcOffset, want.at(), s.count);
+            simd(src.data() + s.srcOffset, got.at(), s.count);
+            simd_.finishStreams();
+            ASSERT_EQ(got.bytes, want.bytes) << name << ", " << where(seed, s);
+        }
+    }
+    skipIfNoneChecked(checked, "pair swap");
 }
 
 // RGB565 rows: the lookup kernels through random tables, and the kernels for
