@@ -39,49 +39,56 @@ inline void store(uint8_t* p, __m256i v) {
 }
 
 struct Avx2 {
-    // Bytes 32 h .. 32 h + 31 of the row in v[h].
+    // The row's four 16-byte quarters q0 .. q3, two to a register: in order
+    // (v[0] = q0 q1, v[1] = q2 q3), or, for split rows of narrow tiles,
+    // apart (v[0] = q0 q2, v[1] = q1 q3), where a pack within each half then
+    // leaves each plane's bytes in order with no permute across them.
     struct Row {
         __m256i v[2];
     };
 
     // As at SSE2 (tile_groups_sse2.cc): tile t holds bytes t W .. t W + W - 1
     // of row r at t W H + r W, and narrow tiles are read 16 bytes a tile, in
-    // blocks of 16 / W rows that a transpose within each 128-bit half puts
-    // in order. The two halves of a register come from tiles 16 / W apart.
+    // blocks of 16 / W rows that a transpose within each half puts in order.
     template <int kMove, int kWidth>
     struct Gather {
         static constexpr int kBlockRows = kWidth >= 16 ? 1 : 16 / kWidth;
+        static constexpr bool kApart = kMove == kMoveSplit && kWidth <= 16;
+        // The quarters of the low and the high half of v[h].
+        static constexpr int low(int h) { return kApart ? h : 2 * h; }
+        static constexpr int high(int h) { return kApart ? h + 2 : 2 * h + 1; }
 
         static void block(const uint8_t* group, int tileRows, int r, Row* out) {
             const int64_t tile = int64_t{kWidth} * tileRows;
+            // Quarter q starts in tile 16 q / W.
+            const auto at = [&](int q) { return group + (16 * q / kWidth) * tile; };
             if (kWidth >= 32) {
                 for (int h = 0; h < 2; ++h) {
-                    out[0].v[h] =
-                        load32(group + (32 * h / kWidth) * tile + r * kWidth + 32 * h % kWidth);
+                    out[0].v[h] = load32(at(2 * h) + r * kWidth + 32 * h % kWidth);
                 }
             } else if (kWidth == 16) {
                 for (int h = 0; h < 2; ++h) {
-                    const uint8_t* p = group + 2 * h * tile + 16 * r;
-                    out[0].v[h] = halves(load(p), load(p + tile));
+                    out[0].v[h] = halves(load(at(low(h)) + 16 * r), load(at(high(h)) + 16 * r));
                 }
             } else if (kWidth == 8) {
-                // Tiles 4h, 4h + 1 in the low half, 4h + 2, 4h + 3 in the high.
+                // Two rows of each quarter's two tiles.
                 for (int h = 0; h < 2; ++h) {
-                    const uint8_t* p = group + 4 * h * tile + 8 * r;
-                    const __m256i a = halves(load(p), load(p + 2 * tile));
-                    const __m256i b = halves(load(p + tile), load(p + 3 * tile));
+                    const uint8_t* lo = at(low(h)) + 8 * r;
+                    const uint8_t* hi = at(high(h)) + 8 * r;
+                    const __m256i a = halves(load(lo), load(hi));
+                    const __m256i b = halves(load(lo + tile), load(hi + tile));
                     out[0].v[h] = _mm256_unpacklo_epi64(a, b);
                     out[1].v[h] = _mm256_unpackhi_epi64(a, b);
                 }
             } else {
-                // Tiles 8h .. 8h + 3 in the low halves, 8h + 4 .. 8h + 7 in
-                // the high ones, each a 4 x 4 transpose.
+                // Four rows of each quarter's four tiles, a 4 x 4 transpose.
                 for (int h = 0; h < 2; ++h) {
-                    const uint8_t* p = group + 8 * h * tile + 4 * r;
-                    const __m256i a = halves(load(p), load(p + 4 * tile));
-                    const __m256i b = halves(load(p + tile), load(p + 5 * tile));
-                    const __m256i c = halves(load(p + 2 * tile), load(p + 6 * tile));
-                    const __m256i d = halves(load(p + 3 * tile), load(p + 7 * tile));
+                    const uint8_t* lo = at(low(h)) + 4 * r;
+                    const uint8_t* hi = at(high(h)) + 4 * r;
+                    const __m256i a = halves(load(lo), load(hi));
+                    const __m256i b = halves(load(lo + tile), load(hi + tile));
+                    const __m256i c = halves(load(lo + 2 * tile), load(hi + 2 * tile));
+                    const __m256i d = halves(load(lo + 3 * tile), load(hi + 3 * tile));
                     const __m256i ab01 = _mm256_unpacklo_epi32(a, b);
                     const __m256i ab23 = _mm256_unpackhi_epi32(a, b);
                     const __m256i cd01 = _mm256_unpacklo_epi32(c, d);
@@ -96,23 +103,22 @@ struct Avx2 {
 
         static void one(const uint8_t* group, int tileRows, int r, Row* out) {
             const int64_t tile = int64_t{kWidth} * tileRows;
-            __m128i lane[4];
-            for (int j = 0; j < 4; ++j) {
-                const uint8_t* p = group + (16 / kWidth) * j * tile + kWidth * r;
+            __m128i quarter[4];
+            for (int q = 0; q < 4; ++q) {
+                const uint8_t* p = group + (16 / kWidth) * q * tile + kWidth * r;
                 if (kWidth == 8) {
-                    lane[j] = _mm_unpacklo_epi64(load8(p), load8(p + tile));
+                    quarter[q] = _mm_unpacklo_epi64(load8(p), load8(p + tile));
                 } else {
-                    lane[j] = _mm_unpacklo_epi64(
+                    quarter[q] = _mm_unpacklo_epi64(
                         _mm_unpacklo_epi32(load4(p), load4(p + tile)),
                         _mm_unpacklo_epi32(load4(p + 2 * tile), load4(p + 3 * tile)));
                 }
             }
-            out->v[0] = halves(lane[0], lane[1]);
-            out->v[1] = halves(lane[2], lane[3]);
+            for (int h = 0; h < 2; ++h) out->v[h] = halves(quarter[low(h)], quarter[high(h)]);
         }
     };
 
-    template <int kMove, int, bool kStream>
+    template <int kMove, int kWidth, bool kStream>
     static void put(const Row& r, uint8_t* out, uint8_t* out2) {
         if (kMove == kMoveCopy) {
             store<kStream>(out, r.v[0]);
@@ -123,6 +129,14 @@ struct Avx2 {
                                  5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
             store<kStream>(out, _mm256_shuffle_epi8(r.v[0], swap));
             store<kStream>(out + 32, _mm256_shuffle_epi8(r.v[1], swap));
+        } else if (Gather<kMove, kWidth>::kApart) {
+            // Quarters apart: packing each half's masked or shifted pairs
+            // gives a plane's 16 bytes of q0, q1, then those of q2, q3.
+            const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
+            store<kStream>(out, _mm256_packus_epi16(_mm256_and_si256(r.v[0], lowBytes),
+                                                    _mm256_and_si256(r.v[1], lowBytes)));
+            store<kStream>(out2, _mm256_packus_epi16(_mm256_srli_epi16(r.v[0], 8),
+                                                     _mm256_srli_epi16(r.v[1], 8)));
         } else {
             // As splitTile_avx2: each half's first bytes gathered low, second
             // bytes high; pairing the 64-bit quarters of the two and one

@@ -621,12 +621,13 @@ std::vector<std::pair<int, int>> rowRuns(int tileRows) {
 }
 
 // Group kernels, every move and tile width, ordinary and streaming: runs of
-// groups, tiles of many heights and the runs of rows above, so that the
-// blocks of rows narrow tiles are read in end at every row, and
-// destinations at random places and strides and on lines and half-lines
-// with strides of whole lines, where the streaming kernels stream. The
-// source ends at an inaccessible page, and guard bytes lie around every
-// output.
+// groups; tiles of many heights, the layouts' own (which the kernels know
+// when compiling) and others, taller than a band among them; the runs of
+// rows above, so that the blocks of rows narrow tiles are read in end at
+// every row; and destinations at random places and strides and on lines
+// and half-lines with strides of whole lines, where the streaming kernels
+// stream. The source ends at an inaccessible page, and guard bytes lie
+// around every output.
 TEST_P(KernelCheck, TileGroups) {
     using quillon::kGroupBytes;
     const char* const moves[] = {"copy", "split", "swap"};
@@ -642,7 +643,7 @@ TEST_P(KernelCheck, TileGroups) {
                     stream ? simd_.detileGroupsStream[move][w] : simd_.detileGroups[move][w];
                 if (!installs(scalar, simd)) continue;
                 ++checked;
-                for (const int tileRows : {1, 2, 3, 4, 5, 8, 16, 32, 128}) {
+                for (const int tileRows : {1, 2, 3, 4, 5, 8, 16, 32, 40, 128}) {
                     for (const int groups : {1, 2, 5}) {
                         const qtest::GuardedBuffer src(
                             qtest::randomBytes(size_t(groups) * kGroupBytes * tileRows, gen()));
