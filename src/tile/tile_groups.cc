@@ -19,7 +19,8 @@ void movePart(int move, int width, const uint8_t* group, int tileRows, int row, 
                 out[x] = *groupByte(group, width, tileRows, row + i, from + x);
             continue;
         }
-        uint8_t* const out2 = dst2 + i * stride2;
+        // Only a split has a second plane; the others may pass none.
+        uint8_t* const out2 = move == kMoveSplit ? dst2 + i * stride2 : nullptr;
         for (int x = 0; x < bytes; x += 2) {
             const uint8_t a = *groupByte(group, width, tileRows, row + i, from + x);
             const uint8_t b = *groupByte(group, width, tileRows, row + i, from + x + 1);
