@@ -131,7 +131,10 @@ struct Neon {
             storeNonTemporal(out, v.val[0], v.val[1]);
             storeNonTemporal(out + 32, v.val[2], v.val[3]);
         } else {
-            vst1q_u8_x4(out, v);
+            // Lane by lane, which the compiler pairs (STP), rather than one
+            // ST1 of four, whose registers must be consecutive and would
+            // take moves after the transposes and LD4.
+            for (int j = 0; j < 4; ++j) vst1q_u8(out + 16 * j, v.val[j]);
         }
     }
 
@@ -141,10 +144,10 @@ struct Neon {
             storeNonTemporal(out, s.val[0], s.val[1]);
             storeNonTemporal(out2, s.val[2], s.val[3]);
         } else {
-            const uint8x16x2_t firsts = {{s.val[0], s.val[1]}};
-            const uint8x16x2_t seconds = {{s.val[2], s.val[3]}};
-            vst1q_u8_x2(out, firsts);
-            vst1q_u8_x2(out2, seconds);
+            vst1q_u8(out, s.val[0]);
+            vst1q_u8(out + 16, s.val[1]);
+            vst1q_u8(out2, s.val[2]);
+            vst1q_u8(out2 + 16, s.val[3]);
         }
     }
 };
