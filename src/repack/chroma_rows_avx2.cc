@@ -63,6 +63,27 @@ int mergeGroups(const uint8_t* first, const uint8_t* second, uint8_t* dst, int p
     return pairs & ~31;
 }
 
+template <bool Stream>
+int swapGroups(const uint8_t* src, uint8_t* dst, int pairs) {
+    const __m256i swap = _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1,
+                                          0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+    for (const uint8_t* end = src + 2 * static_cast<ptrdiff_t>(pairs & ~31); src != end;
+         src += 64, dst += 64) {
+        const __m256i a =
+            _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), swap);
+        const __m256i b = _mm256_shuffle_epi8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32)), swap);
+        if (Stream) {
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(dst), a);
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + 32), b);
+        } else {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), a);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 32), b);
+        }
+    }
+    return pairs & ~31;
+}
+
 bool aligned32(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 31) == 0; }
 
 }  // namespace
@@ -80,6 +101,13 @@ void mergePairsRow_avx2(const uint8_t* first, const uint8_t* second, uint8_t* ds
     if (done == pairs) return;
     mergePairsRow_sse2(first + done, second + done, dst + 2 * static_cast<ptrdiff_t>(done),
                        pairs - done);
+}
+
+void swapPairsRow_avx2(const uint8_t* src, uint8_t* dst, int pairs) {
+    const int done = swapGroups<false>(src, dst, pairs);
+    if (done == pairs) return;
+    swapPairsRow_sse2(src + 2 * static_cast<ptrdiff_t>(done),
+                      dst + 2 * static_cast<ptrdiff_t>(done), pairs - done);
 }
 
 void splitPairsRowStream_avx2(const uint8_t* src, uint8_t* first, uint8_t* second, int pairs) {
@@ -119,6 +147,24 @@ void mergePairsRowStream_avx2(const uint8_t* first, const uint8_t* second, uint8
     const int done = mergeGroups<true>(first, second, dst, pairs);
     mergePairsRow_sse2(first + done, second + done, dst + 2 * static_cast<ptrdiff_t>(done),
                        pairs - done);
+}
+
+void swapPairsRowStream_avx2(const uint8_t* src, uint8_t* dst, int pairs) {
+    // As mergePairsRowStream_avx2: the pairs before dst reaches a 32-byte
+    // boundary go the ordinary way, and an odd dst never reaches one.
+    const int headBytes = static_cast<int>(-reinterpret_cast<uintptr_t>(dst) & 31);
+    const int head = headBytes / 2;
+    if (headBytes % 2 != 0 || pairs < head + 64) {
+        swapPairsRow_avx2(src, dst, pairs);
+        return;
+    }
+    swapPairsRow_sse2(src, dst, head);
+    src += headBytes;
+    dst += headBytes;
+    pairs -= head;
+    const int done = swapGroups<true>(src, dst, pairs);
+    swapPairsRow_sse2(src + 2 * static_cast<ptrdiff_t>(done),
+                      dst + 2 * static_cast<ptrdiff_t>(done), pairs - done);
 }
 
 }  // namespace quillon

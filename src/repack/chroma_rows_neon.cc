@@ -86,6 +86,33 @@ void mergePairsRowStream_neon(const uint8_t* first, const uint8_t* second, uint8
     mergePairsRow_neon(first, second, dst, pairs & 31);
 }
 
+void swapPairsRow_neon(const uint8_t* src, uint8_t* dst, int pairs) {
+    int i = 0;
+    for (const uint8_t* end = src + 2 * static_cast<ptrdiff_t>(pairs & ~31); src != end;
+         src += 64, dst += 64) {
+        uint8x16x4_t v = vld1q_u8_x4(src);
+        for (int j = 0; j < 4; ++j) v.val[j] = vrev16q_u8(v.val[j]);
+        vst1q_u8_x4(dst, v);
+    }
+    pairs &= 31;
+    for (; i + 8 <= pairs; i += 8) vst1q_u8(dst + 2 * i, vrev16q_u8(vld1q_u8(src + 2 * i)));
+    if (i + 4 <= pairs) {
+        vst1_u8(dst + 2 * i, vrev16_u8(vld1_u8(src + 2 * i)));
+        i += 4;
+    }
+    swapPairsRow_scalar(src + 2 * i, dst + 2 * i, pairs - i);
+}
+
+void swapPairsRowStream_neon(const uint8_t* src, uint8_t* dst, int pairs) {
+    for (const uint8_t* end = src + 2 * static_cast<ptrdiff_t>(pairs & ~31); src != end;
+         src += 64, dst += 64) {
+        const uint8x16x4_t v = vld1q_u8_x4(src);
+        storeNonTemporal(dst, vrev16q_u8(v.val[0]), vrev16q_u8(v.val[1]));
+        storeNonTemporal(dst + 32, vrev16q_u8(v.val[2]), vrev16q_u8(v.val[3]));
+    }
+    swapPairsRow_neon(src, dst, pairs & 31);
+}
+
 }  // namespace quillon
 
 #endif  // __aarch64__

@@ -36,6 +36,18 @@ void mergePairsRow_sse2(const uint8_t* first, const uint8_t* second, uint8_t* ds
     mergePairsRow_scalar(first, second, dst, pairs & 15);
 }
 
+void swapPairsRow_sse2(const uint8_t* src, uint8_t* dst, int pairs) {
+    for (const uint8_t* end = src + 2 * static_cast<ptrdiff_t>(pairs & ~7); src != end;
+         src += 16, dst += 16) {
+        // No byte shuffle before SSSE3: each pair is a 16-bit lane, whose two
+        // bytes trade places by shifts.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
+                         _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8)));
+    }
+    swapPairsRow_scalar(src, dst, pairs & 7);
+}
+
 }  // namespace quillon
 
 #endif  // __x86_64__

@@ -43,12 +43,14 @@ constexpr void initRepackKernels(RepackKernels& k, FinishStreamsFn& fence, unsig
         k.copyRow = copyRow_neon;
         k.splitPairsRow = splitPairsRow_neon;
         k.mergePairsRow = mergePairsRow_neon;
+        k.swapPairsRow = swapPairsRow_neon;
         // STNP orders like any other store for ordinary accesses (only its
         // loading sibling LDNP relaxes ordering), so the scalar fence, which
         // does nothing, is the right one here.
         k.copyRowStream = copyRowStream_neon;
         k.splitPairsRowStream = splitPairsRowStream_neon;
         k.mergePairsRowStream = mergePairsRowStream_neon;
+        k.swapPairsRowStream = swapPairsRowStream_neon;
         fence = finishStreams_scalar;
     }
 #elif defined(__x86_64__)
@@ -56,17 +58,21 @@ constexpr void initRepackKernels(RepackKernels& k, FinishStreamsFn& fence, unsig
         k.copyRow = copyRow_sse2;
         k.splitPairsRow = splitPairsRow_sse2;
         k.mergePairsRow = mergePairsRow_sse2;
+        k.swapPairsRow = swapPairsRow_sse2;
         k.copyRowStream = copyRow_sse2;
         k.splitPairsRowStream = splitPairsRow_sse2;
         k.mergePairsRowStream = mergePairsRow_sse2;
+        k.swapPairsRowStream = swapPairsRow_sse2;
     }
     if (levels & kLevelAvx2) {
         k.copyRow = copyRow_avx2;
         k.splitPairsRow = splitPairsRow_avx2;
         k.mergePairsRow = mergePairsRow_avx2;
+        k.swapPairsRow = swapPairsRow_avx2;
         k.copyRowStream = copyRowStream_avx2;
         k.splitPairsRowStream = splitPairsRowStream_avx2;
         k.mergePairsRowStream = mergePairsRowStream_avx2;
+        k.swapPairsRowStream = swapPairsRowStream_avx2;
         fence = finishStreams_sse2;
     }
     if ((levels & kLevelAvx2) && (levels & kLevelErms)) {

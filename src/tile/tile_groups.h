@@ -54,6 +54,20 @@ void detileGroupPart(int move, int tileWidth, const uint8_t* group, int tileRows
                      int from, int bytes, uint8_t* dst, int64_t stride, uint8_t* dst2,
                      int64_t stride2);
 
+// Whether the streaming group kernels stream these rows: each row a group
+// writes must be a whole line (copied, swapped) or a half-line in each plane
+// (split), and every row the same, or the non-temporal stores would leave
+// lines part-written; other rows take the ordinary stores.
+inline bool streamsWholeLines(int move, const uint8_t* dst, int64_t stride, const uint8_t* dst2,
+                              int64_t stride2) {
+    if (move != kMoveSplit) {
+        return ((reinterpret_cast<uintptr_t>(dst) | static_cast<uint64_t>(stride)) & 63) == 0;
+    }
+    return ((reinterpret_cast<uintptr_t>(dst) | reinterpret_cast<uintptr_t>(dst2) |
+             static_cast<uint64_t>(stride) | static_cast<uint64_t>(stride2)) &
+            31) == 0;
+}
+
 // Each level's kernels are one template over the move and the tile width,
 // instantiated for every pair in its own file.
 #define QUILLON_DECLARE_GROUP_KERNELS(name)                                                      \

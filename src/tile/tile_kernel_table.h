@@ -41,6 +41,8 @@ constexpr void initTileKernels(TileKernels& k, FinishStreamsFn& fence, unsigned 
         // No fence after STNP for ordinary ordering: see initRepackKernels.
         k.copyTileLines = copyTileLines_neon;
         k.splitTileStream = splitTileStream_neon;
+        QUILLON_FILL_GROUP_KERNELS(k.detileGroups, detileGroups_neon);
+        QUILLON_FILL_GROUP_KERNELS(k.detileGroupsStream, detileGroupsStream_neon);
         fence = finishStreams_scalar;
     }
 #elif defined(__x86_64__)
@@ -49,12 +51,16 @@ constexpr void initTileKernels(TileKernels& k, FinishStreamsFn& fence, unsigned 
         k.splitTile = splitTile_sse2;
         k.copyTileLines = copyTileLines_sse2;
         k.splitTileStream = splitTile_sse2;
+        QUILLON_FILL_GROUP_KERNELS(k.detileGroups, detileGroups_sse2);
+        QUILLON_FILL_GROUP_KERNELS(k.detileGroupsStream, detileGroupsStream_sse2);
         fence = finishStreams_sse2;
     }
     if (levels & kLevelAvx2) {
         k.copyTile = copyTile_avx2;
         k.splitTile = splitTile_avx2;
         k.splitTileStream = splitTileStream_avx2;
+        QUILLON_FILL_GROUP_KERNELS(k.detileGroups, detileGroups_avx2);
+        QUILLON_FILL_GROUP_KERNELS(k.detileGroupsStream, detileGroupsStream_avx2);
         fence = finishStreams_sse2;
     }
 #endif

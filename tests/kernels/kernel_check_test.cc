@@ -98,6 +98,8 @@ protected:
                installs(scalar_.copyRow, simd_.copyRowStream) ||
                installs(scalar_.splitPairsRow, simd_.splitPairsRow) ||
                installs(scalar_.mergePairsRow, simd_.mergePairsRow) ||
+               installs(scalar_.swapPairsRow, simd_.swapPairsRow) ||
+               installs(scalar_.detileGroups[0][0], simd_.detileGroups[0][0]) ||
                installs(scalar_.copyTile, simd_.copyTile) ||
                installs(scalar_.splitTile, simd_.splitTile) ||
                installs(scalar_.copyTileLines, simd_.copyTileLines);
@@ -251,6 +253,26 @@ TEST_P(KernelCheck, MergePairsRow) {
         }
     }
     skipIfNoneChecked(checked, "pair merge");
+}
+
+TEST_P(KernelCheck, SwapPairsRow) {
+    const uint32_t seed = 404;
+    int checked = 0;
+    for (const auto& [name, simd] : {std::pair{"ordinary", simd_.swapPairsRow},
+                                     std::pair{"streaming", simd_.swapPairsRowStream}}) {
+        if (!installs(scalar_.swapPairsRow, simd)) continue;
+        ++checked;
+        for (const Shape& s : shapes(seed)) {
+            const std::vector<uint8_t> src =
+                qtest::randomBytes(s.srcOffset + 2 * s.count, seed + s.count);
+            Guarded want(2 * s.count, s.dstOffset), got(2 * s.count, s.dstOffset);
+            scalar_.swapPairsRow(src.data() + s.srcOffset, want.at(), s.count);
+            simd(src.data() + s.srcOffset, got.at(), s.count);
+            simd_.finishStreams();
+            ASSERT_EQ(got.bytes, want.bytes) << name << ", " << where(seed, s);
+        }
+    }
+    skipIfNoneChecked(checked, "pair swap");
 }
 
 // RGB565 rows: the lookup kernels through random tables, and the kernels for
@@ -562,6 +584,111 @@ TEST_P(KernelCheck, TileStreams) {
             }
         }
     }
+}
+
+// A group kernel's output rows `offset` bytes into a line, with a line of
+// guard bytes either side.
+struct GroupOutput {
+    std::vector<uint8_t> area;
+    uint8_t* at;
+    size_t span;
+    int offset;
+    GroupOutput(int offset, int64_t stride, int rows, int bytes)
+        : area(64 + 64 + offset + size_t(rows - 1) * stride + bytes + 64, kGuard),
+          span(size_t(rows - 1) * stride + bytes),
+          offset(offset) {
+        const uintptr_t p = reinterpret_cast<uintptr_t>(area.data());
+        at = area.data() + (64 - p % 64) % 64 + 64 + offset;
+    }
+    // The rows and the guard bytes around them.
+    std::vector<uint8_t> window() const {
+        return std::vector<uint8_t>(at - 64 - offset, at + span + 64);
+    }
+};
+
+// First rows and row counts of a tile `tileRows` high: every run of a short
+// tile, and in tall ones runs of up to five rows and to the end from the
+// first rows, the middle and the last ones.
+std::vector<std::pair<int, int>> rowRuns(int tileRows) {
+    std::vector<std::pair<int, int>> runs;
+    for (int row = 0; row < tileRows; ++row) {
+        if (tileRows > 8 && row > 4 && row != tileRows / 2 + 1 && row < tileRows - 5) continue;
+        for (int rows = 1; row + rows <= tileRows; ++rows) {
+            if (tileRows <= 8 || rows <= 5 || row + rows == tileRows) runs.push_back({row, rows});
+        }
+    }
+    return runs;
+}
+
+// Group kernels, every move and tile width, ordinary and streaming: runs of
+// groups; tiles of many heights, the layouts' own (which the kernels know
+// when compiling) and others, taller than a band among them; the runs of
+// rows above, so that the blocks of rows narrow tiles are read in end at
+// every row; and destinations at random places and strides and on lines
+// and half-lines with strides of whole lines, where the streaming kernels
+// stream. The source ends at an inaccessible page, and guard bytes lie
+// around every output.
+TEST_P(KernelCheck, TileGroups) {
+    using quillon::kGroupBytes;
+    const char* const moves[] = {"copy", "split", "swap"};
+    std::mt19937 gen(909);
+    int checked = 0;
+    for (int move = 0; move < quillon::kTileMoves; ++move) {
+        const bool split = move == quillon::kMoveSplit;
+        const int outBytes = split ? kGroupBytes / 2 : kGroupBytes;
+        for (int w = 0; w < quillon::kGroupWidths; ++w) {
+            const quillon::DetileGroupsFn scalar = scalar_.detileGroups[move][w];
+            for (const bool stream : {false, true}) {
+                const quillon::DetileGroupsFn simd =
+                    stream ? simd_.detileGroupsStream[move][w] : simd_.detileGroups[move][w];
+                if (!installs(scalar, simd)) continue;
+                ++checked;
+                for (const int tileRows : {1, 2, 3, 4, 5, 8, 16, 32, 40, 128}) {
+                    for (const int groups : {1, 2, 5}) {
+                        const qtest::GuardedBuffer src(
+                            qtest::randomBytes(size_t(groups) * kGroupBytes * tileRows, gen()));
+                        const int bytes = groups * outBytes;
+                        const int line = (bytes + 63) / 64 * 64;
+                        for (const auto& [row, rows] : rowRuns(tileRows)) {
+                            // {offset, stride} of each output: on lines, on
+                            // half-lines and anywhere.
+                            const int some = int(gen() % 3);
+                            const int shapes[][4] = {
+                                {0, line + 64 * some, 0, line + 64 * (2 - some)},
+                                {32, line + 32, 32, line + 96},
+                                {int(gen() % 64), bytes + int(gen() % 100), int(gen() % 64),
+                                 bytes + int(gen() % 100)},
+                            };
+                            for (const auto& shape : shapes) {
+                                GroupOutput want(shape[0], shape[1], rows, bytes);
+                                GroupOutput got(shape[0], shape[1], rows, bytes);
+                                GroupOutput want2(shape[2], shape[3], rows, bytes);
+                                GroupOutput got2(shape[2], shape[3], rows, bytes);
+                                scalar(src.data(), groups, tileRows, row, rows, want.at, shape[1],
+                                       split ? want2.at : nullptr, shape[3]);
+                                simd(src.data(), groups, tileRows, row, rows, got.at, shape[1],
+                                     split ? got2.at : nullptr, shape[3]);
+                                simd_.finishStreams();
+                                const std::string at =
+                                    std::string(levelName()) + ", " + moves[move] + ", width " +
+                                    std::to_string(quillon::groupTileWidth(w)) +
+                                    (stream ? ", streaming" : "") + ", tile rows " +
+                                    std::to_string(tileRows) + ", groups " +
+                                    std::to_string(groups) + ", rows " + std::to_string(row) +
+                                    " + " + std::to_string(rows) + ", offsets " +
+                                    std::to_string(shape[0]) + ", " + std::to_string(shape[2]) +
+                                    ", strides " + std::to_string(shape[1]) + ", " +
+                                    std::to_string(shape[3]);
+                                ASSERT_EQ(got.window(), want.window()) << at;
+                                ASSERT_EQ(got2.window(), want2.window()) << at << ", second plane";
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    skipIfNoneChecked(checked, "group kernel");
 }
 
 // Whole frames on every route of convert, converted with scalar kernels only
