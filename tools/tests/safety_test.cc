@@ -420,7 +420,10 @@ TEST_F(SafetyTest, LayoutAliases) {
                           {"IYUV", "yuv420p"},     {"yv12", "yvu420p"},      {"NV12Tile", "nv12tile"},
                           {"YUV420P", "yuv420p"},  {"tm12", "nv12_64z32"},   {"MM21", "nv12_16l32s"},
                           {"vt12", "nv12_4l4"},    {"st12", "nv12_32l32"},   {"na12", "nv12_8l128"},
-                          {"VM12", "nv12_16l16"},  {"hm12", "nv12_16l16"},   {"NV12_4L4", "nv12_4l4"}};
+                          {"VM12", "nv12_16l16"},  {"hm12", "nv12_16l16"},   {"NV12_4L4", "nv12_4l4"},
+                          {"bgr0", "bgrx"},        {"RGB0", "rgbx"},         {"0rgb", "xrgb"},
+                          {"0bgr", "xbgr"},        {"rgb24", "rgb"},         {"BGR24", "bgr"},
+                          {"rgb565le", "rgb16"},   {"bgr565le", "bgr16"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.alias);
         ASSERT_EQ(run({"-q", "-s", kSize, "--sample", c.alias, "alias.bin"}).status, 0);
@@ -432,7 +435,7 @@ TEST_F(SafetyTest, LayoutAliases) {
     EXPECT_TRUE(readFile("alias.yuv") == expected_);
     const std::string help = run({"--help"}).output;
     for (const char* line : {"nv12 = sp", "i420 = iyuv = yuv420p", "yv12 = yvu420p", "mm21 = nv12_16l32s",
-                             "vm12 = hm12 = nv12_16l16", "any case"}) {
+                             "vm12 = hm12 = nv12_16l16", "bgr0 = bgrx", "rgb565le = rgb16", "any case"}) {
         EXPECT_NE(help.find(line), std::string::npos) << line;
     }
 }
@@ -468,7 +471,11 @@ TEST_F(SafetyTest, MessagesSayWhatIsWrong) {
         {{"-q", "-q", "-s", kSize, "--info", "sp"}, 2, "--quiet is given twice", "", ""},
         {convertArgs("in.nv12tile", "out.jpg", "png"), 2, "out.jpg is named as a JPEG picture", "", "out.jpg"},
         {convertArgs("in.nv12tile", "out.png", "sp"), 2, "out.png is named as a PNG picture", "", "out.png"},
-        {convertArgs("in.nv12tile", "refused.yuv", "rgb565"), 2, "name it .rgb565, .rgb16 or .bin", "", "refused.yuv"},
+        {convertArgs("in.nv12tile", "refused.yuv", "rgb565"), 2, "name it .rgb565, .rgb16, .rgb565le or .bin", "",
+         "refused.yuv"},
+        {convertArgs("in.nv12tile", "refused.rgb", "bgrx"), 2,
+         "the output refused.rgb is named as rgb frames, but it would hold bgrx frames: name it .bgrx or .bin", "",
+         "refused.rgb"},
         {convertArgs("in.nv12tile", "out.nv12", "yuv420p"), 2, "out.nv12 is named as NV12 frames", "", "out.nv12"},
         {convertArgs("in.nv12tile", "out.mp4"), 2, "out.mp4 is named as an MP4 file", "", "out.mp4"},
         {{"-s", kSize, "--sample", "png", "sample.yuv"}, 2, "sample.yuv is named as raw YCbCr", "", "sample.yuv"},
