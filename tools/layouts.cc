@@ -32,8 +32,24 @@ constexpr NamedLayout kLayouts[] = {
     {"yuv420p", YUV420P, "planar Y, Cb, Cr (I420)"},
     {"yvu420p", YVU420P, "planar Y, Cr, Cb (YV12)"},
     {"yt", YT, "semi-planar, Cr first, chroma plane 4096-aligned"},
-    {"rgb565", RGB565, "16-bit RGB, low byte first"},
-    {"png", kPng, "(destination only) a picture to look at"},
+    {"rgb565", RGB565, "16-bit RGB, low byte first, red in bits 15..11, by the tiled frames' rule (BT.601 "
+                       "limited, whatever --matrix and --range would say)"},
+    {"rgbx", kRgbx, "(destination only, as is every layout down to bgr16) bytes R, G, B, 255 (GStreamer's RGBx, "
+                    "FFmpeg's rgb0) in the stream's colours (--matrix, --range)"},
+    {"bgrx", kBgrx, "bytes B, G, R, 255 (BGRx, FFmpeg's bgr0)"},
+    {"xrgb", kXrgb, "bytes 255, R, G, B (xRGB, FFmpeg's 0rgb)"},
+    {"xbgr", kXbgr, "bytes 255, B, G, R (xBGR, FFmpeg's 0bgr)"},
+    {"rgba", kRgba, "bytes R, G, B, A = 255 (RGBA; FFmpeg's rgba too, as are the three below)"},
+    {"bgra", kBgra, "bytes B, G, R, A = 255 (BGRA)"},
+    {"argb", kArgb, "bytes A = 255, R, G, B (ARGB)"},
+    {"abgr", kAbgr, "bytes A = 255, B, G, R (ABGR)"},
+    {"rgb", kRgb, "bytes R, G, B (RGB, FFmpeg's rgb24)"},
+    {"bgr", kBgr, "bytes B, G, R (BGR, FFmpeg's bgr24)"},
+    {"rgb16", kRgb16, "16-bit, low byte first, red in bits 15..11: the top 5, 6 and 5 bits of R, G and B "
+                      "(RGB16, FFmpeg's rgb565le)"},
+    {"bgr16", kBgr16, "the same with blue in bits 15..11 (BGR16, FFmpeg's bgr565le)"},
+    {"png", kPng, "(destination only) 8-bit RGB pictures to look at, in the stream's colours (--matrix, "
+                  "--range); from rgb565, its own colours"},
     {"y4m", kY4m, "YUV4MPEG2 4:2:0 stream of yuv420p frames, as FFmpeg, mpv and x264 read and write it; as "
                   "INPUT its header gives the size, and its tags pass to a y4m OUTPUT unchanged"},
 };
@@ -77,6 +93,10 @@ constexpr NamedLayout kAliases[] = {
     {"nv12", SP},           {"i420", YUV420P},      {"iyuv", YUV420P},     {"yv12", YVU420P},
     {"tm12", kNv12_64z32},  {"mm21", kNv12_16l32s}, {"vt12", kNv12_4l4},   {"st12", kNv12_32l32},
     {"na12", kNv12_8l128},  {"vm12", kNv12_16l16},  {"hm12", kNv12_16l16},
+    // FFmpeg's names where they differ from GStreamer's; its rgba, bgra,
+    // argb and abgr are GStreamer's byte orders too.
+    {"rgb0", kRgbx},        {"bgr0", kBgrx},        {"0rgb", kXrgb},       {"0bgr", kXbgr},
+    {"rgb24", kRgb},        {"bgr24", kBgr},        {"rgb565le", kRgb16},  {"bgr565le", kBgr16},
 };
 
 namespace {
@@ -155,6 +175,10 @@ const char* layoutName(int layout) {
         if (layout == l.code) return l.name;
     }
     return "?";
+}
+
+int64_t rgbPixelBytes(int layout) {
+    return layout == kRgb || layout == kBgr ? 3 : layout == kRgb16 || layout == kBgr16 ? 2 : 4;
 }
 
 bool hasPlaneAlignment(int layout) {
@@ -309,6 +333,10 @@ Layout layoutOf(const FrameShape& s) {
         out.planes = {{"RGB565", 0, 2 * bw, 2 * w, h, bh}};
         break;
     default:
+        if (isRgbLayout(s.layout)) {
+            const int64_t bytes = rgbPixelBytes(s.layout);
+            out.planes = {{"pixels", 0, bytes * bw, bytes * w, h, bh}};
+        }
         break;
     }
     for (const Plane& p : out.planes) {

@@ -37,6 +37,26 @@ constexpr int kNv12_4l4 = 105;
 constexpr int kNv12_32l32 = 106;
 constexpr int kNv12_8l128 = 107;
 constexpr int kNv12_16l16 = 108;
+// RGB in the stream's own colours (--matrix, --range), by GStreamer's names
+// and byte orders and in the order of quillon::RgbLayout: one plane of
+// pixels, 4 bytes each for kRgbx to kAbgr (x and A are 255), 3 for kRgb and
+// kBgr, 2 for kRgb16 and kBgr16 (low byte first, red or blue in bits
+// 15..11). RGB565 is not one of them: it keeps the tiled frames' rule.
+constexpr int kRgbx = 110;
+constexpr int kBgrx = 111;
+constexpr int kXrgb = 112;
+constexpr int kXbgr = 113;
+constexpr int kRgba = 114;
+constexpr int kBgra = 115;
+constexpr int kArgb = 116;
+constexpr int kAbgr = 117;
+constexpr int kRgb = 118;
+constexpr int kBgr = 119;
+constexpr int kRgb16 = 120;
+constexpr int kBgr16 = 121;
+inline bool isRgbLayout(int layout) { return layout >= kRgbx && layout <= kBgr16; }
+// The bytes of one pixel of an RGB layout.
+int64_t rgbPixelBytes(int layout);
 
 // The tiles of a tiled plane: `width` bytes by `rows` rows each, stored in
 // the 64 x 32 Z order or in rows of tiles left to right, `perRow` tiles in

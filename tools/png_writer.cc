@@ -33,14 +33,14 @@ void expandRow(const uint8_t* in, int64_t width, uint8_t* out) {
 }
 
 // Writes to `file` or, when it is null, into `bytes`.
-std::string write(FILE* file, std::vector<uint8_t>* bytes, const PngRows& rows, int64_t width, int64_t height,
-                  int level) {
+std::string write(FILE* file, std::vector<uint8_t>* bytes, const PngRows& rows, PngPixels form, int64_t width,
+                  int64_t height, int level) {
     std::string error;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, onError, onWarning);
     if (png == nullptr) return "libpng could not start";
     png_infop info = png_create_info_struct(png);
     // Allocated before setjmp so that a longjmp leaves nothing to clean but libpng's own.
-    std::vector<uint8_t> row(static_cast<size_t>(3 * width));
+    std::vector<uint8_t> row(form == PngPixels::kRgb565 ? static_cast<size_t>(3 * width) : 0);
     if (info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return error.empty() ? "libpng failed" : error;
@@ -61,6 +61,10 @@ std::string write(FILE* file, std::vector<uint8_t>* bytes, const PngRows& rows, 
     if (level <= 3) png_set_filter(png, PNG_FILTER_TYPE_BASE, level == 0 ? PNG_FILTER_NONE : PNG_FILTER_UP);
     png_write_info(png, info);
     for (int64_t y = 0; y < height; ++y) {
+        if (form == PngPixels::kRgb) {
+            png_write_row(png, rows(y));
+            continue;
+        }
         expandRow(rows(y), width, row.data());
         png_write_row(png, row.data());
     }
@@ -71,12 +75,22 @@ std::string write(FILE* file, std::vector<uint8_t>* bytes, const PngRows& rows, 
 
 }  // namespace
 
-std::string writePng(FILE* out, const uint8_t* rgb565, int64_t width, int64_t height, int level) {
-    return write(out, nullptr, [&](int64_t y) { return rgb565 + 2 * width * y; }, width, height, level);
+namespace {
+
+PngRows packedRows(const uint8_t* pixels, PngPixels form, int64_t width) {
+    const int64_t stride = (form == PngPixels::kRgb ? 3 : 2) * width;
+    return [=](int64_t y) { return pixels + stride * y; };
 }
 
-std::string writePngRows(FILE* out, const PngRows& rows, int64_t width, int64_t height, int level) {
-    return write(out, nullptr, rows, width, height, level);
+}  // namespace
+
+std::string writePng(FILE* out, const uint8_t* pixels, PngPixels form, int64_t width, int64_t height, int level) {
+    return write(out, nullptr, packedRows(pixels, form, width), form, width, height, level);
+}
+
+std::string writePngRows(FILE* out, const PngRows& rows, PngPixels form, int64_t width, int64_t height,
+                         int level) {
+    return write(out, nullptr, rows, form, width, height, level);
 }
 
 int64_t pngBytesBound(int64_t width, int64_t height) {
@@ -87,11 +101,11 @@ int64_t pngBytesBound(int64_t width, int64_t height) {
     return rows + rows / 256 + 4096;
 }
 
-std::string encodePng(std::vector<uint8_t>* png, const uint8_t* rgb565, int64_t width, int64_t height,
-                      int level) {
+std::string encodePng(std::vector<uint8_t>* png, const uint8_t* pixels, PngPixels form, int64_t width,
+                      int64_t height, int level) {
     png->clear();
     png->reserve(static_cast<size_t>(pngBytesBound(width, height)));
-    return write(nullptr, png, [&](int64_t y) { return rgb565 + 2 * width * y; }, width, height, level);
+    return write(nullptr, png, packedRows(pixels, form, width), form, width, height, level);
 }
 
 }  // namespace tool

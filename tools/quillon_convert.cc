@@ -73,11 +73,16 @@ bytes out, and never changes a sample itself:
   every other pair of YCbCr layouts: chained through the steps above, as
                    sp -> sp128m -> yuv420p, yt -> yuv420p -> sp -> nv12tile
   any YCbCr layout -> y4m   as yuv420p; y4m reads as yuv420p
-  any layout -> png         the tiled frames' rule (sp128m -> rgb565 keeps
-                   the library's own rule, which differs)
+  any YCbCr layout -> rgbx, bgrx, xrgb, xbgr, rgba, bgra, argb, abgr, rgb,
+                   bgr, rgb16, bgr16, png
+                     the library's frame views, read as stored, in the
+                     colours of --matrix and --range; png as 8-bit RGB
+  rgb565 -> png      its own colours, each field widened to 8 bits
   a layout -> itself        repacked from --buffer and --in-align to --align
-Not served: rgb565 to anything but png and rgb565 (the library has no route
-from RGB).
+rgb565 keeps the tiled frames' rule, BT.601 limited range (sp128m -> rgb565
+the library's own, which differs). Not served: anything from RGB but
+rgb565 -> png (the library has no route from RGB; rgbx to bgr16 are written
+only).
 Odd widths and heights (chroma of the last column and row rounded up, as
 FFmpeg lays such frames out) are taken where every step serves them:
 @ODD@
@@ -111,13 +116,25 @@ Options:
                       one job), each with its input and output (for png its
                       PNG bytes), and each job the intermediate frames of
                       its route (up to three, each about a frame) and for
-                      png an RGB565 picture. Default: 2 for raw and y4m
+                      png its RGB picture. Default: 2 for raw and y4m
                       OUTPUT, which memory bandwidth bounds, and every
                       processor this process may use for png, but fewer
                       where what they hold would pass 180 MiB (at 3840x2160,
                       1 or 2), and 1 at least               --jobs 4
       --compression N zlib level of PNG output, 0 (none) to 9 (smallest);
                       default 1, fast for previews       --compression 9
+      --matrix M      the YCbCr matrix of INPUT, for RGB and png output:
+                      bt601, bt709 or bt2020 (also FFmpeg's smpte170m and
+                      bt470bg for bt601, bt2020nc for bt2020); default bt601,
+                      as raw dumps and y4m headers name none  --matrix bt709
+      --range R       the range of INPUT's YCbCr, likewise: limited (16 to
+                      235; also tv, mpeg) or full (0 to 255; also pc, jpeg);
+                      default limited, or full for a y4m INPUT whose header
+                      has XCOLORRANGE=FULL, which --range overrides
+                                                              --range full
+                      Both apply only where colour changes: the RGB layouts
+                      rgbx to bgr16 and png (not rgb565, whose rule is
+                      BT.601 limited, nor png of rgb565)
       --fps RATE      frame rate of y4m output (default 25, or the y4m
                       input's)                        --fps 30000/1001
       --y4m-tags TAGS interlacing, pixel aspect, chroma siting and X tags of
@@ -144,9 +161,11 @@ a FIFO or standard output takes one picture.
 
 OUTPUT's extension, if it names a kind of file, must fit --to (or --sample):
 .png for png; .yuv for any YCbCr layout; .nv12 for sp; .nv21 for nv21; .i420
-and .iyuv for yuv420p; .yv12 for yvu420p; .rgb565 and .rgb16 for rgb565; .y4m
-for y4m; a layout's own name for that layout. Other pictures and videos (.jpg,
-.mp4, .h264, ...) are refused; other extensions (.bin, .raw, ...) fit anything.
+and .iyuv for yuv420p; .yv12 for yvu420p; .rgb565, .rgb16 and .rgb565le for
+rgb565 and rgb16, whose pixels are alike; .y4m for y4m; a layout's own name
+or alias for that layout (.bgrx, .bgr0, .rgb24). Other pictures and videos
+(.jpg, .mp4, .h264, ...) are refused; other extensions (.bin, .raw, ...) fit
+anything.
 
 A regular OUTPUT is written under a temporary name beside it and renamed onto
 it when every frame is done; a symbolic link keeps pointing at the new file;
@@ -162,6 +181,7 @@ Examples:
   quillon-convert -s 1920x1080 dump.nv12tile out.i420
   quillon-convert -s 1280x720 -f yt -t png --frames 0-9 dump.yt out-%04d.png
   quillon-convert -s 1280x720 -f nv12tile -t y4m dump.bin - | ffmpeg -i - out.mp4
+  quillon-convert -s 1920x1080 --matrix bt709 dump.mm21 out.bgrx
   quillon-convert -s 448x160 --info nv12tile tiles.png
 )";
 
@@ -183,6 +203,7 @@ struct Options {
     int sample = 0;
     int jobs = 0;  // chosen by the output
     int compression = kPngDefaultLevel;
+    Colours colours;
     bool haveFps = false;
     Rate fps;
     bool haveTags = false;
@@ -209,6 +230,11 @@ struct Applicability {
 };
 
 bool rawLayout(int layout) { return layout != kPng && layout != kY4m; }
+// Where colour changes: conversions to the RGB layouts and to png, but for
+// png of rgb565, whose colours are set.
+bool coloursApply(const Options& o) {
+    return o.mode() == Mode::Convert && (isRgbLayout(o.to) || (o.to == kPng && o.from != RGB565));
+}
 // The layout an option about the output is asked of, in each mode.
 int outputLayout(const Options& o) {
     return o.mode() == Mode::Info ? o.info : o.mode() == Mode::Sample ? o.sample : o.to;
@@ -225,6 +251,8 @@ const Applicability kApplicability[] = {
      [](const Options& o) { return o.mode() != Mode::Info && outputLayout(o) == kY4m; }},
     {"--y4m-tags", "OUTPUT and --sample y4m",
      [](const Options& o) { return o.mode() != Mode::Info && outputLayout(o) == kY4m; }},
+    {"--matrix", "OUTPUT rgbx to bgr16, and png of a YCbCr INPUT", coloursApply},
+    {"--range", "OUTPUT rgbx to bgr16, and png of a YCbCr INPUT", coloursApply},
     {"--compression", "OUTPUT and --sample png; --info of a tiled layout with a PICTURE.png",
      [](const Options& o) { return o.mode() == Mode::Info ? !o.files.empty() : outputLayout(o) == kPng; }},
     {"--jobs", "conversions (not --sample or --info)", [](const Options& o) { return o.mode() == Mode::Convert; }},
@@ -307,6 +335,7 @@ constexpr OptionName kOptionNames[] = {
     {'a', "--align", true},      {0, "--in-align", true},   {'n', "--frames", true},  {'q', "--quiet", false},
     {'j', "--jobs", true},       {0, "--compression", true}, {0, "--fps", true},       {0, "--y4m-tags", true},
     {0, "--info", true},         {0, "--sample", true},     {'h', "--help", false},   {0, "--version", false},
+    {0, "--matrix", true},       {0, "--range", true},
 };
 
 // The option a long name spells, whole or, as getopt_long reads it, cut to
@@ -381,6 +410,41 @@ int parseLayout(const std::string& text, const std::string& flag, bool pngAllowe
     return layout;
 }
 
+// The values of --matrix and --range, with the names FFmpeg's -colorspace
+// and -color_range give them.
+struct ColourName {
+    const char* name;
+    int value;
+};
+constexpr ColourName kMatrixNames[] = {
+    {"bt601", static_cast<int>(quillon::YcbcrMatrix::kBT601)},
+    {"bt709", static_cast<int>(quillon::YcbcrMatrix::kBT709)},
+    {"bt2020", static_cast<int>(quillon::YcbcrMatrix::kBT2020)},
+    {"smpte170m", static_cast<int>(quillon::YcbcrMatrix::kBT601)},
+    {"bt470bg", static_cast<int>(quillon::YcbcrMatrix::kBT601)},
+    {"bt2020nc", static_cast<int>(quillon::YcbcrMatrix::kBT2020)},
+};
+constexpr ColourName kRangeNames[] = {
+    {"limited", static_cast<int>(quillon::YcbcrRange::kLimited)},
+    {"full", static_cast<int>(quillon::YcbcrRange::kFull)},
+    {"tv", static_cast<int>(quillon::YcbcrRange::kLimited)},
+    {"mpeg", static_cast<int>(quillon::YcbcrRange::kLimited)},
+    {"pc", static_cast<int>(quillon::YcbcrRange::kFull)},
+    {"jpeg", static_cast<int>(quillon::YcbcrRange::kFull)},
+};
+
+template <size_t N>
+int parseColourName(const std::string& text, const std::string& flag, const ColourName (&names)[N]) {
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    std::string all;
+    for (const ColourName& n : names) {
+        if (lower == n.name) return n.value;
+        all += std::string(all.empty() ? "" : ", ") + n.name;
+    }
+    throw Failure(flag + " wants one of " + all + ", not '" + text + "'", true);
+}
+
 // N, A-B or A-: a count of at least 1 or a range of frame numbers.
 void parseFrames(const std::string& v, Options& o) {
     const size_t dash = v.find('-');
@@ -437,6 +501,10 @@ void takeOption(const OptionName& name, const std::string& value, Options& o) {
         o.jobs = static_cast<int>(parseNumber(value, option, 1, kMostJobs));
     } else if (option == "--compression") {
         o.compression = static_cast<int>(parseNumber(value, option, kPngFastest, kPngSmallest));
+    } else if (option == "--matrix") {
+        o.colours.matrix = static_cast<quillon::YcbcrMatrix>(parseColourName(value, option, kMatrixNames));
+    } else if (option == "--range") {
+        o.colours.range = static_cast<quillon::YcbcrRange>(parseColourName(value, option, kRangeNames));
     } else if (option == "--fps") {
         if (!parseRate(value, &o.fps)) {
             throw Failure("--fps wants frames a second, such as 25 or 30000/1001, not '" + value + "'", true);
@@ -525,29 +593,6 @@ Options parseOptions(int argc, char** argv) {
 void check(const FrameShape& shape, const char* what) {
     const std::string problem = checkShape(shape);
     if (!problem.empty()) throw Failure(std::string(what) + ": " + problem, true);
-}
-
-// The caller's clamp table of the RGB565 routes, the standard one.
-struct ClampTable {
-    ClampTable() : zero_(quillonFillClipTable(entries_)) {}
-    uint8_t* zero() { return zero_; }
-
-private:
-    unsigned char entries_[kQuillonClipTableEntries];
-    unsigned char* zero_;
-};
-
-void run(const FrameShape& src, uint8_t* in, const FrameShape& dst, uint8_t* out,
-         uint8_t* clip) {
-    ColorConvertParams d = paramsOf(dst, out);
-    // The tiled route refuses pictures whose width is not a multiple of 4;
-    // its rows are packed by the picture width whatever this says.
-    if (src.layout == NV12Tile && dst.layout == RGB565) d.width = (d.width + 3) & ~uint64_t{3};
-    const int status = convert(paramsOf(src, in), d, clip);
-    if (status != 0) {
-        throw Failure(std::string("the library refused ") + layoutName(src.layout) + " -> " +
-                      layoutName(dst.layout) + " (status " + std::to_string(status) + ")");
-    }
 }
 
 void writeAll(FILE* out, const uint8_t* bytes, int64_t n, const std::string& path) {
@@ -699,6 +744,7 @@ int convertFiles(const Options& o) {
     Size size = o.size;
     Rate rate = o.fps;
     Y4mTags tags = o.tags;
+    Colours colours = o.colours;
     if (o.from == kY4m) {
         auto y4m = std::make_unique<Y4mReader>(o.files[0]);
         const Size header = y4m->picture();
@@ -713,6 +759,16 @@ int convertFiles(const Options& o) {
         // Tags given on the command line win over the header's, one by one.
         tags = y4m->tags();
         if (o.haveTags) parseY4mTags(o.tagsText, &tags);
+        std::string value;
+        const Y4mRange range = rangeOf(y4m->tags(), &value);
+        if (coloursApply(o) && !o.has("--range")) {
+            if (range == Y4mRange::kUnknown) {
+                throw Failure("the y4m header's XCOLORRANGE=" + value +
+                                  " names no range FULL or LIMITED; give --range limited or --range full",
+                              true);
+            }
+            if (range == Y4mRange::kFull) colours.range = quillon::YcbcrRange::kFull;
+        }
         reader = std::move(y4m);
     }
     refuseOddSizes(o.from, o.to, size, "the picture");
@@ -723,8 +779,9 @@ int convertFiles(const Options& o) {
     if (!badName.empty()) throw Failure(badName, true);
     const bool png = o.to == kPng;
     if (png) checkPattern(output);
-    FrameConverter converter(in, o.to, o.alignOut);
+    FrameConverter converter(in, o.to, o.alignOut, colours);
     check(converter.output(), "output");
+    const PngPixels pixels = converter.output().layout == RGB565 ? PngPixels::kRgb565 : PngPixels::kRgb;
     const int64_t inputBytes = converter.inputBytes(), outputBytes = converter.outputBytes();
 
     if (!reader) reader = std::make_unique<RawReader>(o.files[0], inputBytes);
@@ -757,8 +814,8 @@ int convertFiles(const Options& o) {
     }
     // Each thread converts with its own buffers; files are written here, in
     // frame order.
-    // A PNG job also keeps its RGB565 picture, and its frames' output is
-    // the PNG bytes.
+    // A PNG job also keeps its RGB picture, and its frames' output is the
+    // PNG bytes.
     const int64_t frameBytes = inputBytes + (png ? pngBytesBound(size.width, size.height) : outputBytes);
     const int64_t jobBytes = converter.stageBytes() + (png ? outputBytes : 0);
     const int jobs = static_cast<int>(std::min<int64_t>(o.jobs > 0 ? o.jobs : defaultJobs(o.to, frameBytes, jobBytes),
@@ -789,7 +846,7 @@ int convertFiles(const Options& o) {
         std::vector<uint8_t>& rgb = pictures[static_cast<size_t>(thread)];
         if (rgb.empty()) rgb.assign(static_cast<size_t>(outputBytes), 0);
         c.convertFrame(frame, rgb.data());
-        const std::string error = encodePng(bytes, rgb.data(), size.width, size.height, o.compression);
+        const std::string error = encodePng(bytes, rgb.data(), pixels, size.width, size.height, o.compression);
         if (!error.empty()) throw Failure("cannot make a PNG picture: " + error);
     };
     pipeline.deliver = [&](const std::vector<uint8_t>& bytes) {
@@ -821,7 +878,7 @@ int writeSample(const Options& o) {
     const std::string& output = o.files[0];
     const int layout = o.sample;
     const bool png = layout == kPng;
-    const bool rgb = png || layout == RGB565;
+    const bool rgb = png || layout == RGB565 || isRgbLayout(layout);
     const bool y4m = layout == kY4m;
     refuseClosedStandardStreams("", output);
     // An odd sample is drawn where the tiled route to RGB565 and the layout
@@ -830,17 +887,19 @@ int writeSample(const Options& o) {
         (y4m ? !takesOddSizes(YUV420P) : !takesOddSizes(layout))) {
         throw Failure(std::string("a ") + layoutName(layout) + " sample needs an even width and height", true);
     }
-    // RGB pictures come from the tiled sample through the library's route.
-    // With --buffer the sample sits top left in a buffer of that size, the
-    // rest zero, and reads back with the same --size and --buffer.
+    // RGB pictures come from the tiled sample as a conversion of it makes
+    // them, in the default colours. With --buffer the sample sits top left
+    // in a buffer of that size, the rest zero, and reads back with the same
+    // --size and --buffer.
     FrameShape drawn = shapeOf(rgb ? NV12Tile : y4m ? YUV420P : layout, o.size, o.alignOut);
     if (o.haveBuffer && !rgb) drawn.buffer = o.buffer;
     check(drawn, "sample");
-    FrameShape file = shapeOf(png ? RGB565 : y4m ? YUV420P : layout, o.size, o.alignOut);
+    std::unique_ptr<FrameConverter> toRgb(rgb ? new FrameConverter(drawn, layout, 1) : nullptr);
+    FrameShape file = png ? toRgb->output() : shapeOf(y4m ? YUV420P : layout, o.size, o.alignOut);
     if (o.haveBuffer) file.buffer = o.buffer;
     check(file, "sample");
     const Layout fileLayout = layoutOf(file);
-    const Layout packedRgb = layoutOf(shapeOf(RGB565, o.size, 1));
+    const Layout packedRgb = rgb ? layoutOf(toRgb->output()) : Layout{};
     std::vector<uint8_t> padded(rgb && !sameLayout(packedRgb, fileLayout) ? fileLayout.frameBytes : 0);
     const int64_t count = o.frameCount < 0 ? 1 : o.frameCount;
     if (png) checkPattern(output);
@@ -850,7 +909,6 @@ int writeSample(const Options& o) {
 
     std::vector<uint8_t> bytes(static_cast<size_t>(layoutOf(drawn).frameBytes));
     std::vector<uint8_t> converted(static_cast<size_t>(packedRgb.frameBytes));
-    ClampTable clip;
     OutputFiles outputs;
     Progress progress(!o.quiet && isatty(2), count);
     FILE* out = png ? nullptr : outputs.open(output);
@@ -862,7 +920,7 @@ int writeSample(const Options& o) {
         drawSample(drawn, f, bytes.data());
         const uint8_t* frame = bytes.data();
         if (rgb) {
-            run(drawn, bytes.data(), shapeOf(RGB565, o.size, 1), converted.data(), clip.zero());
+            toRgb->convertFrame(bytes.data(), converted.data());
             frame = converted.data();
             if (!padded.empty()) {
                 movePlanes(packedRgb, frame, fileLayout, padded.data());
@@ -872,7 +930,7 @@ int writeSample(const Options& o) {
         if (png) {
             const std::string name = pictureName(output, count != 1, f);
             const std::string error =
-                writePng(outputs.open(name), frame, o.size.width, o.size.height, o.compression);
+                writePng(outputs.open(name), frame, PngPixels::kRgb, o.size.width, o.size.height, o.compression);
             if (!error.empty()) throw Failure("cannot write " + outputName(name) + ": " + error);
         } else {
             if (y4m) writeAll(out, reinterpret_cast<const uint8_t*>(kY4mFrameLine), kY4mFrameLineBytes, output);
@@ -912,7 +970,7 @@ void writeTilePicture(const Options& o) {
             picture.row(y, row.data());
             return row.data();
         },
-        picture.width, picture.height, o.compression);
+        PngPixels::kRgb565, picture.width, picture.height, o.compression);
     if (!error.empty()) throw Failure("cannot write " + outputName(output) + ": " + error);
     outputs.commit();
     if (!o.quiet && output != "-") {

@@ -11,10 +11,6 @@ namespace tool {
 
 namespace {
 
-// RGB565 by the tiled frames' rule, which previews use for every layout, so
-// that every layout of one picture shows the same colours.
-constexpr int kPreview = 200;
-
 bool rowsOfTiles(int layout) {
     Tiles luma, chroma;
     return tileShapes(layout, &luma, &chroma) && !luma.zOrder;
@@ -27,6 +23,10 @@ bool rowsOfTiles(int layout) {
 // At odd sizes the hops avoid the repacking routes, which drop the chroma of
 // the last row and column, for the frame views' walks (see stepFor).
 int nextHop(int at, int target, bool odd) {
+    // The frame views read every YCbCr layout as it is stored; nothing
+    // converts from RGB.
+    if (isRgbLayout(at)) return 0;
+    if (isRgbLayout(target)) return at == RGB565 ? 0 : target;
     // GStreamer's Z tiles are NV12Tile's with the chroma plane moved.
     if (at == kNv12_64z32) return target == kNv12_64z32 ? kNv12_64z32 : NV12Tile;
     if (target == kNv12_64z32) return at == RGB565 ? 0 : at == NV12Tile ? kNv12_64z32 : nextHop(at, NV12Tile, odd);
@@ -34,7 +34,7 @@ int nextHop(int at, int target, bool odd) {
     // layout the views write and sp on the way to the others; the rows of
     // tiles are reached from sp by tiling, nv21 through the views.
     const bool views = target == SP || target == kNv21 || target == YUV420P || target == YVU420P ||
-                       target == RGB565 || target == kPreview;
+                       target == RGB565;
     if (at == kNv21 || rowsOfTiles(at)) return views ? target : target == YT ? YUV420P : SP;
     if (rowsOfTiles(target)) return at == RGB565 ? 0 : at == SP ? target : nextHop(at, SP, odd);
     if (target == kNv21) {
@@ -43,7 +43,7 @@ int nextHop(int at, int target, bool odd) {
     }
     const bool tile = at == NV12Tile, sp128m = at == SP128M, sp = at == SP, yuv = at == YUV420P,
                yvu = at == YVU420P, yt = at == YT, rgb = at == RGB565;
-    if (rgb) return target == kPreview ? kPreview : 0;  // the library has no route from RGB
+    if (rgb) return 0;  // the library has no route from RGB
     if (odd) {
         const bool planar = target == YUV420P || target == YVU420P;
         if (sp && planar) return target;
@@ -59,12 +59,15 @@ int nextHop(int at, int target, bool odd) {
     case NV12Tile: return sp ? NV12Tile : yt ? YUV420P : SP;
     case YT: return yuv ? YT : sp ? SP128M : YUV420P;
     case RGB565: return tile || sp128m || sp ? RGB565 : yt ? YUV420P : SP;
-    case kPreview: return tile || sp128m || sp ? kPreview : yt ? YUV420P : SP;
     default: return 0;
     }
 }
 
-int targetOf(int to) { return to == kPng ? kPreview : to == kY4m ? YUV420P : to; }
+// PNG pictures are 8-bit RGB in the stream's colours; an rgb565 frame has
+// its colours already and is shown as it is.
+int targetOf(int from, int to) {
+    return to == kPng ? (from == RGB565 ? RGB565 : kRgb) : to == kY4m ? YUV420P : to;
+}
 int sourceOf(int from) { return from == kY4m ? YUV420P : from; }
 
 // The pairs the frame views convert with the chroma of an odd last row and
@@ -78,9 +81,9 @@ bool viewsServe(int a, int b) {
 Step stepFor(int a, int b, bool odd) {
     if ((a == NV12Tile && b == kNv12_64z32) || (a == kNv12_64z32 && b == NV12Tile)) return Step::Move;
     if (rowsOfTiles(b)) return Step::Tile;
+    if (isRgbLayout(b)) return Step::Views;
     if (a == kNv21 || b == kNv21 || rowsOfTiles(a)) return Step::Views;
     if (odd && viewsServe(a, b)) return Step::Views;
-    if (b == kPreview) return a == NV12Tile ? Step::Library : a == RGB565 ? Step::Move : Step::RgbRows;
     if (a == SP && b == RGB565) return Step::RgbRows;
     if ((a == YUV420P && b == YVU420P) || (a == YVU420P && b == YUV420P)) return Step::SwapChroma;
     if ((a == SP && b == SP128M) || (a == SP128M && b == SP)) return Step::Move;
@@ -94,13 +97,16 @@ Step stepFor(int a, int b, bool odd) {
 // routes halve the size rounding down, and drop that chroma.
 bool takesOddSizes(int a, int b, Step step) {
     if (step != Step::Library) return true;  // the views' walks included
-    return (a == NV12Tile && (b == RGB565 || b == kPreview)) || (a == SP128M && b == RGB565);
+    return (a == NV12Tile || a == SP128M) && b == RGB565;
 }
 
 // The hops from `from` to `to`, `from` first; empty when not served.
 std::vector<int> hops(int from, int to, bool odd) {
+    // The RGB layouts are written only; rgb565 is also read, for its
+    // pictures and repacking.
+    if (isRgbLayout(from)) return {};
     std::vector<int> out{sourceOf(from)};
-    const int target = targetOf(to);
+    const int target = targetOf(from, to);
     while (out.back() != target) {
         const int next = nextHop(out.back(), target, odd);
         // Every served chain is short; a longer one would be a loop.
@@ -115,8 +121,11 @@ quillon::FrameFormat formatOf(int layout) {
     switch (layout) {
     case NV12Tile:
     case kNv12_64z32: return FrameFormat::kNV12Tiled;
-    case SP: return FrameFormat::kNV12;
-    case kNv21: return FrameFormat::kNV21;
+    // sp128m and yt are these with their own strides and plane places.
+    case SP:
+    case SP128M: return FrameFormat::kNV12;
+    case kNv21:
+    case YT: return FrameFormat::kNV21;
     case YUV420P: return FrameFormat::kI420;
     case YVU420P: return FrameFormat::kYV12;
     case RGB565: return FrameFormat::kRGB565;
@@ -126,6 +135,7 @@ quillon::FrameFormat formatOf(int layout) {
     case kNv12_8l128: return FrameFormat::kNV12_8L128;
     case kNv12_16l16: return FrameFormat::kNV12_16L16;
     }
+    if (isRgbLayout(layout)) return static_cast<FrameFormat>(static_cast<int>(FrameFormat::kRGBx) + layout - kRgbx);
     throw std::logic_error(std::string("no frame view of ") + layoutName(layout));
 }
 
@@ -152,7 +162,7 @@ bool served(int from, int to) { return !hops(from, to, false).empty(); }
 
 bool servedAtOddSizes(int from, int to) {
     const std::vector<int> way = hops(from, to, true);
-    if (way.empty() || !takesOddSizes(sourceOf(from)) || (to != kPng && !takesOddSizes(targetOf(to)))) return false;
+    if (way.empty() || !takesOddSizes(sourceOf(from)) || !takesOddSizes(targetOf(from, to))) return false;
     for (size_t i = 1; i < way.size(); ++i) {
         if (!takesOddSizes(way[i - 1], way[i], stepFor(way[i - 1], way[i], true))) return false;
     }
@@ -169,9 +179,10 @@ std::string pairsText(Takes takes) {
     const int sources[] = {NV12Tile,    kNv12_64z32, kNv12_16l32s, kNv12_4l4, kNv12_32l32,
                            kNv12_8l128, kNv12_16l16, SP128M,       SP,        kNv21,
                            YUV420P,     YVU420P,     YT,           RGB565,    kY4m};
-    const int targets[] = {NV12Tile,    kNv12_64z32, kNv12_16l32s, kNv12_4l4, kNv12_32l32, kNv12_8l128,
-                           kNv12_16l16, SP128M,      SP,           kNv21,     YUV420P,     YVU420P,
-                           YT,          RGB565,      kPng,         kY4m};
+    const int targets[] = {NV12Tile, kNv12_64z32, kNv12_16l32s, kNv12_4l4, kNv12_32l32, kNv12_8l128, kNv12_16l16,
+                           SP128M,   SP,          kNv21,        YUV420P,   YVU420P,     YT,          RGB565,
+                           kRgbx,    kBgrx,       kXrgb,        kXbgr,     kRgba,       kBgra,       kArgb,
+                           kAbgr,    kRgb,        kBgr,         kRgb16,    kBgr16,      kPng,        kY4m};
     std::vector<std::pair<std::string, std::string>> groups;  // sources, their targets
     for (int from : sources) {
         std::string to;
@@ -231,8 +242,8 @@ void tileFrame(const Layout& sp, const uint8_t* linear, const Layout& tiles, Siz
     }
 }
 
-FrameConverter::FrameConverter(const FrameShape& inFile, int to, int64_t alignOut)
-    : inFile_(inFile), inLayout_(layoutOf(inFile)), from_(inFile.layout) {
+FrameConverter::FrameConverter(const FrameShape& inFile, int to, int64_t alignOut, Colours colours)
+    : inFile_(inFile), inLayout_(layoutOf(inFile)), from_(inFile.layout), colours_(colours) {
     const Size pic = inFile.picture;
     const bool odd = pic.width % 2 != 0 || pic.height % 2 != 0;
     const std::vector<int> way = hops(from_, to, odd);
@@ -243,7 +254,7 @@ FrameConverter::FrameConverter(const FrameShape& inFile, int to, int64_t alignOu
     // The SP128M routes read and write YVU420P chroma rows padded to 16.
     auto shapeAt = [&](size_t i) {
         const int layout = way[i];
-        FrameShape s = shapeOf(layout == kPreview ? RGB565 : layout, pic, 1);
+        FrameShape s = shapeOf(layout, pic, 1);
         s.paddedYvuRows = layout == YVU420P && ((i > 0 && way[i - 1] == SP128M) ||
                                                 (i + 1 < way.size() && way[i + 1] == SP128M));
         return s;
@@ -251,7 +262,7 @@ FrameConverter::FrameConverter(const FrameShape& inFile, int to, int64_t alignOu
     auto stage = [](Step step, const FrameShape& shape) { return Stage{step, shape, layoutOf(shape), {}}; };
     src_ = stage(Step::Move, shapeAt(0));
     for (size_t i = 1; i < way.size(); ++i) chain_.push_back(stage(stepFor(way[i - 1], way[i], odd), shapeAt(i)));
-    outFile_ = to == kPng ? shapeOf(RGB565, pic, 1) : shapeOf(targetOf(to), pic, to == kY4m ? 1 : alignOut);
+    outFile_ = shapeOf(targetOf(from_, to), pic, to == kPng || to == kY4m ? 1 : alignOut);
     outLayout_ = layoutOf(outFile_);
     // Only the stages that are not the input or the output itself need
     // bytes of their own; a 4K frame is 12 MB, and every thread has a chain.
@@ -299,7 +310,9 @@ void FrameConverter::runStep(const Stage& from, const uint8_t* in, const Stage& 
         return;
     }
     case Step::Views: {
-        const quillon::SourceFrame src = viewOf<const uint8_t>(from.shape, a, in);
+        quillon::SourceFrame src = viewOf<const uint8_t>(from.shape, a, in);
+        src.matrix = colours_.matrix;
+        src.range = colours_.range;
         const quillon::DestFrame dst = viewOf<uint8_t>(to.shape, b, out);
         if (quillon::convertFrame(src, dst, clipZero()) != quillon::kDone) {
             throw std::runtime_error(std::string("the library refused the frames ") + layoutName(from.shape.layout) +

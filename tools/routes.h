@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/frame_view.h"
 #include "layouts.h"
 #include "quillon.h"
 
@@ -31,16 +32,24 @@ ColorConvertParams paramsOf(const FrameShape& shape, uint8_t* buffer);
 // other. Bytes of the tiles outside the picture are left as they are.
 void tileFrame(const Layout& sp, const uint8_t* linear, const Layout& tiles, Size picture, uint8_t* tiled);
 
-// Converts one frame from the input file's form to the output's: raw frames
-// of the output layout (yuv420p for y4m), or a packed RGB565 picture for PNG.
-// Holds its own buffers; one converter per thread.
+// What a YCbCr stream's samples stand for, which the RGB layouts and PNG
+// pictures are converted in (rgb565 keeps the tiled frames' rule).
+struct Colours {
+    quillon::YcbcrMatrix matrix = quillon::YcbcrMatrix::kBT601;
+    quillon::YcbcrRange range = quillon::YcbcrRange::kLimited;
+};
+
 // How the frame at each hop of a conversion is made from the one before it.
 // Views: the library's walks on frames given as views, which serve odd sizes.
 enum class Step { Move, SwapChroma, Library, Views, Tile, RgbRows, PairRowsCrFirst };
 
+// Converts one frame from the input file's form to the output's: raw frames
+// of the output layout (yuv420p for y4m), or for PNG a packed picture of
+// 8-bit RGB (RGB565 from rgb565). Holds its own buffers; one converter per
+// thread.
 class FrameConverter {
 public:
-    FrameConverter(const FrameShape& inFile, int to, int64_t alignOut);
+    FrameConverter(const FrameShape& inFile, int to, int64_t alignOut, Colours colours = {});
 
     int64_t inputBytes() const { return inLayout_.frameBytes; }
     int64_t outputBytes() const { return outLayout_.frameBytes; }
@@ -74,6 +83,7 @@ private:
     FrameShape outFile_;
     Layout outLayout_;
     bool lastIsOutput_ = false;
+    Colours colours_;
     unsigned char clip_[kQuillonClipTableEntries];
     // Entry 0 of the table, found afresh so that copies of a converter
     // point at their own.

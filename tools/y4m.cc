@@ -116,6 +116,19 @@ std::string parseY4mTags(const std::string& text, Y4mTags* tags) {
     return "";
 }
 
+Y4mRange rangeOf(const Y4mTags& tags, std::string* value) {
+    const std::string tag = "COLORRANGE=";
+    Y4mRange range = Y4mRange::kUnsaid;
+    for (const std::string& x : tags.extensions) {
+        if (x.compare(0, tag.size(), tag) != 0) continue;
+        std::string v = x.substr(tag.size());
+        if (value != nullptr) *value = v;
+        for (char& c : v) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        range = v == "FULL" ? Y4mRange::kFull : v == "LIMITED" ? Y4mRange::kLimited : Y4mRange::kUnknown;
+    }
+    return range;
+}
+
 std::string y4mHeader(Size picture, Rate rate, const Y4mTags& tags) {
     std::string header = "YUV4MPEG2 W" + std::to_string(picture.width) + " H" + std::to_string(picture.height) +
                          " F" + std::to_string(rate.num) + ":" + std::to_string(rate.den) + " I" +

@@ -41,6 +41,12 @@ struct Y4mTags {
 // over `tags`; an empty string or a message naming the field.
 std::string parseY4mTags(const std::string& text, Y4mTags* tags);
 
+// The range an XCOLORRANGE tag names, as FFmpeg writes and reads it: FULL
+// or LIMITED, in any case. The last such tag counts; without one the header
+// says nothing.
+enum class Y4mRange { kUnsaid, kLimited, kFull, kUnknown };
+Y4mRange rangeOf(const Y4mTags& tags, std::string* value = nullptr);
+
 // The stream header for frames of this size, ending in its newline.
 std::string y4mHeader(Size picture, Rate rate, const Y4mTags& tags);
 

@@ -420,7 +420,10 @@ TEST_F(SafetyTest, LayoutAliases) {
                           {"IYUV", "yuv420p"},     {"yv12", "yvu420p"},      {"NV12Tile", "nv12tile"},
                           {"YUV420P", "yuv420p"},  {"tm12", "nv12_64z32"},   {"MM21", "nv12_16l32s"},
                           {"vt12", "nv12_4l4"},    {"st12", "nv12_32l32"},   {"na12", "nv12_8l128"},
-                          {"VM12", "nv12_16l16"},  {"hm12", "nv12_16l16"},   {"NV12_4L4", "nv12_4l4"}};
+                          {"VM12", "nv12_16l16"},  {"hm12", "nv12_16l16"},   {"NV12_4L4", "nv12_4l4"},
+                          {"bgr0", "bgrx"},        {"RGB0", "rgbx"},         {"0rgb", "xrgb"},
+                          {"0bgr", "xbgr"},        {"rgb24", "rgb"},         {"BGR24", "bgr"},
+                          {"rgb565le", "rgb16"},   {"bgr565le", "bgr16"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.alias);
         ASSERT_EQ(run({"-q", "-s", kSize, "--sample", c.alias, "alias.bin"}).status, 0);
@@ -432,7 +435,7 @@ TEST_F(SafetyTest, LayoutAliases) {
     EXPECT_TRUE(readFile("alias.yuv") == expected_);
     const std::string help = run({"--help"}).output;
     for (const char* line : {"nv12 = sp", "i420 = iyuv = yuv420p", "yv12 = yvu420p", "mm21 = nv12_16l32s",
-                             "vm12 = hm12 = nv12_16l16", "any case"}) {
+                             "vm12 = hm12 = nv12_16l16", "bgr0 = bgrx", "rgb565le = rgb16", "any case"}) {
         EXPECT_NE(help.find(line), std::string::npos) << line;
     }
 }
@@ -468,7 +471,11 @@ TEST_F(SafetyTest, MessagesSayWhatIsWrong) {
         {{"-q", "-q", "-s", kSize, "--info", "sp"}, 2, "--quiet is given twice", "", ""},
         {convertArgs("in.nv12tile", "out.jpg", "png"), 2, "out.jpg is named as a JPEG picture", "", "out.jpg"},
         {convertArgs("in.nv12tile", "out.png", "sp"), 2, "out.png is named as a PNG picture", "", "out.png"},
-        {convertArgs("in.nv12tile", "refused.yuv", "rgb565"), 2, "name it .rgb565, .rgb16 or .bin", "", "refused.yuv"},
+        {convertArgs("in.nv12tile", "refused.yuv", "rgb565"), 2, "name it .rgb565, .rgb16, .rgb565le or .bin", "",
+         "refused.yuv"},
+        {convertArgs("in.nv12tile", "refused.rgb", "bgrx"), 2,
+         "the output refused.rgb is named as rgb frames, but it would hold bgrx frames: name it .bgrx or .bin", "",
+         "refused.rgb"},
         {convertArgs("in.nv12tile", "out.nv12", "yuv420p"), 2, "out.nv12 is named as NV12 frames", "", "out.nv12"},
         {convertArgs("in.nv12tile", "out.mp4"), 2, "out.mp4 is named as an MP4 file", "", "out.mp4"},
         {{"-s", kSize, "--sample", "png", "sample.yuv"}, 2, "sample.yuv is named as raw YCbCr", "", "sample.yuv"},
@@ -629,10 +636,11 @@ long frameBytes(const std::string& layout, const std::string& size) {
 
 // Memory follows the frames in flight, not the run: 20 frames of 3840x2160
 // with the default jobs stay under 200 MiB on every kind of route, the
-// longest chain and PNG output (stored, its largest) included, on any
-// number of processors; and with --jobs, within what --help states: jobs +
-// 2 frames of input and output, and each job's intermediate frames (and
-// picture for PNG). The layout picture follows its width, not its area.
+// longest chain, 4-byte RGB (33 MB a frame) and PNG output (stored, its
+// largest) included, on any number of processors; and with --jobs, within
+// what --help states: jobs + 2 frames of input and output, and each job's
+// intermediate frames (and picture for PNG). The layout picture follows its
+// width, not its area.
 TEST_F(SafetyTest, LargeRunsStayInTheirMemory) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer's shadow and quarantine are no measure of the tool's memory";
@@ -650,7 +658,7 @@ TEST_F(SafetyTest, LargeRunsStayInTheirMemory) {
     }
     const long mib = 1024 * 1024;
     const long yt = frameBytes("yt", k4), z32 = frameBytes("nv12_64z32", k4), tiles = frameBytes("nv12tile", k4),
-               planar = frameBytes("yuv420p", k4), rgb = frameBytes("rgb565", k4);
+               planar = frameBytes("yuv420p", k4), rgb = frameBytes("rgb", k4), bgrx = frameBytes("bgrx", k4);
     // The program itself, its libraries and its threads' stacks.
     const long program = 12 * mib;
     struct Case {
@@ -666,8 +674,11 @@ TEST_F(SafetyTest, LargeRunsStayInTheirMemory) {
         {{"-f", "yt", "-t", "nv12_64z32", "4k-20.yt"}, "4k.nv12_64z32", 4, 2 * planar + tiles},
         {{"-f", "nv12tile", "-t", "png", "--compression", "0", "--frames", "8", "4k-20.nv12tile"}, "4k.png", 0, 0},
         {{"-f", "yt", "-t", "png", "--compression", "0", "--frames", "8", "4k-20.yt"}, "4k.png", 0, 0},
-        // yt -> yuv420p -> sp -> the picture.
-        {{"-f", "yt", "-t", "png", "--compression", "0", "--frames", "8", "4k-20.yt"}, "4k.png", 4, 2 * planar + rgb},
+        // The frame views read yt as it is stored: the picture alone.
+        {{"-f", "yt", "-t", "png", "--compression", "0", "--frames", "8", "4k-20.yt"}, "4k.png", 4, rgb},
+        // From tiles read as they are stored, the output the largest frame.
+        {{"-f", "nv12tile", "-t", "bgrx", "4k-20.nv12tile"}, "4k.bgrx", 0, 0},
+        {{"-f", "nv12tile", "-t", "bgrx", "4k-20.nv12tile"}, "4k.bgrx", 3, 0},
     };
     for (const Case& c : cases) {
         Strings args = c.args;
@@ -681,7 +692,10 @@ TEST_F(SafetyTest, LargeRunsStayInTheirMemory) {
         ASSERT_EQ(r.status, 0) << r.errors;
         const bool png = c.output == "4k.png";
         const long in = c.args[1] == "yt" ? yt : tiles;
-        const long out = png ? static_cast<long>(statOf("4k-0000.png").st_size) : c.output == "4k.yuv" ? planar : z32;
+        const long out = png                      ? static_cast<long>(statOf("4k-0000.png").st_size)
+                         : c.output == "4k.yuv"   ? planar
+                         : c.output == "4k.bgrx" ? bgrx
+                                                  : z32;
         EXPECT_EQ(statOf(png ? "4k-0007.png" : c.output).st_size, png ? out : 20 * out);
         if (c.jobs == 0) {
             EXPECT_LT(r.maxResidentKb * 1024, 200 * mib) << "the default jobs hold too many frames";

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "quillon.h"
+#include "rgb/rgb_rows.h"
 #include "support/records.h"
 #include "tile_picture.h"
 
@@ -230,6 +231,69 @@ Bytes tiledRgb(const Bytes& p) {
     return library(NV12Tile, tiled(planarToSp(p)), 256, 96, RGB565, 2 * kLuma);
 }
 
+// Frames of noise, so that every sample value and every clamp of the RGB
+// rule is reached.
+Bytes noise(size_t bytes, uint32_t seed) {
+    Bytes out(bytes);
+    for (uint8_t& b : out) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+    return out;
+}
+
+// The RGB layouts by the tool's names, in the order of quillon::RgbLayout,
+// and the rule's writer of a pixel in each.
+const char* const kRgbLayouts[] = {"rgbx", "bgrx", "xrgb", "xbgr", "rgba", "bgra",
+                                   "argb", "abgr", "rgb",  "bgr",  "rgb16", "bgr16"};
+using quillon::RgbLayout;
+void (*const kPutRgb[])(uint8_t*, quillon::Rgb) = {
+    quillon::putRgb<RgbLayout::kRGBx>, quillon::putRgb<RgbLayout::kBGRx>,  quillon::putRgb<RgbLayout::kxRGB>,
+    quillon::putRgb<RgbLayout::kxBGR>, quillon::putRgb<RgbLayout::kRGBA>,  quillon::putRgb<RgbLayout::kBGRA>,
+    quillon::putRgb<RgbLayout::kARGB>, quillon::putRgb<RgbLayout::kABGR>,  quillon::putRgb<RgbLayout::kRGB>,
+    quillon::putRgb<RgbLayout::kBGR>,  quillon::putRgb<RgbLayout::kRGB16>, quillon::putRgb<RgbLayout::kBGR16>};
+constexpr int kRgb24 = 8;  // index of rgb
+
+// The options that name a stream's colours, and what they mean. The first
+// gives none: the default.
+struct Colours {
+    const char* options;
+    quillon::YcbcrMatrix matrix;
+    quillon::YcbcrRange range;
+};
+const Colours kColours[] = {
+    {"", quillon::YcbcrMatrix::kBT601, quillon::YcbcrRange::kLimited},
+    {"--matrix bt601 --range limited", quillon::YcbcrMatrix::kBT601, quillon::YcbcrRange::kLimited},
+    {"--range full", quillon::YcbcrMatrix::kBT601, quillon::YcbcrRange::kFull},
+    {"--matrix bt709", quillon::YcbcrMatrix::kBT709, quillon::YcbcrRange::kLimited},
+    {"--matrix BT709 --range pc", quillon::YcbcrMatrix::kBT709, quillon::YcbcrRange::kFull},
+    {"--matrix bt2020nc --range tv", quillon::YcbcrMatrix::kBT2020, quillon::YcbcrRange::kLimited},
+    {"--matrix bt2020 --range jpeg", quillon::YcbcrMatrix::kBT2020, quillon::YcbcrRange::kFull},
+};
+
+// What the RGB rule makes, pixel by pixel, of a file of `frames` planar
+// frames of w x h (chroma of half the size, rounded up): each pixel in the
+// colours given, with the Cb and Cr of its 2 x 2 block, in layout `layout`
+// of kRgbLayouts.
+Bytes byTheRule(const Bytes& planar, int w, int h, int frames, int layout, quillon::YcbcrMatrix m,
+                quillon::YcbcrRange r) {
+    const quillon::RgbCoefficients c = quillon::rgbCoefficientsFor(m, r);
+    const size_t cw = (w + 1) / 2, ch = (h + 1) / 2, frame = size_t(w) * h + 2 * cw * ch;
+    const int bytes = quillon::bytesPerPixelOf(static_cast<RgbLayout>(layout));
+    Bytes out(size_t(frames) * w * h * bytes);
+    EXPECT_EQ(planar.size(), frames * frame);
+    for (int f = 0; f < frames; ++f) {
+        const uint8_t* luma = planar.data() + f * frame;
+        const uint8_t* cb = luma + size_t(w) * h;
+        const uint8_t* cr = cb + cw * ch;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const size_t at = (y / 2) * cw + x / 2;
+                kPutRgb[layout](&out[((size_t(f) * h + y) * w + x) * bytes],
+                                quillon::ycbcrToRgb(luma[y * w + x], cb[at], cr[at], c));
+            }
+        }
+    }
+    return out;
+}
+
 bool haveFfmpeg() {
     static const bool found = system("ffmpeg -version >/dev/null 2>&1") == 0;
     if (!found) ADD_FAILURE() << "ffmpeg is needed: scripts/test.sh installs it";
@@ -365,7 +429,7 @@ TEST_F(ToolTest, PicturesOfEveryLayoutShowTheBars) {
                 << "bar " << bar << " channel " << channel;
         }
     }
-    for (const char* layout : {"sp128m", "sp", "yuv420p", "yvu420p", "yt", "rgb565", "nv21", "nv12_64z32", "nv12_16l32s",
+    for (const char* layout : {"sp128m", "sp", "yuv420p", "yvu420p", "yt", "nv21", "nv12_64z32", "nv12_16l32s",
                                "nv12_4l4", "nv12_32l32", "nv12_8l128", "nv12_16l16"}) {
         SCOPED_TRACE(layout);
         const std::string picture = std::string(layout) + ".png";
@@ -373,6 +437,21 @@ TEST_F(ToolTest, PicturesOfEveryLayoutShowTheBars) {
         ASSERT_EQ(r.status, 0) << r.errors;
         EXPECT_EQ(decodePng(picture).rgb, tile.rgb);
     }
+    // rgb565 holds the tiled frames' rule in 5, 6 and 5 bits: the same
+    // picture within what those bits and that rule's rounding lose.
+    ASSERT_EQ(tool("-q -s " + kSize + " -f rgb565 -t png " + sample("rgb565", 1) + " rgb565.png").status, 0);
+    const Picture rgb565 = decodePng("rgb565.png");
+    ASSERT_EQ(rgb565.rgb.size(), tile.rgb.size());
+    int worst = 0;
+    for (size_t i = 0; i < tile.rgb.size(); ++i) worst = std::max(worst, std::abs(rgb565.rgb[i] - tile.rgb[i]));
+    EXPECT_LE(worst, 8);
+    EXPECT_NE(rgb565.rgb, tile.rgb) << "png is no longer made in 5, 6 and 5 bits";
+    // The sample's pictures and RGB frames are those of its tiled frames.
+    ASSERT_EQ(tool("-q -s " + kSize + " --sample png sample.png").status, 0);
+    EXPECT_EQ(decodePng("sample.png").rgb, tile.rgb);
+    ASSERT_EQ(tool("-q -s " + kSize + " --sample bgr0 sample.bgrx").status, 0);
+    ASSERT_EQ(tool("-q -s " + kSize + " -f nv12tile -t bgrx " + sample("nv12tile", 1) + " tile.bgrx").status, 0);
+    EXPECT_EQ(readFile("sample.bgrx"), readFile("tile.bgrx"));
 }
 
 // Many frames make numbered pictures, a range picks frames by number, and
@@ -426,8 +505,8 @@ TEST_F(ToolTest, BadRequestsLeaveNoOutput) {
          "yuv420p -> yt needs an even width and height (the library's repacking routes drop the chroma of an odd "
          "last row and column); odd sizes are taken by nv12tile, nv12_64z32, nv12_16l32s, nv12_4l4, nv12_32l32, "
          "nv12_8l128, nv12_16l16, sp128m, sp, nv21, yuv420p, yvu420p, y4m -> nv12tile, nv12_64z32, nv12_16l32s, "
-         "nv12_4l4, nv12_32l32, nv12_8l128, nv12_16l16, sp128m, sp, nv21, yuv420p, yvu420p, rgb565, png, y4m; "
-         "rgb565 -> rgb565, png"},
+         "nv12_4l4, nv12_32l32, nv12_8l128, nv12_16l16, sp128m, sp, nv21, yuv420p, yvu420p, rgb565, rgbx, bgrx, "
+         "xrgb, xbgr, rgba, bgra, argb, abgr, rgb, bgr, rgb16, bgr16, png, y4m; rgb565 -> rgb565, png"},
         {"-s 181x66 -f yt -t png in.yt bad.png", "bad.png", "yt -> png needs an even width and height"},
         {"-s " + kSize + " -f nv12tile -t png one-and-a-half.nv12tile bad.png", "bad.png", half},
         {"-s " + kSize + " -f nv12tile -t png one-and-a-half.nv12tile bad%d.png", "bad1.png", half},
@@ -436,8 +515,9 @@ TEST_F(ToolTest, BadRequestsLeaveNoOutput) {
          "there is no conversion rgb565 -> sp; the pairs served are nv12tile, nv12_64z32, nv12_16l32s, nv12_4l4, "
          "nv12_32l32, nv12_8l128, nv12_16l16, sp128m, sp, nv21, yuv420p, yvu420p, yt, y4m -> nv12tile, nv12_64z32, "
          "nv12_16l32s, nv12_4l4, nv12_32l32, nv12_8l128, nv12_16l16, sp128m, sp, nv21, yuv420p, yvu420p, yt, rgb565, "
-         "png, y4m; "
+         "rgbx, bgrx, xrgb, xbgr, rgba, bgra, argb, abgr, rgb, bgr, rgb16, bgr16, png, y4m; "
          "rgb565 -> rgb565, png"},
+        {"-s " + kSize + " -f bgrx -t png " + tiles + " bad.png", "bad.png", "there is no conversion bgrx -> png"},
         {"-s " + kSize + " -f nv12tile -t yuv420p --frames 1-1 " + tiles + " bad.yuv", "bad.yuv",
          "input holds 1 frame of"},
         {"-s " + kSize + " -f nv12tile -t yuv420p " + tiles + " missing/bad.yuv", "missing/bad.yuv",
@@ -478,7 +558,8 @@ TEST_F(ToolTest, BadRequestsLeaveNoOutput) {
 // --info gives the size of the frames the tool itself writes.
 TEST_F(ToolTest, InfoGivesTheFrameSize) {
     for (const char* layout : {"nv12tile", "sp128m", "sp", "yuv420p", "yvu420p", "yt", "rgb565", "nv21", "nv12_64z32",
-                               "nv12_16l32s", "nv12_4l4", "nv12_32l32", "nv12_8l128", "nv12_16l16"}) {
+                               "nv12_16l32s", "nv12_4l4", "nv12_32l32", "nv12_8l128", "nv12_16l16", "rgbx", "rgb",
+                               "bgr16"}) {
         SCOPED_TRACE(layout);
         const Result r = tool(std::string("-s ") + kSize + " --info " + layout + " > info.txt");
         ASSERT_EQ(r.status, 0) << r.errors;
@@ -864,6 +945,15 @@ TEST_F(ToolTest, OptionsThatDoNotApplyAreRefused) {
         {"-s " + kSize + " -j 257 -f nv12tile -t sp " + tiles + " bad.bin", "--jobs wants a number from 1 to 256, not 257"},
         {"-s " + kSize + " --quiet=yes --info sp", "--quiet takes no value"},
         {"-s " + kSize + " -qx --info sp", "unknown option -x in -qx"},
+        {convert + "-t yuv420p --matrix bt709 bad.bin", "--matrix does not apply to --from nv12tile --to yuv420p"},
+        {convert + "-t y4m --range full bad.bin", "--range does not apply to --from nv12tile --to y4m"},
+        {convert + "-t rgb565 --range full bad.bin", "--range does not apply to --from nv12tile --to rgb565"},
+        {"-s " + kSize + " -f rgb565 -t png --matrix bt709 in.rgb565 bad.png",
+         "--matrix does not apply to --from rgb565 --to png"},
+        {"-s " + kSize + " --range full --sample bgrx bad.bin", "--range does not apply to --sample bgrx"},
+        {convert + "-t bgrx --matrix bt2021 bad.bin",
+         "--matrix wants one of bt601, bt709, bt2020, smpte170m, bt470bg, bt2020nc, not 'bt2021'"},
+        {convert + "-t bgrx --range 0_255 bad.bin", "--range wants one of limited, full, tv, mpeg, pc, jpeg, not '0_255'"},
     };
     cases.insert(cases.end(), std::begin(more), std::end(more));
     for (const Case& c : cases) {
@@ -879,7 +969,8 @@ TEST_F(ToolTest, OptionsThatDoNotApplyAreRefused) {
         return readFile("help.txt");
     }()));
     for (const char* row : {"--in-align      INPUT sp, nv21, yuv420p, yvu420p", "--fps           OUTPUT and --sample y4m",
-                            "--jobs          conversions"}) {
+                            "--jobs          conversions", "--matrix        OUTPUT rgbx to bgr16, and png of a YCbCr INPUT",
+                            "--range         OUTPUT rgbx to bgr16, and png of a YCbCr INPUT"}) {
         EXPECT_NE(help.find(row), std::string::npos) << row;
     }
 }
@@ -1265,6 +1356,10 @@ TEST_F(ToolTest, LayoutsComeFromTheNames) {
         {"-f nv12tile mislabelled.sp out.yv12", "-f nv12tile -t yvu420p " + tiles, "out.yv12"},
         {tiles + " out-%d.png", "-f nv12tile -t png " + tiles, "out-1.png"},
         {sample("yuv420p") + " out.y4m", "-f yuv420p -t y4m " + sample("yuv420p"), "out.y4m"},
+        {tiles + " out.BGR0", "-f nv12tile -t bgrx " + tiles, "out.BGR0"},
+        {tiles + " out.rgb24", "-f nv12tile -t rgb " + tiles, "out.rgb24"},
+        {tiles + " out.rgb16", "-f nv12tile -t rgb16 " + tiles, "out.rgb16"},
+        {"-t rgb565 " + tiles + " out.rgb16", "-f nv12tile -t rgb565 " + tiles, "out.rgb16"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.named);
@@ -1330,6 +1425,247 @@ TEST_F(ToolTest, HelpAndMessagesListTheLayoutsTaken) {
     }
     EXPECT_EQ(std::count(info.first.begin(), info.first.end(), "y4m"), 0);
     EXPECT_EQ(std::count(info.first.begin(), info.first.end(), "png"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Where two files first differ, or nothing when they are the same.
+std::string firstDifference(const Bytes& got, const Bytes& want) {
+    if (got.size() != want.size()) {
+        return std::to_string(got.size()) + " bytes, not " + std::to_string(want.size());
+    }
+    const auto at = std::mismatch(got.begin(), got.end(), want.begin());
+    if (at.first == got.end()) return "";
+    return "byte " + std::to_string(at.first - got.begin()) + " is " + std::to_string(*at.first) + ", not " +
+           std::to_string(*at.second);
+}
+
+using Of = std::function<Bytes(const Bytes&)>;
+const Of kSame = [](const Bytes& p) { return p; };
+const Of kTiles = [](const Bytes& p) { return tiled(planarToSp(p)); };
+const Of kMm21 = [](const Bytes& p) { return rowsOfTiles(planarToSp(p), 16, 32, 16); };
+
+// Each RGB layout, from a linear source and from both kinds of tiles, in
+// every matrix and range the options name (FFmpeg's names included), is the
+// rule's frame for frame: each pixel with the chroma of its 2 x 2 block, in
+// the layout's byte order. The other sources, each read as it is stored
+// (Cr first, padded rows, yt's chroma plane), give it too, and so do odd
+// sizes, whose last column and row take the chroma rounded up.
+TEST_F(ToolTest, RgbOutputsFollowTheRule) {
+    const Bytes planar = noise(kFrames * kPlanarBytes, 2024);
+    struct Source {
+        const char* layout;
+        Of input;
+    };
+    for (const Source& src : {Source{"yuv420p", kSame}, Source{"nv12tile", kTiles}, Source{"nv12_16l32s", kMm21}}) {
+        const std::string in = std::string("noise.") + src.layout;
+        writeFile(in, eachFrame(planar, src.input));
+        for (const Colours& colours : kColours) {
+            for (int l = 0; l < 12; ++l) {
+                SCOPED_TRACE(std::string(src.layout) + " -> " + kRgbLayouts[l] + " " + colours.options);
+                const std::string out = std::string("out.") + kRgbLayouts[l];
+                const Result r = tool("-q -s " + kSize + " -f " + src.layout + " -t " + kRgbLayouts[l] + " " +
+                                      colours.options + " " + in + " " + out);
+                ASSERT_EQ(r.status, 0) << r.errors;
+                EXPECT_EQ(firstDifference(readFile(out), byTheRule(planar, kWidth, kHeight, kFrames, l,
+                                                                   colours.matrix, colours.range)),
+                          "");
+            }
+        }
+    }
+
+    struct Other {
+        const char* layout;
+        Of input;
+        int to;       // of kRgbLayouts
+        int colours;  // of kColours
+    };
+    const Other others[] = {
+        {"sp", planarToSp, 8, 6},
+        {"nv21", planarToNv21, 1, 4},
+        {"yvu420p", swapChroma, 4, 2},
+        {"sp128m", planarToSp128m, 3, 3},
+        {"yt", yt, 11, 5},
+        {"nv12_64z32", kTiles, 0, 4},  // at this size the chroma tiles follow the luma tiles in both
+        {"nv12_4l4", [](const Bytes& p) { return rowsOfTiles(planarToSp(p), 4, 4, 4); }, 7, 6},
+        {"nv12_32l32", [](const Bytes& p) { return rowsOfTiles(planarToSp(p), 32, 32, 32); }, 9, 3},
+        {"nv12_8l128", [](const Bytes& p) { return rowsOfTiles(planarToSp(p), 8, 128, 128); }, 10, 2},
+        {"nv12_16l16", [](const Bytes& p) { return rowsOfTiles(planarToSp(p), 16, 16, 16); }, 6, 5},
+    };
+    for (const Other& o : others) {
+        const Colours& colours = kColours[o.colours];
+        SCOPED_TRACE(std::string(o.layout) + " -> " + kRgbLayouts[o.to] + " " + colours.options);
+        const std::string in = std::string("noise.") + o.layout, out = std::string("out.") + kRgbLayouts[o.to];
+        writeFile(in, eachFrame(planar, o.input));
+        const Result r = tool("-q -s " + kSize + " -f " + o.layout + " -t " + kRgbLayouts[o.to] + " " +
+                              colours.options + " " + in + " " + out);
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(firstDifference(readFile(out),
+                                  byTheRule(planar, kWidth, kHeight, kFrames, o.to, colours.matrix, colours.range)),
+                  "");
+    }
+
+    const int w = 181, h = 67;
+    const Bytes odd = noise(kFrames * (w * h + 2 * 91 * 34), 7);
+    writeFile("odd.yuv", odd);
+    ASSERT_EQ(tool("-q -s 181x67 -f yuv420p -t nv12_4l4 odd.yuv odd.nv12_4l4").status, 0);
+    ASSERT_EQ(tool("-q -s 181x67 -f yuv420p -t nv12tile odd.yuv odd.nv12tile").status, 0);
+    for (const char* from : {"yuv420p odd.yuv", "nv12_4l4 odd.nv12_4l4", "nv12tile odd.nv12tile"}) {
+        for (int l : {kRgb24, 11}) {
+            SCOPED_TRACE(std::string(from) + " -> " + kRgbLayouts[l]);
+            const Result r = tool("-q -s 181x67 --matrix bt709 --range full -t " + std::string(kRgbLayouts[l]) +
+                                  " -f " + from + " odd.out");
+            ASSERT_EQ(r.status, 0) << r.errors;
+            EXPECT_EQ(firstDifference(readFile("odd.out"), byTheRule(odd, w, h, kFrames, l, quillon::YcbcrMatrix::kBT709,
+                                                                     quillon::YcbcrRange::kFull)),
+                      "");
+        }
+    }
+}
+
+// PNG pictures are 8-bit RGB by the same rule, in the colours the options
+// name; a picture of rgb565 widens its own fields to 8 bits.
+TEST_F(ToolTest, PicturesAreEightBitsByTheRule) {
+    const Bytes planar = noise(kFrames * kPlanarBytes, 99);
+    const Bytes second = frameOf(planar, kFrames, 1);
+    struct Source {
+        const char* layout;
+        Of input;
+    };
+    for (const Source& src : {Source{"yuv420p", kSame}, Source{"nv12tile", kTiles}, Source{"nv12_16l32s", kMm21}}) {
+        const std::string in = std::string("noise.") + src.layout;
+        writeFile(in, eachFrame(planar, src.input));
+        for (const Colours& colours : kColours) {
+            SCOPED_TRACE(std::string(src.layout) + " " + colours.options);
+            const Result r = tool("-q -s " + kSize + " -f " + src.layout + " -t png --frames 1-1 " + colours.options +
+                                  " " + in + " picture.png");
+            ASSERT_EQ(r.status, 0) << r.errors;
+            const Bytes png = readFile("picture.png");
+            ASSERT_GT(png.size(), 26u);
+            EXPECT_EQ(png[24], 8) << "bits a channel";
+            EXPECT_EQ(png[25], 2) << "RGB";
+            EXPECT_EQ(firstDifference(decodePng("picture.png").rgb,
+                                      byTheRule(second, kWidth, kHeight, 1, kRgb24, colours.matrix, colours.range)),
+                      "");
+        }
+    }
+    const Bytes pixels = noise(2 * kLuma, 5);
+    writeFile("noise.rgb565", pixels);
+    const Result r = tool("-q -s " + kSize + " -f rgb565 -t png noise.rgb565 rgb565.png");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    Bytes widened;
+    for (size_t i = 0; i < kLuma; ++i) {
+        const unsigned v = pixels[2 * i] | pixels[2 * i + 1] << 8, red = v >> 11, green = v >> 5 & 63, blue = v & 31;
+        widened.insert(widened.end(), {uint8_t(red << 3 | red >> 2), uint8_t(green << 2 | green >> 4),
+                                       uint8_t(blue << 3 | blue >> 2)});
+    }
+    EXPECT_EQ(firstDifference(decodePng("rgb565.png").rgb, widened), "");
+}
+
+// A y4m stream's XCOLORRANGE tag, as FFmpeg writes and reads it, gives the
+// range of its RGB and png output; --range and --matrix win over it. A
+// value that is neither FULL nor LIMITED is refused where the range counts,
+// and passes where it does not.
+TEST_F(ToolTest, Y4mColourRangeSetsTheRange) {
+    const Bytes planar = noise(kFrames * kPlanarBytes, 31);
+    auto stream = [&](const std::string& tags) {
+        const std::string header = "YUV4MPEG2 W180 H66 F25:1 Ip A0:0 C420jpeg" + tags + "\n";
+        Bytes b(header.begin(), header.end());
+        for (int f = 0; f < kFrames; ++f) {
+            const std::string line = "FRAME\n";
+            const Bytes frame = frameOf(planar, kFrames, f);
+            b.insert(b.end(), line.begin(), line.end());
+            b.insert(b.end(), frame.begin(), frame.end());
+        }
+        return b;
+    };
+    using quillon::YcbcrMatrix;
+    using quillon::YcbcrRange;
+    struct Case {
+        const char* tags;
+        const char* options;
+        YcbcrMatrix matrix;
+        YcbcrRange range;
+    };
+    const Case cases[] = {
+        {"", "", YcbcrMatrix::kBT601, YcbcrRange::kLimited},
+        {" XCOLORRANGE=FULL", "", YcbcrMatrix::kBT601, YcbcrRange::kFull},
+        {" XCOLORRANGE=full", "", YcbcrMatrix::kBT601, YcbcrRange::kFull},
+        {" XCOLORRANGE=LIMITED", "", YcbcrMatrix::kBT601, YcbcrRange::kLimited},
+        {" XCOLORRANGE=FULL XCOLORRANGE=LIMITED", "", YcbcrMatrix::kBT601, YcbcrRange::kLimited},
+        {" XCOLORRANGE=FULL", "--range limited", YcbcrMatrix::kBT601, YcbcrRange::kLimited},
+        {" XCOLORRANGE=LIMITED", "--range full", YcbcrMatrix::kBT601, YcbcrRange::kFull},
+        {" XCOLORRANGE=FULL", "--matrix bt709", YcbcrMatrix::kBT709, YcbcrRange::kFull},
+        {" XCOLORRANGE=BOGUS", "--range full", YcbcrMatrix::kBT601, YcbcrRange::kFull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tags) + " " + c.options);
+        writeFile("in.y4m", stream(c.tags));
+        Result r = tool("-q -f y4m -t bgra " + std::string(c.options) + " in.y4m out.bgra");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(firstDifference(readFile("out.bgra"), byTheRule(planar, kWidth, kHeight, kFrames, 5, c.matrix, c.range)),
+                  "");
+        r = tool("-q -f y4m -t png --frames 1 " + std::string(c.options) + " in.y4m out.png");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(firstDifference(decodePng("out.png").rgb,
+                                  byTheRule(frameOf(planar, kFrames, 0), kWidth, kHeight, 1, kRgb24, c.matrix, c.range)),
+                  "");
+    }
+    writeFile("bogus.y4m", stream(" XCOLORRANGE=BOGUS"));
+    for (const char* to : {"rgb", "png"}) {
+        SCOPED_TRACE(to);
+        const Result r = tool("-q -f y4m -t " + std::string(to) + " bogus.y4m bogus." + to);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.errors.find("the y4m header's XCOLORRANGE=BOGUS names no range FULL or LIMITED; give --range "
+                                "limited or --range full"),
+                  std::string::npos)
+            << r.errors;
+        EXPECT_FALSE(exists("bogus.rgb") || exists("bogus.png"));
+    }
+    Result r = tool("-q -f y4m -t yuv420p bogus.y4m bogus.yuv");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(readFile("bogus.yuv"), planar);
+
+    if (!haveFfmpeg()) return;
+    writeFile("noise.yuv", planar);
+    ASSERT_EQ(shell("ffmpeg -nostdin -v error -f rawvideo -pix_fmt yuv420p -s " + kSize +
+                    " -color_range pc -i noise.yuv -f yuv4mpegpipe -y ff-full.y4m").status, 0);
+    EXPECT_NE(text(readFile("ff-full.y4m")).find(" XCOLORRANGE=FULL\n"), std::string::npos);
+    r = tool("-q -f y4m -t rgb ff-full.y4m ff-full.rgb");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(firstDifference(readFile("ff-full.rgb"), byTheRule(planar, kWidth, kHeight, kFrames, kRgb24,
+                                                                 YcbcrMatrix::kBT601, YcbcrRange::kFull)),
+              "");
+}
+
+// FFmpeg reads each RGB output under its own name for the layout, which the
+// tool takes as an alias, as the picture of the tool's rgb output: the 8-bit
+// layouts byte for byte, rgb565le and bgr565le as its bits widened, as
+// FFmpeg widens them.
+TEST_F(ToolTest, FfmpegReadsTheRgbLayoutsByItsNames) {
+    if (!haveFfmpeg()) return;
+    writeFile("noise.yuv", noise(kFrames * kPlanarBytes, 77));
+    ASSERT_EQ(tool("-q -s " + kSize + " --matrix bt709 -f yuv420p -t rgb noise.yuv ref.rgb").status, 0);
+    const Bytes rgb = readFile("ref.rgb");
+    Bytes widened = rgb;
+    for (size_t i = 0; i < widened.size(); ++i) {
+        const int bits = i % 3 == 1 ? 6 : 5;
+        const int v = widened[i] >> (8 - bits);
+        widened[i] = uint8_t(v << (8 - bits) | v >> (2 * bits - 8));
+    }
+    for (const char* name : {"rgb0", "bgr0", "0rgb", "0bgr", "rgba", "bgra", "argb", "abgr", "rgb24", "bgr24", "rgb565le",
+                             "bgr565le"}) {
+        SCOPED_TRACE(name);
+        Result r = tool("-q -s " + kSize + " --matrix bt709 -f yuv420p -t " + name + " noise.yuv out.bin");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        r = shell("ffmpeg -nostdin -v error -f rawvideo -pix_fmt " + std::string(name) + " -s " + kSize +
+                  " -i out.bin -f rawvideo -pix_fmt rgb24 -y back.rgb");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        const bool sixteen = std::string(name).find("565") != std::string::npos;
+        EXPECT_EQ(firstDifference(readFile("back.rgb"), sixteen ? widened : rgb), "");
+    }
 }
 
 }  // namespace
