@@ -769,6 +769,9 @@ int convertFiles(const Options& o) {
             }
             if (range == Y4mRange::kFull) colours.range = quillon::YcbcrRange::kFull;
         }
+        // Top or bottom field first; mixed streams (Im) say so frame by
+        // frame, which the tool does not read, and stay progressive.
+        colours.interlaced = y4m->tags().interlacing == "t" || y4m->tags().interlacing == "b";
         reader = std::move(y4m);
     }
     refuseOddSizes(o.from, o.to, size, "the picture");

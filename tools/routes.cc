@@ -313,6 +313,7 @@ void FrameConverter::runStep(const Stage& from, const uint8_t* in, const Stage& 
         quillon::SourceFrame src = viewOf<const uint8_t>(from.shape, a, in);
         src.matrix = colours_.matrix;
         src.range = colours_.range;
+        src.interlaced = colours_.interlaced;
         const quillon::DestFrame dst = viewOf<uint8_t>(to.shape, b, out);
         if (quillon::convertFrame(src, dst, clipZero()) != quillon::kDone) {
             throw std::runtime_error(std::string("the library refused the frames ") + layoutName(from.shape.layout) +

@@ -37,6 +37,9 @@ void tileFrame(const Layout& sp, const uint8_t* linear, const Layout& tiles, Siz
 struct Colours {
     quillon::YcbcrMatrix matrix = quillon::YcbcrMatrix::kBT601;
     quillon::YcbcrRange range = quillon::YcbcrRange::kLimited;
+    // Frames of two fields (a y4m stream's It or Ib), whose chroma rows take
+    // turns between the fields.
+    bool interlaced = false;
 };
 
 // How the frame at each hop of a conversion is made from the one before it.

@@ -272,8 +272,9 @@ const Colours kColours[] = {
 // frames of w x h (chroma of half the size, rounded up): each pixel in the
 // colours given, with the Cb and Cr of its 2 x 2 block, in layout `layout`
 // of kRgbLayouts.
+// Interlaced, each luma row takes the chroma row of its own field.
 Bytes byTheRule(const Bytes& planar, int w, int h, int frames, int layout, quillon::YcbcrMatrix m,
-                quillon::YcbcrRange r) {
+                quillon::YcbcrRange r, bool interlaced = false) {
     const quillon::RgbCoefficients c = quillon::rgbCoefficientsFor(m, r);
     const size_t cw = (w + 1) / 2, ch = (h + 1) / 2, frame = size_t(w) * h + 2 * cw * ch;
     const int bytes = quillon::bytesPerPixelOf(static_cast<RgbLayout>(layout));
@@ -285,7 +286,8 @@ Bytes byTheRule(const Bytes& planar, int w, int h, int frames, int layout, quill
         const uint8_t* cr = cb + cw * ch;
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                const size_t at = (y / 2) * cw + x / 2;
+                const size_t row = interlaced ? std::min(size_t(2 * (y / 4) + y % 2), ch - 1) : size_t(y / 2);
+                const size_t at = row * cw + x / 2;
                 kPutRgb[layout](&out[((size_t(f) * h + y) * w + x) * bytes],
                                 quillon::ycbcrToRgb(luma[y * w + x], cb[at], cr[at], c));
             }
@@ -1567,11 +1569,13 @@ TEST_F(ToolTest, PicturesAreEightBitsByTheRule) {
 // A y4m stream's XCOLORRANGE tag, as FFmpeg writes and reads it, gives the
 // range of its RGB and png output; --range and --matrix win over it. A
 // value that is neither FULL nor LIMITED is refused where the range counts,
-// and passes where it does not.
+// and passes where it does not. A stream of interlaced frames (It, Ib)
+// takes each field's own chroma.
 TEST_F(ToolTest, Y4mColourRangeSetsTheRange) {
     const Bytes planar = noise(kFrames * kPlanarBytes, 31);
-    auto stream = [&](const std::string& tags) {
-        const std::string header = "YUV4MPEG2 W180 H66 F25:1 Ip A0:0 C420jpeg" + tags + "\n";
+    auto stream = [&](const std::string& tags, const char* interlacing = "p") {
+        const std::string header =
+            "YUV4MPEG2 W180 H66 F25:1 I" + std::string(interlacing) + " A0:0 C420jpeg" + tags + "\n";
         Bytes b(header.begin(), header.end());
         for (int f = 0; f < kFrames; ++f) {
             const std::string line = "FRAME\n";
@@ -1588,8 +1592,11 @@ TEST_F(ToolTest, Y4mColourRangeSetsTheRange) {
         const char* options;
         YcbcrMatrix matrix;
         YcbcrRange range;
+        const char* interlacing = "p";
     };
     const Case cases[] = {
+        {"", "", YcbcrMatrix::kBT601, YcbcrRange::kLimited, "t"},
+        {" XCOLORRANGE=FULL", "", YcbcrMatrix::kBT601, YcbcrRange::kFull, "b"},
         {"", "", YcbcrMatrix::kBT601, YcbcrRange::kLimited},
         {" XCOLORRANGE=FULL", "", YcbcrMatrix::kBT601, YcbcrRange::kFull},
         {" XCOLORRANGE=full", "", YcbcrMatrix::kBT601, YcbcrRange::kFull},
@@ -1601,16 +1608,18 @@ TEST_F(ToolTest, Y4mColourRangeSetsTheRange) {
         {" XCOLORRANGE=BOGUS", "--range full", YcbcrMatrix::kBT601, YcbcrRange::kFull},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.tags) + " " + c.options);
-        writeFile("in.y4m", stream(c.tags));
+        SCOPED_TRACE(std::string(c.tags) + " " + c.options + " I" + c.interlacing);
+        const bool interlaced = c.interlacing[0] != 'p';
+        writeFile("in.y4m", stream(c.tags, c.interlacing));
         Result r = tool("-q -f y4m -t bgra " + std::string(c.options) + " in.y4m out.bgra");
         ASSERT_EQ(r.status, 0) << r.errors;
-        EXPECT_EQ(firstDifference(readFile("out.bgra"), byTheRule(planar, kWidth, kHeight, kFrames, 5, c.matrix, c.range)),
+        EXPECT_EQ(firstDifference(readFile("out.bgra"),
+                                  byTheRule(planar, kWidth, kHeight, kFrames, 5, c.matrix, c.range, interlaced)),
                   "");
         r = tool("-q -f y4m -t png --frames 1 " + std::string(c.options) + " in.y4m out.png");
         ASSERT_EQ(r.status, 0) << r.errors;
-        EXPECT_EQ(firstDifference(decodePng("out.png").rgb,
-                                  byTheRule(frameOf(planar, kFrames, 0), kWidth, kHeight, 1, kRgb24, c.matrix, c.range)),
+        EXPECT_EQ(firstDifference(decodePng("out.png").rgb, byTheRule(frameOf(planar, kFrames, 0), kWidth, kHeight, 1,
+                                                                      kRgb24, c.matrix, c.range, interlaced)),
                   "");
     }
     writeFile("bogus.y4m", stream(" XCOLORRANGE=BOGUS"));
