@@ -132,8 +132,8 @@ typedef enum QuillonLayout QUILLON_ENUM_TYPE {
  *   int32_t cq = (cb_gain[c] * Cb + cr_gain[c] * Cr + bias[c]) >> 7;
  *   c = clamp((yq + cq) >> 6, 0, 255);
  *
- * where >> rounds toward minus infinity (an arithmetic shift) and the
- * integers are
+ * in 32-bit integers, which no step overflows, where >> rounds toward minus
+ * infinity (an arithmetic shift), and with these integers:
  *
  *                   y_gain  cb_gain[3]        cr_gain[3]        bias[3]
  *   BT.601 limited  19003   0, -3209, 16525   13075, -6660, 0   -1822058, 1114774, -2263658
@@ -148,19 +148,21 @@ typedef enum QuillonLayout QUILLON_ENUM_TYPE {
  * BT.709 0.2126, 0.0722; BT.2020 0.2627, 0.0593), Y' = (Y - 16) / 219 and
  * C' = (C - 128) / 224 (limited) or Y' = Y / 255 and C' = (C - 128) / 255
  * (full), R = Y' + 2 (1 - Kr) Cr', B = Y' + 2 (1 - Kb) Cb', G = (Y' - Kr R -
- * Kb B) / (1 - Kr - Kb), each 255 times that, clamped and rounded.
- * y_gain is 64 * 65536 / 257 times the luma gain (255 / 219 or 1), each
- * chroma gain 8192 times the exact one, and bias takes off 128 of each
- * chroma sample and the luma's 16 (limited) and rounds both shifts, each
- * rounded to the nearest integer. Every component lies within 1 of the
- * exact rule's.
+ * Kb B) / (1 - Kr - Kb), each 255 times that, clamped and rounded. Rounded
+ * to the nearest integer, y_gain is 64 * 65536 / 257 times the luma gain
+ * (255 / 219 limited, 1 full), cb_gain[c] and cr_gain[c] are 8192 times the
+ * exact rule's gains of Cb - 128 and Cr - 128 for component c, and bias[c]
+ * is -128 (cb_gain[c] + cr_gain[c]) - 8192 times the luma gain times 16
+ * (limited; 0 full) + 4160: the chroma's 128 and the luma's offset taken
+ * off, and both shifts rounded. Every component lies within 1 of the exact
+ * rule's.
  *
  * Chroma is taken nearest, as libyuv does by default: each 2 x 2 block of
  * pixels from the frame's x and y takes its one chroma pair, with no
- * filtering; the last column and row of an odd size take the pair they
- * share. An interlaced source (QUILLON_FLAG_INTERLACED) stores its two
- * fields' rows in turn, and their chroma rows in turn: picture row y takes
- * chroma row 2 (y / 4) + y % 2 (of the picture's, from y / 2 of the plane),
+ * filtering; an odd last column or row takes the pair of its block. An
+ * interlaced source (QUILLON_FLAG_INTERLACED) stores its two fields' rows
+ * in turn, and their chroma rows in turn: row r of the picture takes the
+ * picture's chroma row 2 (r / 4) + r % 2, counted from the frame's y / 2,
  * or the picture's last chroma row where that lies past it (the last row of
  * a height of 4 n + 2). RGB565 and BGR565 keep the top 5, 6 and 5 bits of
  * R, G and B. */
@@ -200,9 +202,9 @@ typedef enum QuillonFlag QUILLON_ENUM_TYPE {
  *         many as the picture needs; another value is checked against it.
  *
  * A tiled plane holds stride x rows bytes from data. A linear plane is read
- * or written only in the picture's rectangle: from byte x (chroma: x / 2
- * samples; RGB: x pixels) of row y (chroma: y / 2) for the picture's rows
- * and columns. */
+ * or written only in the picture's rectangle: from byte x (chroma: sample
+ * x / 2; RGB: pixel x) of row y (chroma: y / 2) for the picture's rows and
+ * columns. */
 typedef struct QuillonPlane {
     void* data;
     int64_t stride;
@@ -262,7 +264,8 @@ typedef enum QuillonStatus QUILLON_ENUM_TYPE {
     QUILLON_ERROR_MATRIX = -5,
     /* range is not one of the listed values. */
     QUILLON_ERROR_RANGE = -6,
-    /* (-7 is not used.) A negative width or height. */
+    /* -7 is not used. */
+    /* A negative width or height. */
     QUILLON_ERROR_SIZE = -8,
     /* The source's and the destination's width or height differ. */
     QUILLON_ERROR_SIZE_MISMATCH = -9,
