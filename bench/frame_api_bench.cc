@@ -25,6 +25,7 @@
 
 #if defined(QUILLON_HAVE_LIBYUV)
 #include <libyuv/convert.h>
+#include <libyuv/convert_argb.h>
 #include <libyuv/convert_from.h>
 #endif
 
@@ -69,7 +70,10 @@ View viewOf(const QuillonFrame& f) {
             v.format = quillon::FrameFormat::kI420;
             break;
         case QUILLON_LAYOUT_RGB565:
-            v.format = quillon::FrameFormat::kRGB565;
+            v.format = quillon::FrameFormat::kRGB16;
+            break;
+        case QUILLON_LAYOUT_BGRX:
+            v.format = quillon::FrameFormat::kBGRx;
             break;
         case QUILLON_LAYOUT_NV12_64Z32:
             v.format = quillon::FrameFormat::kNV12Tiled;
@@ -109,6 +113,9 @@ const Route kRoutes[] = {
     {"NV12ToI420", QUILLON_LAYOUT_NV12, QUILLON_LAYOUT_I420, "NV12ToI420"},
     {"I420ToNV12", QUILLON_LAYOUT_I420, QUILLON_LAYOUT_NV12, "I420ToNV12"},
     {"NV12ToRGB565", QUILLON_LAYOUT_NV12, QUILLON_LAYOUT_RGB565, "NV12ToRGB565"},
+    // libyuv's ARGB is B, G, R, A in memory.
+    {"NV12ToBGRX", QUILLON_LAYOUT_NV12, QUILLON_LAYOUT_BGRX, "NV12ToARGB"},
+    {"NV12_64Z32ToBGRX", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_BGRX, ""},
 };
 
 std::vector<std::unique_ptr<Frame>>& frames() {
@@ -148,6 +155,12 @@ std::function<void()> libyuvCall(const Route& r, const QuillonFrame& s, const Qu
                                  kHeight);
         };
     }
+    if (r.from == QUILLON_LAYOUT_NV12 && r.to == QUILLON_LAYOUT_BGRX) {
+        return [=] {
+            libyuv::NV12ToARGB(p(s, 0), n(s, 0), p(s, 1), n(s, 1), p(d, 0), n(d, 0), kWidth,
+                               kHeight);
+        };
+    }
 #else
     (void)r, (void)s, (void)d;
 #endif
@@ -160,7 +173,10 @@ void registerRoute(const Route& r) {
     frames().push_back(std::make_unique<Frame>(placed(r.to)));
     const QuillonFrame dst = frames().back()->frame;
     const std::string name = std::string(r.name) + "/1920x1080/";
-    const double bytes = double(kWidth) * kHeight * (r.to == QUILLON_LAYOUT_RGB565 ? 2 : 1.5);
+    const double bytes = double(kWidth) * kHeight *
+                         (r.to == QUILLON_LAYOUT_RGB565 ? 2
+                          : r.to == QUILLON_LAYOUT_BGRX ? 4
+                                                        : 1.5);
     const auto add = [&](const std::string& who, std::function<void()> call) {
         benchmark::RegisterBenchmark((name + who).c_str(), [call, bytes](benchmark::State& state) {
             for (auto _ : state) {

@@ -1,6 +1,7 @@
-// quillon_convert and quillon_convert_rows over random frames: layouts,
-// sizes, crop origins, strides, rows, colour fields, flags, null and shared
-// planes, and bands. Each plane has a guarded buffer of its own, its last
+// quillon_convert and quillon_convert_rows over random frames: layouts (the
+// RGB destinations among them), sizes, crop origins, strides, rows, colour
+// fields, flags (the interlaced flag most of all), null and shared planes,
+// and bands. Each plane has a guarded buffer of its own, its last
 // byte against an inaccessible page. A request the header says is served
 // must give 0 and the bytes the core gives for the same views at every
 // kernel level; any other must be refused with a status that has a line,
@@ -96,7 +97,10 @@ QuillonFrame frameFields(FuzzedDataProvider& in, bool source, int32_t width, int
     f.y = originField(in);
     f.matrix = colourField(in, QUILLON_MATRIX_BT2020);
     f.range = colourField(in, QUILLON_RANGE_FULL);
-    f.flags = in.ConsumeIntegral<uint8_t>() < 250 ? 0 : in.ConsumeIntegral<uint32_t>();
+    const uint8_t flags = in.ConsumeIntegral<uint8_t>();
+    f.flags = flags < 160   ? 0
+              : flags < 250 ? uint32_t{QUILLON_FLAG_INTERLACED}
+                            : in.ConsumeIntegral<uint32_t>();
     for (int i = 0; i < qtest::planeCountOf(f.layout); ++i) planeFields(in, f, i);
     return f;
 }
@@ -108,12 +112,12 @@ struct Band {
     int32_t first, rows;
 };
 
-Band bandField(FuzzedDataProvider& in, const QuillonFrame& src) {
+Band bandField(FuzzedDataProvider& in, const QuillonFrame& src, const QuillonFrame& dst) {
     const uint8_t kind = in.ConsumeIntegral<uint8_t>();
     if (kind < 110) return {true, 0, src.height};
     if (kind >= 245) return {false, in.ConsumeIntegral<int32_t>(), in.ConsumeIntegral<int32_t>()};
     if (src.height <= 0 || !qtest::isSourceLayout(src.layout)) return {false, 0, 0};
-    const int64_t step = qtest::bandStepOf(src.layout);
+    const int64_t step = qtest::bandStepOf(src, dst);
     // Rows from the picture's top where the stored source's steps fall.
     const int64_t firstStep = (step - int64_t{src.y} % step) % step;
     const int64_t steps = firstStep >= src.height ? 0 : (src.height - 1 - firstStep) / step + 1;
@@ -141,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (QuillonFrame* f : {&srcShape, &dstShape}) {
         for (QuillonPlane& p : f->plane) p.data = &placeholder;
     }
-    const Band band = bandField(in, srcShape);
+    const Band band = bandField(in, srcShape, dstShape);
     const int64_t rows = band.whole ? srcShape.height : band.rows;
     const bool served = qtest::mustServe(srcShape, dstShape, band.first, rows);
 

@@ -1,6 +1,6 @@
 /* quillon frame API: whole YCbCr 4:2:0 frames converted between memory
- * layouts (tiled, planar, semi-planar) and to RGB565, with every plane where
- * the caller's buffers put it.
+ * layouts (tiled, planar, semi-planar) and to RGB in the frame's own colours,
+ * with every plane where the caller's buffers put it.
  *
  * Link with libquillon-frame (pkg-config quillon-frame; CMake
  * find_package(quillon) and the target quillon::frame). The header is C11
@@ -52,8 +52,6 @@ QUILLON_FRAME_API uint32_t quillon_frame_version(void);
  *                (NV12) or Cr first (NV21)
  *   I420         plane 0 luma, plane 1 Cb, plane 2 Cr
  *   YV12         plane 0 luma, plane 1 Cr, plane 2 Cb
- *   RGB565       plane 0: 16-bit pixels, red in bits 15..11, low byte first
- *                (GStreamer's RGB16)
  * Tiled layouts, semi-planar with Cb first: plane 0 the luma tiles, plane 1
  * the tiles of the chroma pairs, each plane a block of whole tiles
  * (width x rows in bytes):
@@ -72,8 +70,29 @@ QUILLON_FRAME_API uint32_t quillon_frame_version(void);
  * tile row left to right; the plane's stored tile counts decide the order,
  * so a plane must be given with the rows its buffer really has.
  *
+ * RGB layouts, linear, plane 0 only, by GStreamer's names: each pixel's
+ * bytes in memory order, X and A being 255, and the same layout's names
+ * elsewhere. DRM's names and libyuv's count the bytes of a little-endian
+ * word from its most significant, so that BGRX here is DRM's XRGB8888 and
+ * libyuv's ARGB:
+ *   RGBX    R, G, B, X   FFmpeg rgb0, DRM XBGR8888, V4L2 RGBX32, libyuv ABGR
+ *   BGRX    B, G, R, X   FFmpeg bgr0, DRM XRGB8888, V4L2 XBGR32, libyuv ARGB
+ *   XRGB    X, R, G, B   FFmpeg 0rgb, DRM BGRX8888, V4L2 XRGB32, libyuv BGRA
+ *   XBGR    X, B, G, R   FFmpeg 0bgr, DRM RGBX8888, V4L2 BGRX32, libyuv RGBA
+ *   RGBA    R, G, B, A   FFmpeg rgba, DRM ABGR8888, V4L2 RGBA32, libyuv ABGR
+ *   BGRA    B, G, R, A   FFmpeg bgra, DRM ARGB8888, V4L2 ABGR32, libyuv ARGB
+ *   ARGB    A, R, G, B   FFmpeg argb, DRM BGRA8888, V4L2 ARGB32, libyuv BGRA
+ *   ABGR    A, B, G, R   FFmpeg abgr, DRM RGBA8888, V4L2 BGRA32, libyuv RGBA
+ *   RGB     R, G, B      FFmpeg rgb24, DRM BGR888, V4L2 RGB24, libyuv RAW
+ *   BGR     B, G, R      FFmpeg bgr24, DRM RGB888, V4L2 BGR24, libyuv RGB24
+ *   RGB565  a 16-bit word, low byte first: R in bits 15..11, G in 10..5, B
+ *           in 4..0 (GStreamer RGB16, FFmpeg rgb565le, DRM RGB565, V4L2
+ *           RGB565, libyuv RGB565)
+ *   BGR565  the same with B in bits 15..11 and R in 4..0 (GStreamer BGR16,
+ *           FFmpeg bgr565le, DRM BGR565)
+ *
  * Served: every tiled layout and NV12, NV21, I420, YV12 as sources; NV12,
- * NV21, I420, YV12 and RGB565 as destinations. */
+ * NV21, I420, YV12 and every RGB layout as destinations. */
 typedef enum QuillonLayout QUILLON_ENUM_TYPE {
     QUILLON_LAYOUT_NONE = 0,
     QUILLON_LAYOUT_NV12 = 1,
@@ -86,15 +105,67 @@ typedef enum QuillonLayout QUILLON_ENUM_TYPE {
     QUILLON_LAYOUT_NV12_32L32 = 8,
     QUILLON_LAYOUT_NV12_8L128 = 9,
     QUILLON_LAYOUT_NV12_16L16 = 10,
-    QUILLON_LAYOUT_RGB565 = 11
+    QUILLON_LAYOUT_RGB565 = 11,
+    QUILLON_LAYOUT_RGBX = 12,
+    QUILLON_LAYOUT_BGRX = 13,
+    QUILLON_LAYOUT_XRGB = 14,
+    QUILLON_LAYOUT_XBGR = 15,
+    QUILLON_LAYOUT_RGBA = 16,
+    QUILLON_LAYOUT_BGRA = 17,
+    QUILLON_LAYOUT_ARGB = 18,
+    QUILLON_LAYOUT_ABGR = 19,
+    QUILLON_LAYOUT_RGB = 20,
+    QUILLON_LAYOUT_BGR = 21,
+    QUILLON_LAYOUT_BGR565 = 22
 } QuillonLayout;
 
 /* The colour description of a YCbCr frame. 0 and 0 are BT.601 limited
- * range. It is read only where a conversion changes colour: RGB565 is made
- * with BT.601 limited range (8-bit fixed point, the standard clamp), so a
- * source described otherwise is refused for RGB565 rather than shown with
- * the wrong colours. YCbCr to YCbCr moves samples unchanged. Values not
- * listed are refused on any frame. */
+ * range. It is read only where a conversion changes colour, from a source
+ * converted to an RGB layout; YCbCr to YCbCr moves samples unchanged.
+ * Values not listed are refused on any frame.
+ *
+ * RGB is made by one integer rule, the same on every processor, from each
+ * pixel's Y and its chroma pair's Cb and Cr (each 0 to 255): for each
+ * component c of R, G and B (0, 1, 2),
+ *
+ *   int32_t yq = (Y * 257 * y_gain) >> 16;
+ *   int32_t cq = (cb_gain[c] * Cb + cr_gain[c] * Cr + bias[c]) >> 7;
+ *   c = clamp((yq + cq) >> 6, 0, 255);
+ *
+ * in 32-bit integers, which no step overflows, where >> rounds toward minus
+ * infinity (an arithmetic shift), and with these integers:
+ *
+ *                   y_gain  cb_gain[3]        cr_gain[3]        bias[3]
+ *   BT.601 limited  19003   0, -3209, 16525   13075, -6660, 0   -1822058, 1114774, -2263658
+ *   BT.601 full     16320   0, -2819, 14516   11485, -5850, 0   -1465920, 1113792, -1853888
+ *   BT.709 limited  19003   0, -1747, 17305   14686, -4366, 0   -2028266,  634006, -2363498
+ *   BT.709 full     16320   0, -1535, 15201   12901, -3835, 0   -1647168,  691520, -1941568
+ *   BT.2020 limited 19003   0, -1535, 17545   13752, -5328, 0   -1908714,  730006, -2394218
+ *   BT.2020 full    16320   0, -1348, 15412   12080, -4681, 0   -1542080,  775872, -1968576
+ *
+ * yq and cq are the luma and chroma parts in units of 1/64. The gains are
+ * those of the exact rule: with Kr, Kb of the matrix (BT.601 0.299, 0.114;
+ * BT.709 0.2126, 0.0722; BT.2020 0.2627, 0.0593), Y' = (Y - 16) / 219 and
+ * C' = (C - 128) / 224 (limited) or Y' = Y / 255 and C' = (C - 128) / 255
+ * (full), R = Y' + 2 (1 - Kr) Cr', B = Y' + 2 (1 - Kb) Cb', G = (Y' - Kr R -
+ * Kb B) / (1 - Kr - Kb), each 255 times that, clamped and rounded. Rounded
+ * to the nearest integer, y_gain is 64 * 65536 / 257 times the luma gain
+ * (255 / 219 limited, 1 full), cb_gain[c] and cr_gain[c] are 8192 times the
+ * exact rule's gains of Cb - 128 and Cr - 128 for component c, and bias[c]
+ * is -128 (cb_gain[c] + cr_gain[c]) - 8192 times the luma gain times 16
+ * (limited; 0 full) + 4160: the chroma's 128 and the luma's offset taken
+ * off, and both shifts rounded. Every component lies within 1 of the exact
+ * rule's.
+ *
+ * Chroma is taken nearest, as libyuv does by default: each 2 x 2 block of
+ * pixels from the frame's x and y takes its one chroma pair, with no
+ * filtering; an odd last column or row takes the pair of its block. An
+ * interlaced source (QUILLON_FLAG_INTERLACED) stores its two fields' rows
+ * in turn, and their chroma rows in turn: row r of the picture takes the
+ * picture's chroma row 2 (r / 4) + r % 2, counted from the frame's y / 2,
+ * or the picture's last chroma row where that lies past it (the last row of
+ * a height of 4 n + 2). RGB565 and BGR565 keep the top 5, 6 and 5 bits of
+ * R, G and B. */
 typedef enum QuillonMatrix QUILLON_ENUM_TYPE {
     QUILLON_MATRIX_BT601 = 0,
     QUILLON_MATRIX_BT709 = 1,
@@ -105,6 +176,15 @@ typedef enum QuillonRange QUILLON_ENUM_TYPE {
     QUILLON_RANGE_LIMITED = 0,
     QUILLON_RANGE_FULL = 1
 } QuillonRange;
+
+/* The bits of a frame's flags. A bit not defined here is refused. */
+typedef enum QuillonFlag QUILLON_ENUM_TYPE {
+    /* The frame is interlaced 4:2:0: its chroma rows take turns between the
+     * fields (see QuillonMatrix). Read only from a source converted to an
+     * RGB layout, whose y must then be a multiple of 4, a pair of each
+     * field's rows; YCbCr to YCbCr moves both fields' rows unchanged. */
+    QUILLON_FLAG_INTERLACED = 1
+} QuillonFlag;
 
 /* One plane.
  *
@@ -122,8 +202,9 @@ typedef enum QuillonRange QUILLON_ENUM_TYPE {
  *         many as the picture needs; another value is checked against it.
  *
  * A tiled plane holds stride x rows bytes from data. A linear plane is read
- * or written only in the picture's rectangle: from byte x (chroma: x / 2
- * samples) of row y (chroma: y / 2) for the picture's rows and columns. */
+ * or written only in the picture's rectangle: from byte x (chroma: sample
+ * x / 2; RGB: pixel x) of row y (chroma: y / 2) for the picture's rows and
+ * columns. */
 typedef struct QuillonPlane {
     void* data;
     int64_t stride;
@@ -141,10 +222,11 @@ typedef struct QuillonPlane {
  *                 negative height does not flip the picture.
  * x, y            the picture's top-left pixel inside the stored planes (a
  *                 crop). Even and not negative, since each chroma sample
- *                 serves 2 x 2 pixels; on a tiled plane anywhere inside a
- *                 tile.
+ *                 serves 2 x 2 pixels (an interlaced source's y to RGB: a
+ *                 multiple of 4); on a tiled plane anywhere inside a tile.
  * matrix, range   a QuillonMatrix and a QuillonRange (see there)
- * flags           0; other values are refused, for later use
+ * flags           QuillonFlag bits, or 0; other bits are refused, kept for
+ *                 later use
  * plane           the planes in the order the layout names them; planes the
  *                 layout does not use are not read. */
 typedef struct QuillonFrame {
@@ -174,21 +256,21 @@ typedef enum QuillonStatus QUILLON_ENUM_TYPE {
     QUILLON_ERROR_NULL = -1,
     /* The layout is not a QuillonLayout, or is QUILLON_LAYOUT_NONE. */
     QUILLON_ERROR_LAYOUT = -2,
-    /* The pair is not served: RGB565 as a source, a tiled destination. */
+    /* The pair is not served: an RGB source, a tiled destination. */
     QUILLON_ERROR_PAIR = -3,
-    /* flags is not 0. */
+    /* flags has a bit that is not a QuillonFlag. */
     QUILLON_ERROR_FLAGS = -4,
     /* matrix is not one of the listed values. */
     QUILLON_ERROR_MATRIX = -5,
     /* range is not one of the listed values. */
     QUILLON_ERROR_RANGE = -6,
-    /* RGB565 from a source that is not BT.601 limited range. */
-    QUILLON_ERROR_COLOR_NOT_SERVED = -7,
+    /* -7 is not used. */
     /* A negative width or height. */
     QUILLON_ERROR_SIZE = -8,
     /* The source's and the destination's width or height differ. */
     QUILLON_ERROR_SIZE_MISMATCH = -9,
-    /* x or y is negative or odd. */
+    /* x or y is negative or odd, or an interlaced source's y, converted to
+     * an RGB layout, is not a multiple of 4. */
     QUILLON_ERROR_ORIGIN = -10,
     /* A stride smaller than the picture's row from x (negative and zero
      * strides included), on a linear or a tiled plane. */
@@ -267,9 +349,11 @@ QUILLON_FRAME_API int quillon_convert(const QuillonFrame* src, const QuillonFram
  * such a step: the steps are multiples of 64 for NV12_64Z32 (a pair of tile
  * rows), of the luma tile's rows for the other tiled layouts (32 for
  * NV12_16L32S and NV12_32L32, 4 for NV12_4L4, 128 for NV12_8L128, 16 for
- * NV12_16L16), and of 2 (a chroma row) for linear sources. first_row and
- * rows are not negative, and first_row + rows is at most the height; a band
- * of no rows converts nothing. Anything else is QUILLON_ERROR_BAND. */
+ * NV12_16L16), and of 2 (a chroma row) for linear sources, or of 4 (a
+ * chroma row of each field) for an interlaced linear source converted to
+ * an RGB layout. first_row and rows are not negative, and first_row + rows
+ * is at most the height; a band of no rows converts nothing. Anything else
+ * is QUILLON_ERROR_BAND. */
 QUILLON_FRAME_API int quillon_convert_rows(const QuillonFrame* src, const QuillonFrame* dst,
                                            int32_t first_row, int32_t rows);
 
@@ -279,9 +363,10 @@ QUILLON_FRAME_API int quillon_convert_rows(const QuillonFrame* src, const Quillo
  * or is null when buffer is null, so that a first call can ask the size;
  * x, y, matrix, range and flags are 0. Every field of *frame is set.
  *
- * Linear layouts: rows padded to 4 bytes (luma width, chroma samples, pairs
- * or pixels), the planes one after the other, luma holding the height
- * rounded up to even. Tiled layouts: as many tiles a row in both planes as
+ * YCbCr linear layouts: rows padded to 4 bytes (luma width, chroma samples
+ * or pairs), the planes one after the other, luma holding the height
+ * rounded up to even. RGB layouts: height rows of the pixels' bytes (4, 3
+ * or 2 a pixel) padded to 4 bytes. Tiled layouts: as many tiles a row in both planes as
  * the width needs (NV12_64Z32: rounded up to even), each plane the tile rows
  * its rows need (chroma: half the height, rounded up), the chroma tiles
  * right after the luma tiles; GStreamer's size reserves each chroma tile a
@@ -296,19 +381,29 @@ QUILLON_FRAME_API int quillon_frame_fill(QuillonFrame* frame, QuillonLayout layo
                                          int32_t height, void* buffer, int64_t* size);
 
 /* A layout by name, in any case: GStreamer's names (NV12, NV21, I420, YV12,
- * NV12_64Z32, NV12_16L32S, NV12_4L4, NV12_32L32, NV12_8L128, RGB16), this
- * header's (NV12_16L16, RGB565), quillon-convert's (sp, yuv420p, yvu420p,
- * iyuv) and V4L2 fourccs of tiled layouts (TM12, MM21, VT12, ST12, NA12,
- * AT12, VM12, HM12). QUILLON_LAYOUT_NONE for anything else, null included. */
+ * NV12_64Z32, NV12_16L32S, NV12_4L4, NV12_32L32, NV12_8L128, RGBx, BGRx,
+ * xRGB, xBGR, RGBA, BGRA, ARGB, ABGR, RGB, BGR, RGB16, BGR16), FFmpeg's of
+ * the RGB layouts (rgb0, bgr0, 0rgb, 0bgr, rgba, bgra, argb, abgr, rgb24,
+ * bgr24, rgb565le, bgr565le), this header's (NV12_16L16, RGB565, BGR565),
+ * quillon-convert's (sp, yuv420p, yvu420p, iyuv) and V4L2 fourccs of tiled
+ * layouts (TM12, MM21, VT12, ST12, NA12, AT12, VM12, HM12). Every RGB name
+ * taken gives its bytes in memory order; libyuv's are not taken, as its
+ * ARGB is this header's BGRA. QUILLON_LAYOUT_NONE for anything else, null
+ * included. */
 QUILLON_FRAME_API QuillonLayout quillon_layout_from_name(const char* name);
 
 /* A layout by V4L2 pixel format (linux/videodev2.h): NV12 and NM12, NV21
  * and NM21, YU12 and YM12, YV12 and YM21, TM12, MM21, VT12, ST12, NA12 and
- * AT12, VM12, HM12. QUILLON_LAYOUT_NONE for any other. */
+ * AT12, VM12, HM12; the RGB formats of the table above (V4L2_PIX_FMT_RGBX32
+ * and the other eight of 32 bits, RGB24, BGR24, RGB565). Not the deprecated
+ * BGR32 and RGB32, whose fourth byte may be alpha or not.
+ * QUILLON_LAYOUT_NONE for any other. */
 QUILLON_FRAME_API QuillonLayout quillon_layout_from_v4l2(uint32_t fourcc);
 
-/* A layout by DRM format and modifier (drm_fourcc.h): NV12, NV21, YUV420
- * and YVU420 with the linear modifier; NV12 with the Samsung 64x32 and
+/* A layout by DRM format and modifier (drm_fourcc.h): NV12, NV21, YUV420,
+ * YVU420 and the RGB formats of the table above (XRGB8888, ARGB8888 and the
+ * other six of 32 bits, RGB888, BGR888, RGB565, BGR565) with the linear
+ * modifier; NV12 with the Samsung 64x32 and
  * 16x16 tile modifiers, Vivante's tiled (4 x 4) and Allwinner's tiled
  * (32 x 32) modifiers. QUILLON_LAYOUT_NONE for any other pair (MM21 and the
  * 8 x 128 layout have no modifier). */

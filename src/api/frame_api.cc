@@ -14,15 +14,16 @@ namespace quillon {
 
 namespace {
 
-// The standard clamp, complete when the library is loaded: entry i is i
-// clamped to 0..255, for i from -277 to 534.
-struct ClampTable {
-    uint8_t entries[812];
-    constexpr ClampTable() : entries() {
-        for (int i = -277; i <= 534; ++i) entries[i + 277] = uint8_t(i < 0 ? 0 : i > 255 ? 255 : i);
-    }
-};
-constexpr ClampTable kClampTable;
+// The public colour values are the core's.
+static_assert(QUILLON_MATRIX_BT601 == int32_t(YcbcrMatrix::kBT601) &&
+                  QUILLON_MATRIX_BT709 == int32_t(YcbcrMatrix::kBT709) &&
+                  QUILLON_MATRIX_BT2020 == int32_t(YcbcrMatrix::kBT2020),
+              "matrices");
+static_assert(QUILLON_RANGE_LIMITED == int32_t(YcbcrRange::kLimited) &&
+                  QUILLON_RANGE_FULL == int32_t(YcbcrRange::kFull),
+              "ranges");
+
+constexpr uint32_t kKnownFlags = QUILLON_FLAG_INTERLACED;
 
 // The byte addresses a plane's checks found, for the overlap checks.
 struct Touched {
@@ -126,16 +127,19 @@ bool knownRange(const QuillonFrame& f) {
     return f.range >= QUILLON_RANGE_LIMITED && f.range <= QUILLON_RANGE_FULL;
 }
 
-bool originOk(const QuillonFrame& f) {
-    return f.x >= 0 && f.y >= 0 && f.x % 2 == 0 && f.y % 2 == 0;
+// An interlaced source's fields take chroma rows in groups of four rows
+// from the crop's first, which must then start one of the stored frame's.
+bool originOk(const QuillonFrame& f, bool fieldsApart) {
+    return f.x >= 0 && f.y >= 0 && f.x % 2 == 0 && f.y % (fieldsApart ? 4 : 2) == 0;
 }
 
 // Whether rows first to first + rows - 1 make a band the core serves: the
 // same rule as convertFrameBand's, in 64 bits.
-bool bandOk(const QuillonFrame& src, FrameFormat format, int64_t first, int64_t rows) {
+bool bandOk(const QuillonFrame& src, FrameFormat format, bool fieldsApart, int64_t first,
+            int64_t rows) {
     const int64_t end = first + rows, h = src.height;
     if (first < 0 || rows < 0 || end > h) return false;
-    const int64_t step = bandRowsOf(format);
+    const int64_t step = bandRowsOf(format, fieldsApart);
     const int64_t start = int64_t{src.y} + first, stop = int64_t{src.y} + end;
     return (start % step == 0 || first == 0) && (stop % step == 0 || end == h);
 }
@@ -172,16 +176,16 @@ int convertRows(const QuillonFrame* src, const QuillonFrame* dst, int64_t first,
     if (!isDestinationFormat(out.format)) {
         return frameStatus(QUILLON_ERROR_PAIR, QUILLON_FRAME_DESTINATION);
     }
-    if (src->flags != 0) return frameStatus(QUILLON_ERROR_FLAGS, QUILLON_FRAME_SOURCE);
-    if (dst->flags != 0) return frameStatus(QUILLON_ERROR_FLAGS, QUILLON_FRAME_DESTINATION);
+    if ((src->flags & ~kKnownFlags) != 0) {
+        return frameStatus(QUILLON_ERROR_FLAGS, QUILLON_FRAME_SOURCE);
+    }
+    if ((dst->flags & ~kKnownFlags) != 0) {
+        return frameStatus(QUILLON_ERROR_FLAGS, QUILLON_FRAME_DESTINATION);
+    }
     if (!knownMatrix(*src)) return frameStatus(QUILLON_ERROR_MATRIX, QUILLON_FRAME_SOURCE);
     if (!knownRange(*src)) return frameStatus(QUILLON_ERROR_RANGE, QUILLON_FRAME_SOURCE);
     if (!knownMatrix(*dst)) return frameStatus(QUILLON_ERROR_MATRIX, QUILLON_FRAME_DESTINATION);
     if (!knownRange(*dst)) return frameStatus(QUILLON_ERROR_RANGE, QUILLON_FRAME_DESTINATION);
-    if (out.format == FrameFormat::kRGB565 &&
-        (src->matrix != QUILLON_MATRIX_BT601 || src->range != QUILLON_RANGE_LIMITED)) {
-        return frameStatus(QUILLON_ERROR_COLOR_NOT_SERVED, QUILLON_FRAME_SOURCE);
-    }
     if (src->width < 0 || src->height < 0) {
         return frameStatus(QUILLON_ERROR_SIZE, QUILLON_FRAME_SOURCE);
     }
@@ -191,10 +195,14 @@ int convertRows(const QuillonFrame* src, const QuillonFrame* dst, int64_t first,
     if (src->width != dst->width || src->height != dst->height) {
         return QUILLON_ERROR_SIZE_MISMATCH;
     }
-    if (!originOk(*src)) return frameStatus(QUILLON_ERROR_ORIGIN, QUILLON_FRAME_SOURCE);
-    if (!originOk(*dst)) return frameStatus(QUILLON_ERROR_ORIGIN, QUILLON_FRAME_DESTINATION);
+    // The fields are told apart only where colour changes.
+    const bool fieldsApart = isRgbFormat(out.format) && (src->flags & QUILLON_FLAG_INTERLACED) != 0;
+    if (!originOk(*src, fieldsApart)) {
+        return frameStatus(QUILLON_ERROR_ORIGIN, QUILLON_FRAME_SOURCE);
+    }
+    if (!originOk(*dst, false)) return frameStatus(QUILLON_ERROR_ORIGIN, QUILLON_FRAME_DESTINATION);
     if (whole) rows = src->height;
-    if (!bandOk(*src, in.format, first, rows)) return QUILLON_ERROR_BAND;
+    if (!bandOk(*src, in.format, fieldsApart, first, rows)) return QUILLON_ERROR_BAND;
     if (src->width == 0 || src->height == 0) return QUILLON_OK;
 
     SourceFrame from;
@@ -211,10 +219,13 @@ int convertRows(const QuillonFrame* src, const QuillonFrame* dst, int64_t first,
     from.height = to.height = src->height;
     from.x = src->x;
     from.y = src->y;
+    from.matrix = YcbcrMatrix(src->matrix);
+    from.range = YcbcrRange(src->range);
+    from.interlaced = fieldsApart;
     to.x = dst->x;
     to.y = dst->y;
-    const int done =
-        convertFrameBand(from, to, kClampTable.entries + 277, int32_t(first), int32_t(rows));
+    // No destination of the API takes the legacy RGB565's clamp table.
+    const int done = convertFrameBand(from, to, nullptr, int32_t(first), int32_t(rows));
     return done == kDone ? QUILLON_OK : QUILLON_ERROR_INTERNAL;
 }
 

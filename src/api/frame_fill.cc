@@ -43,8 +43,8 @@ bool place(FrameFormat f, int64_t w, int64_t h, Placed* out) {
         // luma's, twice what they hold. The size follows it, so that
         // GStreamer maps such a buffer.
         p.size = p.rows[1] / chroma.rows * across * luma.width * luma.rows;
-    } else if (f == FrameFormat::kRGB565) {
-        p.stride[0] = roundUp(2 * w, 4);
+    } else if (isRgbFormat(f)) {
+        p.stride[0] = roundUp(pixelBytesOf(f) * w, 4);
         p.rows[0] = h;
     } else {
         // GStreamer gives the luma plane an even number of rows, and the

@@ -44,23 +44,34 @@ inline bool formatOf(int32_t layout, FrameFormat* out) {
             *out = FrameFormat::kNV12_16L16;
             return true;
         case QUILLON_LAYOUT_RGB565:
-            *out = FrameFormat::kRGB565;
+            *out = FrameFormat::kRGB16;
+            return true;
+        case QUILLON_LAYOUT_BGR565:
+            *out = FrameFormat::kBGR16;
             return true;
         default:
-            return false;
+            break;
     }
+    // RGBX to BGR, in the core's order.
+    if (layout < QUILLON_LAYOUT_RGBX || layout > QUILLON_LAYOUT_BGR) return false;
+    *out = FrameFormat(int32_t(FrameFormat::kRGBx) + (layout - QUILLON_LAYOUT_RGBX));
+    return true;
 }
 
 inline bool isPlanarFormat(FrameFormat f) {
     return f == FrameFormat::kI420 || f == FrameFormat::kYV12;
 }
 
-inline int planeCount(FrameFormat f) {
-    return f == FrameFormat::kRGB565 ? 1 : isPlanarFormat(f) ? 3 : 2;
-}
+inline int planeCount(FrameFormat f) { return isRgbFormat(f) ? 1 : isPlanarFormat(f) ? 3 : 2; }
 
-inline bool isSourceFormat(FrameFormat f) { return f != FrameFormat::kRGB565; }
+inline bool isSourceFormat(FrameFormat f) { return !isRgbFormat(f); }
 inline bool isDestinationFormat(FrameFormat f) { return !isTiledFormat(f); }
+
+inline int64_t pixelBytesOf(FrameFormat f) {
+    return f == FrameFormat::kRGB || f == FrameFormat::kBGR       ? 3
+           : f == FrameFormat::kRGB16 || f == FrameFormat::kBGR16 ? 2
+                                                                  : 4;
+}
 
 // The part of a plane a frame's picture covers, in bytes and rows of the
 // plane: from byte x of row y, `width` bytes of `rows` rows. Each chroma
@@ -72,7 +83,7 @@ struct PlaneNeed {
 
 inline PlaneNeed planeNeed(FrameFormat f, int plane, const QuillonFrame& frame) {
     const int64_t x = frame.x, y = frame.y, w = frame.width, h = frame.height;
-    if (f == FrameFormat::kRGB565) return {2 * x, 2 * w, y, h};
+    if (isRgbFormat(f)) return {pixelBytesOf(f) * x, pixelBytesOf(f) * w, y, h};
     if (plane == 0) return {x, w, y, h};
     const int64_t samples = chromaSamplesOf(w), rows = chromaRowsOf(h);
     if (isPlanarFormat(f)) return {x / 2, samples, y / 2, rows};

@@ -14,10 +14,13 @@ struct Name {
     QuillonLayout layout;
 };
 
-// GStreamer's names, this header's, quillon-convert's and the V4L2 fourccs
-// of the tiled layouts. quillon-convert's nv12tile is left out: it is the
-// legacy record's own placement of the 64 x 32 tiles, with its chroma at
-// an offset of its own, not a layout of planes placed anywhere.
+// GStreamer's names, FFmpeg's of the RGB layouts, this header's,
+// quillon-convert's and the V4L2 fourccs of the tiled layouts. Only names
+// of bytes in memory order: libyuv's and DRM's RGB names read a
+// little-endian word from its top, and would mean other bytes here.
+// quillon-convert's nv12tile is left out: it is the legacy record's own
+// placement of the 64 x 32 tiles, with its chroma at an offset of its own,
+// not a layout of planes placed anywhere.
 constexpr Name kNames[] = {
     {"nv12", QUILLON_LAYOUT_NV12},
     {"sp", QUILLON_LAYOUT_NV12},
@@ -43,6 +46,26 @@ constexpr Name kNames[] = {
     {"hm12", QUILLON_LAYOUT_NV12_16L16},
     {"rgb565", QUILLON_LAYOUT_RGB565},
     {"rgb16", QUILLON_LAYOUT_RGB565},
+    {"rgb565le", QUILLON_LAYOUT_RGB565},
+    {"bgr565", QUILLON_LAYOUT_BGR565},
+    {"bgr16", QUILLON_LAYOUT_BGR565},
+    {"bgr565le", QUILLON_LAYOUT_BGR565},
+    {"rgbx", QUILLON_LAYOUT_RGBX},
+    {"rgb0", QUILLON_LAYOUT_RGBX},
+    {"bgrx", QUILLON_LAYOUT_BGRX},
+    {"bgr0", QUILLON_LAYOUT_BGRX},
+    {"xrgb", QUILLON_LAYOUT_XRGB},
+    {"0rgb", QUILLON_LAYOUT_XRGB},
+    {"xbgr", QUILLON_LAYOUT_XBGR},
+    {"0bgr", QUILLON_LAYOUT_XBGR},
+    {"rgba", QUILLON_LAYOUT_RGBA},
+    {"bgra", QUILLON_LAYOUT_BGRA},
+    {"argb", QUILLON_LAYOUT_ARGB},
+    {"abgr", QUILLON_LAYOUT_ABGR},
+    {"rgb", QUILLON_LAYOUT_RGB},
+    {"rgb24", QUILLON_LAYOUT_RGB},
+    {"bgr", QUILLON_LAYOUT_BGR},
+    {"bgr24", QUILLON_LAYOUT_BGR},
 };
 
 // ASCII only, whatever the locale: names are identifiers, not words.
@@ -77,6 +100,17 @@ constexpr Code kV4l2[] = {
     {v4l2::kNV12_8L128, QUILLON_LAYOUT_NV12_8L128},
     {v4l2::kNV12MT_16X16, QUILLON_LAYOUT_NV12_16L16},
     {v4l2::kNV12_16L16, QUILLON_LAYOUT_NV12_16L16},
+    {v4l2::kRGBX32, QUILLON_LAYOUT_RGBX},
+    {v4l2::kXBGR32, QUILLON_LAYOUT_BGRX},
+    {v4l2::kXRGB32, QUILLON_LAYOUT_XRGB},
+    {v4l2::kBGRX32, QUILLON_LAYOUT_XBGR},
+    {v4l2::kRGBA32, QUILLON_LAYOUT_RGBA},
+    {v4l2::kABGR32, QUILLON_LAYOUT_BGRA},
+    {v4l2::kARGB32, QUILLON_LAYOUT_ARGB},
+    {v4l2::kBGRA32, QUILLON_LAYOUT_ABGR},
+    {v4l2::kRGB24, QUILLON_LAYOUT_RGB},
+    {v4l2::kBGR24, QUILLON_LAYOUT_BGR},
+    {v4l2::kRGB565, QUILLON_LAYOUT_RGB565},
 };
 
 }  // namespace
@@ -112,6 +146,30 @@ QuillonLayout quillon_layout_from_drm(uint32_t fourcc, uint64_t modifier) {
                 return QUILLON_LAYOUT_I420;
             case kYVU420:
                 return QUILLON_LAYOUT_YV12;
+            case kXBGR8888:
+                return QUILLON_LAYOUT_RGBX;
+            case kXRGB8888:
+                return QUILLON_LAYOUT_BGRX;
+            case kBGRX8888:
+                return QUILLON_LAYOUT_XRGB;
+            case kRGBX8888:
+                return QUILLON_LAYOUT_XBGR;
+            case kABGR8888:
+                return QUILLON_LAYOUT_RGBA;
+            case kARGB8888:
+                return QUILLON_LAYOUT_BGRA;
+            case kBGRA8888:
+                return QUILLON_LAYOUT_ARGB;
+            case kRGBA8888:
+                return QUILLON_LAYOUT_ABGR;
+            case kBGR888:
+                return QUILLON_LAYOUT_RGB;
+            case kRGB888:
+                return QUILLON_LAYOUT_BGR;
+            case kRGB565:
+                return QUILLON_LAYOUT_RGB565;
+            case kBGR565:
+                return QUILLON_LAYOUT_BGR565;
             default:
                 return QUILLON_LAYOUT_NONE;
         }

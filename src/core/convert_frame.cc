@@ -165,6 +165,9 @@ int convertFrameBandWith(const Kernels& k, const SourceFrame& src, const DestFra
     const bool toRgb = isRgbFormat(dst.format);
     if (toRgb && (static_cast<uint32_t>(src.matrix) > 2 || static_cast<uint32_t>(src.range) > 1))
         return kRefused;
+    // The fields' chroma rows are taken in groups of four picture rows, the
+    // stored frame's groups only where the crop starts one.
+    if (toRgb && src.interlaced && src.y % 4 != 0) return kRefused;
     const int64_t step = bandRowsOf(src.format, toRgb && src.interlaced);
     const int64_t start = int64_t{src.y} + firstRow, stop = int64_t{src.y} + end;
     if (firstRow < 0 || rows < 0 || end > h) return kRefused;

@@ -51,7 +51,9 @@ namespace quillon {
 //   last (or whose stored tiles) reach 2^31;
 // - an RGB565 destination without a clamp table;
 // - an RGB destination from a source whose matrix or range is none of the
-//   enumerations'.
+//   enumerations';
+// - an RGB destination from an interlaced source whose y is not a multiple
+//   of 4, where each row would take the other field's chroma.
 //
 // clipTable is read only for an RGB565 destination: entry 0 of a table
 // readable from -277 to 534 (quillonFillClipTable in quillon.h fills the

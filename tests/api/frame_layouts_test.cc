@@ -1,13 +1,19 @@
 // Layouts as other software names and places them: quillon_frame_fill
 // against gst_video_info_set_format (where GStreamer's video library is
 // found), and the name, V4L2 and DRM look-ups, with the codes checked
-// against the system's own headers where they are installed.
+// against the system's own headers where they are installed and each RGB
+// name held to the bytes in memory its owner defines.
+#include <ctype.h>
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <string.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "quillon/frame.h"
+#include "rgb/rgb_rows.h"
 #include "support/public_frames.h"
 
 #ifdef QUILLON_HAVE_GST_VIDEO
@@ -38,6 +44,17 @@ const GstLayout kGstLayouts[] = {
     {QUILLON_LAYOUT_I420, GST_VIDEO_FORMAT_I420},
     {QUILLON_LAYOUT_YV12, GST_VIDEO_FORMAT_YV12},
     {QUILLON_LAYOUT_RGB565, GST_VIDEO_FORMAT_RGB16},
+    {QUILLON_LAYOUT_BGR565, GST_VIDEO_FORMAT_BGR16},
+    {QUILLON_LAYOUT_RGBX, GST_VIDEO_FORMAT_RGBx},
+    {QUILLON_LAYOUT_BGRX, GST_VIDEO_FORMAT_BGRx},
+    {QUILLON_LAYOUT_XRGB, GST_VIDEO_FORMAT_xRGB},
+    {QUILLON_LAYOUT_XBGR, GST_VIDEO_FORMAT_xBGR},
+    {QUILLON_LAYOUT_RGBA, GST_VIDEO_FORMAT_RGBA},
+    {QUILLON_LAYOUT_BGRA, GST_VIDEO_FORMAT_BGRA},
+    {QUILLON_LAYOUT_ARGB, GST_VIDEO_FORMAT_ARGB},
+    {QUILLON_LAYOUT_ABGR, GST_VIDEO_FORMAT_ABGR},
+    {QUILLON_LAYOUT_RGB, GST_VIDEO_FORMAT_RGB},
+    {QUILLON_LAYOUT_BGR, GST_VIDEO_FORMAT_BGR},
     {QUILLON_LAYOUT_NV12_64Z32, GST_VIDEO_FORMAT_NV12_64Z32},
     {QUILLON_LAYOUT_NV12_16L32S, GST_VIDEO_FORMAT_NV12_16L32S},
     {QUILLON_LAYOUT_NV12_4L4, GST_VIDEO_FORMAT_NV12_4L4},
@@ -148,7 +165,7 @@ TEST(FrameFill, RefusesWithNothingWritten) {
     };
     const Refusal refusals[] = {
         {"NoLayout", 0, 64, 64, false, false, QUILLON_ERROR_LAYOUT},
-        {"UnknownLayout", 12, 64, 64, false, false, QUILLON_ERROR_LAYOUT},
+        {"UnknownLayout", 23, 64, 64, false, false, QUILLON_ERROR_LAYOUT},
         {"NegativeWidth", QUILLON_LAYOUT_NV12, -2, 64, false, false, QUILLON_ERROR_SIZE},
         {"NegativeHeight", QUILLON_LAYOUT_NV12_64Z32, 64, -1, false, false, QUILLON_ERROR_SIZE},
         {"NullFrame", QUILLON_LAYOUT_NV12, 64, 64, true, false, QUILLON_ERROR_NULL},
@@ -210,6 +227,32 @@ TEST(LayoutNames, NamesOfOtherSoftwareInAnyCase) {
         {"hm12", QUILLON_LAYOUT_NV12_16L16},
         {"RGB565", QUILLON_LAYOUT_RGB565},
         {"RGB16", QUILLON_LAYOUT_RGB565},
+        {"rgb565le", QUILLON_LAYOUT_RGB565},
+        {"BGR565", QUILLON_LAYOUT_BGR565},
+        {"BGR16", QUILLON_LAYOUT_BGR565},
+        {"bgr565le", QUILLON_LAYOUT_BGR565},
+        {"RGBx", QUILLON_LAYOUT_RGBX},
+        {"RGBX", QUILLON_LAYOUT_RGBX},
+        {"rgb0", QUILLON_LAYOUT_RGBX},
+        {"BGRx", QUILLON_LAYOUT_BGRX},
+        {"bgr0", QUILLON_LAYOUT_BGRX},
+        {"xRGB", QUILLON_LAYOUT_XRGB},
+        {"0rgb", QUILLON_LAYOUT_XRGB},
+        {"xBGR", QUILLON_LAYOUT_XBGR},
+        {"0bgr", QUILLON_LAYOUT_XBGR},
+        {"RGBA", QUILLON_LAYOUT_RGBA},
+        {"bgra", QUILLON_LAYOUT_BGRA},
+        {"ARGB", QUILLON_LAYOUT_ARGB},
+        {"abgr", QUILLON_LAYOUT_ABGR},
+        {"RGB", QUILLON_LAYOUT_RGB},
+        {"rgb24", QUILLON_LAYOUT_RGB},
+        {"BGR", QUILLON_LAYOUT_BGR},
+        {"bgr24", QUILLON_LAYOUT_BGR},
+        // Native-endian, big-endian, or words of DRM's and libyuv's naming.
+        {"rgb565be", QUILLON_LAYOUT_NONE},
+        {"rgb32", QUILLON_LAYOUT_NONE},
+        {"XRGB8888", QUILLON_LAYOUT_NONE},
+        {"RAW", QUILLON_LAYOUT_NONE},
         // Not layouts of planes placed anywhere, or not names at all.
         {"nv12tile", QUILLON_LAYOUT_NONE},
         {"sp128m", QUILLON_LAYOUT_NONE},
@@ -250,6 +293,24 @@ TEST(LayoutNames, V4l2PixelFormats) {
         {fourcc("AT12"), QUILLON_LAYOUT_NV12_8L128},
         {fourcc("VM12"), QUILLON_LAYOUT_NV12_16L16},
         {fourcc("HM12"), QUILLON_LAYOUT_NV12_16L16},
+        {fourcc("XB24"), QUILLON_LAYOUT_RGBX},
+        {fourcc("XR24"), QUILLON_LAYOUT_BGRX},
+        {fourcc("BX24"), QUILLON_LAYOUT_XRGB},
+        {fourcc("RX24"), QUILLON_LAYOUT_XBGR},
+        {fourcc("AB24"), QUILLON_LAYOUT_RGBA},
+        {fourcc("AR24"), QUILLON_LAYOUT_BGRA},
+        {fourcc("BA24"), QUILLON_LAYOUT_ARGB},
+        {fourcc("RA24"), QUILLON_LAYOUT_ABGR},
+        {fourcc("RGB3"), QUILLON_LAYOUT_RGB},
+        {fourcc("BGR3"), QUILLON_LAYOUT_BGR},
+        {fourcc("RGBP"), QUILLON_LAYOUT_RGB565},
+        // The deprecated BGR32 and RGB32, big-endian RGB565, and DRM's codes
+        // of the 24- and 16-bit formats.
+        {fourcc("BGR4"), QUILLON_LAYOUT_NONE},
+        {fourcc("RGB4"), QUILLON_LAYOUT_NONE},
+        {fourcc("RGBR"), QUILLON_LAYOUT_NONE},
+        {fourcc("RG24"), QUILLON_LAYOUT_NONE},
+        {fourcc("RG16"), QUILLON_LAYOUT_NONE},
         {fourcc("NV16"), QUILLON_LAYOUT_NONE},
         {fourcc("21MM"), QUILLON_LAYOUT_NONE},
         {0, QUILLON_LAYOUT_NONE},
@@ -270,6 +331,19 @@ TEST(LayoutNames, V4l2PixelFormats) {
 #endif
     EXPECT_EQ(quillon_layout_from_v4l2(V4L2_PIX_FMT_NV12MT_16X16), QUILLON_LAYOUT_NV12_16L16);
     EXPECT_EQ(quillon_layout_from_v4l2(V4L2_PIX_FMT_NV12_16L16), QUILLON_LAYOUT_NV12_16L16);
+    EXPECT_EQ(quillon_layout_from_v4l2(V4L2_PIX_FMT_RGBX32), QUILLON_LAYOUT_RGBX);
+    EXPECT_EQ(quillon_layout_from_v4l2(V4L2_PIX_FMT_XBGR32), QUILLON_LAYOUT_BGRX);
+    EXPECT_EQ(quillon_layout_from_v4l2(V4L2_PIX_FMT_XRGB32), QUILLON_LAYOUT_XRGB);
+    EXPECT_EQ(quillon_layout_from_v4l2(V4L2_PIX_FMT_BGRX32), QUILLON_LAYOUT_XBGR);
+    EXPECT_EQ(quillon_layout_from_v4l2(V4L2_PIX_FMT_RGBA32), QUILLON_LAYOUT_RGBA);
+    EXPECT_EQ(quillon_layout_from_v4l2(V4L2_PIX_FMT_ABGR32), QUILLON_LAYOUT_BGRA);
+    EXPECT_EQ(quillon_layout_from_v4l2(V4L2_PIX_FMT_ARGB32), QUILLON_LAYOUT_ARGB);
+    EXPECT_EQ(quillon_layout_from_v4l2(V4L2_PIX_FMT_BGRA32), QUILLON_LAYOUT_ABGR);
+    EXPECT_EQ(quillon_layout_from_v4l2(V4L2_PIX_FMT_RGB24), QUILLON_LAYOUT_RGB);
+    EXPECT_EQ(quillon_layout_from_v4l2(V4L2_PIX_FMT_BGR24), QUILLON_LAYOUT_BGR);
+    EXPECT_EQ(quillon_layout_from_v4l2(V4L2_PIX_FMT_RGB565), QUILLON_LAYOUT_RGB565);
+    EXPECT_EQ(quillon_layout_from_v4l2(V4L2_PIX_FMT_BGR32), QUILLON_LAYOUT_NONE);
+    EXPECT_EQ(quillon_layout_from_v4l2(V4L2_PIX_FMT_RGB32), QUILLON_LAYOUT_NONE);
 #endif
 }
 
@@ -289,6 +363,23 @@ TEST(LayoutNames, DrmFormatsAndModifiers) {
         {fourcc("NV12"), samsung | 2, QUILLON_LAYOUT_NV12_16L16},
         {fourcc("NV12"), vivante | 1, QUILLON_LAYOUT_NV12_4L4},
         {fourcc("NV12"), allwinner | 1, QUILLON_LAYOUT_NV12_32L32},
+        {fourcc("XB24"), 0, QUILLON_LAYOUT_RGBX},
+        {fourcc("XR24"), 0, QUILLON_LAYOUT_BGRX},
+        {fourcc("BX24"), 0, QUILLON_LAYOUT_XRGB},
+        {fourcc("RX24"), 0, QUILLON_LAYOUT_XBGR},
+        {fourcc("AB24"), 0, QUILLON_LAYOUT_RGBA},
+        {fourcc("AR24"), 0, QUILLON_LAYOUT_BGRA},
+        {fourcc("BA24"), 0, QUILLON_LAYOUT_ARGB},
+        {fourcc("RA24"), 0, QUILLON_LAYOUT_ABGR},
+        {fourcc("BG24"), 0, QUILLON_LAYOUT_RGB},
+        {fourcc("RG24"), 0, QUILLON_LAYOUT_BGR},
+        {fourcc("RG16"), 0, QUILLON_LAYOUT_RGB565},
+        {fourcc("BG16"), 0, QUILLON_LAYOUT_BGR565},
+        // RGB only linear; V4L2's codes of the 24- and 16-bit formats.
+        {fourcc("XR24"), samsung | 1, QUILLON_LAYOUT_NONE},
+        {fourcc("RG16"), vivante | 1, QUILLON_LAYOUT_NONE},
+        {fourcc("RGB3"), 0, QUILLON_LAYOUT_NONE},
+        {fourcc("RGBP"), 0, QUILLON_LAYOUT_NONE},
         // Tiles only for NV12, and no other modifier.
         {fourcc("NV21"), samsung | 1, QUILLON_LAYOUT_NONE},
         {fourcc("YU12"), allwinner | 1, QUILLON_LAYOUT_NONE},
@@ -317,7 +408,106 @@ TEST(LayoutNames, DrmFormatsAndModifiers) {
               QUILLON_LAYOUT_NV12_32L32);
     EXPECT_EQ(quillon_layout_from_drm(DRM_FORMAT_NV12, DRM_FORMAT_MOD_INVALID),
               QUILLON_LAYOUT_NONE);
+    const struct {
+        uint32_t code;
+        int32_t layout;
+    } rgb[] = {
+        {DRM_FORMAT_XBGR8888, QUILLON_LAYOUT_RGBX}, {DRM_FORMAT_XRGB8888, QUILLON_LAYOUT_BGRX},
+        {DRM_FORMAT_BGRX8888, QUILLON_LAYOUT_XRGB}, {DRM_FORMAT_RGBX8888, QUILLON_LAYOUT_XBGR},
+        {DRM_FORMAT_ABGR8888, QUILLON_LAYOUT_RGBA}, {DRM_FORMAT_ARGB8888, QUILLON_LAYOUT_BGRA},
+        {DRM_FORMAT_BGRA8888, QUILLON_LAYOUT_ARGB}, {DRM_FORMAT_RGBA8888, QUILLON_LAYOUT_ABGR},
+        {DRM_FORMAT_BGR888, QUILLON_LAYOUT_RGB},    {DRM_FORMAT_RGB888, QUILLON_LAYOUT_BGR},
+        {DRM_FORMAT_RGB565, QUILLON_LAYOUT_RGB565}, {DRM_FORMAT_BGR565, QUILLON_LAYOUT_BGR565},
+    };
+    for (const auto& r : rgb) {
+        EXPECT_EQ(quillon_layout_from_drm(r.code, DRM_FORMAT_MOD_LINEAR), r.layout) << r.code;
+        EXPECT_EQ(quillon_layout_from_drm(r.code, DRM_FORMAT_MOD_INVALID), QUILLON_LAYOUT_NONE);
+    }
 #endif
+}
+
+// The bytes in memory of one pixel of `layout`, as `order` names them from
+// the first byte (X and A for 255), or for a 16-bit word, low byte first,
+// from its top bits (5, 6 and 5 of them).
+void expectOrder(QuillonLayout layout, const std::string& order, bool word,
+                 const std::string& where) {
+    // A 2 x 2 picture whose R, G and B differ from each other and from 255.
+    const uint8_t y = 100, cb = 90, cr = 170;
+    uint8_t luma[4] = {y, y, y, y}, pairs[2] = {cb, cr}, out[16];
+    memset(out, 0xEE, sizeof out);
+    QuillonFrame src{}, dst{};
+    src.layout = QUILLON_LAYOUT_NV12;
+    src.width = src.height = dst.width = dst.height = 2;
+    src.plane[0] = {luma, 2, 0};
+    src.plane[1] = {pairs, 2, 0};
+    dst.layout = layout;
+    dst.plane[0] = {out, 8, 0};
+    ASSERT_EQ(quillon_convert(&src, &dst), QUILLON_OK) << where;
+    const quillon::Rgb px = quillon::ycbcrToRgb(
+        y, cb, cr,
+        quillon::rgbCoefficientsFor(quillon::YcbcrMatrix::kBT601, quillon::YcbcrRange::kLimited));
+    ASSERT_TRUE(px.r != px.g && px.g != px.b && px.r != px.b && std::max({px.r, px.g, px.b}) < 255);
+    const auto component = [&](char c) {
+        return c == 'R' ? px.r : c == 'G' ? px.g : c == 'B' ? px.b : uint8_t{255};
+    };
+    if (word) {
+        const int w = out[0] | out[1] << 8;
+        EXPECT_EQ(w >> 11, component(order[0]) >> 3) << where;
+        EXPECT_EQ(w >> 5 & 63, component(order[1]) >> 2) << where;
+        EXPECT_EQ(w & 31, component(order[2]) >> 3) << where;
+        return;
+    }
+    // The second pixel right after the first: the pixel's size.
+    for (size_t i = 0; i < 2 * order.size(); ++i) {
+        EXPECT_EQ(out[i], component(order[i % order.size()])) << where << ", byte " << i;
+    }
+}
+
+// Each owner's definition of its names: GStreamer's and FFmpeg's name the
+// bytes in memory (FFmpeg's 0 for an unused byte), V4L2's documentation
+// gives them for each code, and DRM's codes name a little-endian word from
+// its most significant byte, so that the memory order is the name reversed.
+TEST(LayoutNames, EachRgbNameIsItsOwnersByteOrder) {
+    for (const char* name :
+         {"RGBx", "BGRx", "xRGB", "xBGR", "RGBA", "BGRA", "ARGB", "ABGR", "RGB",   "BGR",
+          "rgb0", "bgr0", "0rgb", "0bgr", "rgba", "bgra", "argb", "abgr", "rgb24", "bgr24"}) {
+        std::string order = name;
+        if (order.size() == 5) order.resize(3);  // rgb24, bgr24
+        for (char& c : order) c = c == '0' ? 'X' : char(toupper(c));
+        expectOrder(quillon_layout_from_name(name), order, false, name);
+    }
+    for (const char* name : {"RGB16", "BGR16", "rgb565le", "bgr565le"}) {
+        std::string order(name, 3);
+        for (char& c : order) c = char(toupper(c));
+        expectOrder(quillon_layout_from_name(name), order, true, name);
+    }
+    const struct {
+        char code[5];
+        const char* order;
+    } v4l2[] = {
+        {"XB24", "RGBX"}, {"XR24", "BGRX"}, {"BX24", "XRGB"}, {"RX24", "XBGR"}, {"AB24", "RGBA"},
+        {"AR24", "BGRA"}, {"BA24", "ARGB"}, {"RA24", "ABGR"}, {"RGB3", "RGB"},  {"BGR3", "BGR"},
+    };
+    for (const auto& v : v4l2) {
+        expectOrder(quillon_layout_from_v4l2(fourcc(v.code)), v.order, false, v.code);
+    }
+    // RGBP: byte 0 g2 g1 g0 b4 .. b0, byte 1 r4 .. r0 g5 g4 g3.
+    expectOrder(quillon_layout_from_v4l2(fourcc("RGBP")), "RGB", true, "RGBP");
+    const struct {
+        char code[5];
+        const char* word;  // drm_fourcc.h's [31:0], [23:0] or [15:0]
+        bool is565;
+    } drm[] = {
+        {"XB24", "XBGR", false}, {"XR24", "XRGB", false}, {"BX24", "BGRX", false},
+        {"RX24", "RGBX", false}, {"AB24", "ABGR", false}, {"AR24", "ARGB", false},
+        {"BA24", "BGRA", false}, {"RA24", "RGBA", false}, {"BG24", "BGR", false},
+        {"RG24", "RGB", false},  {"RG16", "RGB", true},   {"BG16", "BGR", true},
+    };
+    for (const auto& d : drm) {
+        std::string order = d.word;
+        if (!d.is565) std::reverse(order.begin(), order.end());
+        expectOrder(quillon_layout_from_drm(fourcc(d.code), 0), order, d.is565, d.code);
+    }
 }
 
 }  // namespace

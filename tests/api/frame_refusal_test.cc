@@ -62,7 +62,7 @@ struct Case {
 };
 
 // A 256 x 130 picture cropped at (2, 4) from a tiled source, into an I420
-// destination at (4, 2); the RGB565 cases start from NV12.
+// destination at (4, 2); the RGB cases, 64 x 62, start from NV12 or YV12.
 const Case kCases[] = {
     {"NullSource", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_I420,
      statusOf(QUILLON_ERROR_NULL, kSource, -1), [](Request& r) { r.nullSource = true; }},
@@ -78,17 +78,23 @@ const Case kCases[] = {
     {"NoLayout", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_I420,
      statusOf(QUILLON_ERROR_LAYOUT, kSource, -1), [](Request& r) { r.src.layout = 0; }},
     {"UnknownLayout", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_I420,
-     statusOf(QUILLON_ERROR_LAYOUT, kDestination, -1), [](Request& r) { r.dst.layout = 12; }},
+     statusOf(QUILLON_ERROR_LAYOUT, kDestination, -1), [](Request& r) { r.dst.layout = 23; }},
     {"NegativeLayout", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_I420,
      statusOf(QUILLON_ERROR_LAYOUT, kSource, -1), [](Request& r) { r.src.layout = -1; }},
     {"Rgb565Source", QUILLON_LAYOUT_NV12, QUILLON_LAYOUT_RGB565,
      statusOf(QUILLON_ERROR_PAIR, kSource, -1),
      [](Request& r) { r.src.layout = QUILLON_LAYOUT_RGB565; }},
+    {"RgbSource", QUILLON_LAYOUT_NV12, QUILLON_LAYOUT_BGRX,
+     statusOf(QUILLON_ERROR_PAIR, kSource, -1),
+     [](Request& r) { r.src.layout = QUILLON_LAYOUT_ABGR; }},
     {"TiledDestination", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_I420,
      statusOf(QUILLON_ERROR_PAIR, kDestination, -1),
      [](Request& r) { r.dst.layout = QUILLON_LAYOUT_NV12_4L4; }},
     {"SourceFlags", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_I420,
-     statusOf(QUILLON_ERROR_FLAGS, kSource, -1), [](Request& r) { r.src.flags = 1; }},
+     statusOf(QUILLON_ERROR_FLAGS, kSource, -1), [](Request& r) { r.src.flags = 2; }},
+    {"FlagBesideInterlaced", QUILLON_LAYOUT_NV12, QUILLON_LAYOUT_RGBA,
+     statusOf(QUILLON_ERROR_FLAGS, kSource, -1),
+     [](Request& r) { r.src.flags = QUILLON_FLAG_INTERLACED | 1u << 8; }},
     {"DestinationFlags", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_I420,
      statusOf(QUILLON_ERROR_FLAGS, kDestination, -1), [](Request& r) { r.dst.flags = 1u << 31; }},
     {"UnknownMatrix", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_I420,
@@ -99,12 +105,10 @@ const Case kCases[] = {
      statusOf(QUILLON_ERROR_RANGE, kDestination, -1), [](Request& r) { r.dst.range = 2; }},
     {"UnknownSourceRange", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_I420,
      statusOf(QUILLON_ERROR_RANGE, kSource, -1), [](Request& r) { r.src.range = 1 << 20; }},
-    {"Rgb565FromBt709", QUILLON_LAYOUT_NV12, QUILLON_LAYOUT_RGB565,
-     statusOf(QUILLON_ERROR_COLOR_NOT_SERVED, kSource, -1),
-     [](Request& r) { r.src.matrix = QUILLON_MATRIX_BT709; }},
-    {"Rgb565FromFullRange", QUILLON_LAYOUT_NV12, QUILLON_LAYOUT_RGB565,
-     statusOf(QUILLON_ERROR_COLOR_NOT_SERVED, kSource, -1),
-     [](Request& r) { r.src.range = QUILLON_RANGE_FULL; }},
+    {"UnknownMatrixToRgb", QUILLON_LAYOUT_YV12, QUILLON_LAYOUT_RGB,
+     statusOf(QUILLON_ERROR_MATRIX, kSource, -1), [](Request& r) { r.src.matrix = 3; }},
+    {"UnknownRangeToRgb565", QUILLON_LAYOUT_NV12, QUILLON_LAYOUT_RGB565,
+     statusOf(QUILLON_ERROR_RANGE, kSource, -1), [](Request& r) { r.src.range = -1; }},
     {"NegativeHeight", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_I420,
      statusOf(QUILLON_ERROR_SIZE, kSource, -1),
      [](Request& r) { r.src.height = r.dst.height = -130; }},
@@ -116,6 +120,20 @@ const Case kCases[] = {
      statusOf(QUILLON_ERROR_ORIGIN, kSource, -1), [](Request& r) { r.src.x = 3; }},
     {"NegativeDestinationY", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_I420,
      statusOf(QUILLON_ERROR_ORIGIN, kDestination, -1), [](Request& r) { r.dst.y = -2; }},
+    // Two rows into a pair of each field's rows, from linear and tiled
+    // sources.
+    {"InterlacedCropOffAFieldPair", QUILLON_LAYOUT_NV12, QUILLON_LAYOUT_XRGB,
+     statusOf(QUILLON_ERROR_ORIGIN, kSource, -1),
+     [](Request& r) {
+         r.src.flags = QUILLON_FLAG_INTERLACED;
+         r.src.y = 2;
+     }},
+    {"InterlacedTiledCropOffAFieldPair", QUILLON_LAYOUT_NV12_32L32, QUILLON_LAYOUT_BGR565,
+     statusOf(QUILLON_ERROR_ORIGIN, kSource, -1),
+     [](Request& r) {
+         r.src.flags = QUILLON_FLAG_INTERLACED;
+         r.src.y = 6;
+     }},
     // The source's y is 4: bands start where 4 + first_row is a multiple of 64.
     {"BandOffTheSteps", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_I420, QUILLON_ERROR_BAND,
      [](Request& r) {
@@ -141,6 +159,20 @@ const Case kCases[] = {
      [](Request& r) {
          r.first = 3;
          r.rows = 2;
+     }},
+    // The source's y is 4: a progressive band may start at 2, an interlaced
+    // one only where y + first_row is a multiple of 4.
+    {"InterlacedBandOffAFieldPair", QUILLON_LAYOUT_I420, QUILLON_LAYOUT_RGBX, QUILLON_ERROR_BAND,
+     [](Request& r) {
+         r.src.flags = QUILLON_FLAG_INTERLACED;
+         r.first = 2;
+         r.rows = 6;
+     }},
+    {"InterlacedBandEndsOffAFieldPair", QUILLON_LAYOUT_NV21, QUILLON_LAYOUT_BGR, QUILLON_ERROR_BAND,
+     [](Request& r) {
+         r.src.flags = QUILLON_FLAG_INTERLACED;
+         r.first = 0;
+         r.rows = 6;
      }},
     {"StrideBelowRow", QUILLON_LAYOUT_NV12_64Z32, QUILLON_LAYOUT_I420,
      statusOf(QUILLON_ERROR_STRIDE, kDestination, 1),
@@ -220,7 +252,7 @@ class FrameRefusal : public testing::TestWithParam<Case> {};
 
 TEST_P(FrameRefusal, GivesItsStatusAndWritesNothing) {
     const Case& c = GetParam();
-    const bool rgb = c.to == QUILLON_LAYOUT_RGB565;
+    const bool rgb = qtest::isRgbLayout(c.to);
     const int w = rgb ? 64 : 256, h = rgb ? 62 : 130;
     // The tiled source's planes hold more than the picture, so that the
     // overlap case can point into them.
@@ -280,6 +312,24 @@ TEST(FrameStatus, TakesStatusesApart) {
     EXPECT_EQ(quillon_status_frame(QUILLON_ERROR_BAND), QUILLON_FRAME_NONE);
     EXPECT_EQ(quillon_status_plane(QUILLON_ERROR_BAND), -1);
     EXPECT_EQ(quillon_status_cause(0), 0);
+}
+
+// The interlaced flag is read only from a source converted to RGB: YCbCr
+// to YCbCr takes the crops and bands of a progressive frame, and gives its
+// bytes; a destination may carry the flag.
+TEST(FrameFlags, InterlacedIsReadOnlyWhereColourChanges) {
+    const OwnedFrame src = qtest::allocate(frameOf(QUILLON_LAYOUT_NV12, 64, 62, 2, 2), {}, 7, 0);
+    const QuillonFrame shape = frameOf(QUILLON_LAYOUT_I420, 64, 62, 0, 0);
+    const OwnedFrame progressive = qtest::allocate(shape, {}, 0, qtest::kUntouched);
+    const OwnedFrame interlaced = qtest::allocate(shape, {}, 0, qtest::kUntouched);
+    QuillonFrame from = src.frame, to = interlaced.frame;
+    from.flags = to.flags = QUILLON_FLAG_INTERLACED;
+    ASSERT_EQ(quillon_convert(&src.frame, &progressive.frame), QUILLON_OK);
+    // Rows 0 to 3 end at the stored row 6, two rows into a pair of each
+    // field's rows.
+    EXPECT_EQ(quillon_convert_rows(&from, &to, 0, 4), QUILLON_OK);
+    EXPECT_EQ(quillon_convert_rows(&from, &to, 4, 58), QUILLON_OK);
+    EXPECT_TRUE(interlaced.bytes() == progressive.bytes());
 }
 
 // An empty picture converts nothing, whatever its planes hold; its frames'

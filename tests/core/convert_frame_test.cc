@@ -571,6 +571,41 @@ TEST(ConvertFrameRefusal, Rgb565NeedsATable) {
     EXPECT_EQ(firstDifference(dst, std::vector<uint8_t>(out.size, kUntouched)), "none");
 }
 
+// An interlaced source's fields take chroma rows in groups of four picture
+// rows: a crop two rows into a group would give each row the other field's
+// chroma, and bands other bytes than the whole frame. Refused from linear
+// and tiled sources; the same crop of a progressive source is served.
+TEST(ConvertFrameRefusal, InterlacedRgbCropsStartAFieldPair) {
+    const Picture stored = picture(64, 70, 9);
+    for (const FrameFormat from : {FrameFormat::kNV12, FrameFormat::kNV12_4L4}) {
+        for (const int oy : {2, 4}) {
+            const Picture p = cropOf(stored, 0, oy, 64, 64);
+            const Spacing spacing{0, 0, 0, 0, 0, 0, oy};
+            const Placement in = placement(from, stored, spacing);
+            const std::vector<uint8_t> source = frameBytes(from, stored, in, spacing, 0);
+            for (const bool interlaced : {false, true}) {
+                SourceFrame s = view<SourceFrame>(from, p, in, source.data());
+                s.y = oy;
+                s.interlaced = interlaced;
+                std::vector<uint8_t> dst(4 * 64 * 64, kUntouched);
+                DestFrame d;
+                d.format = FrameFormat::kRGBx;
+                d.width = d.height = 64;
+                d.plane[0].data = dst.data();
+                d.plane[0].stride = 4 * 64;
+                const bool served = !interlaced || oy % 4 == 0;
+                EXPECT_EQ(quillon::convertFrame(s, d, nullptr),
+                          served ? quillon::kDone : quillon::kRefused)
+                    << nameOf(from) << " y " << oy << (interlaced ? " interlaced" : "");
+                if (!served) {
+                    EXPECT_EQ(firstDifference(dst, std::vector<uint8_t>(dst.size(), kUntouched)),
+                              "none");
+                }
+            }
+        }
+    }
+}
+
 // A picture of no rows or columns converts nothing, whatever its planes.
 TEST(ConvertFrameRefusal, EmptyPicturesAreDone) {
     SourceFrame s;

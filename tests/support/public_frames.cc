@@ -15,21 +15,33 @@ struct LayoutRow {
     const char* name;
     int planes;
     Tile luma, chroma;  // width 0: linear
+    int pixelBytes;     // RGB; 0 for YCbCr
 };
 
 // The header's table of layouts.
 constexpr LayoutRow kLayouts[] = {
-    {QUILLON_LAYOUT_NV12, "NV12", 2, {}, {}},
-    {QUILLON_LAYOUT_NV21, "NV21", 2, {}, {}},
-    {QUILLON_LAYOUT_I420, "I420", 3, {}, {}},
-    {QUILLON_LAYOUT_YV12, "YV12", 3, {}, {}},
-    {QUILLON_LAYOUT_NV12_64Z32, "NV12_64Z32", 2, {64, 32, true}, {64, 32, true}},
-    {QUILLON_LAYOUT_NV12_16L32S, "NV12_16L32S", 2, {16, 32, false}, {16, 16, false}},
-    {QUILLON_LAYOUT_NV12_4L4, "NV12_4L4", 2, {4, 4, false}, {4, 4, false}},
-    {QUILLON_LAYOUT_NV12_32L32, "NV12_32L32", 2, {32, 32, false}, {32, 32, false}},
-    {QUILLON_LAYOUT_NV12_8L128, "NV12_8L128", 2, {8, 128, false}, {8, 128, false}},
-    {QUILLON_LAYOUT_NV12_16L16, "NV12_16L16", 2, {16, 16, false}, {16, 16, false}},
-    {QUILLON_LAYOUT_RGB565, "RGB565", 1, {}, {}},
+    {QUILLON_LAYOUT_NV12, "NV12", 2, {}, {}, 0},
+    {QUILLON_LAYOUT_NV21, "NV21", 2, {}, {}, 0},
+    {QUILLON_LAYOUT_I420, "I420", 3, {}, {}, 0},
+    {QUILLON_LAYOUT_YV12, "YV12", 3, {}, {}, 0},
+    {QUILLON_LAYOUT_NV12_64Z32, "NV12_64Z32", 2, {64, 32, true}, {64, 32, true}, 0},
+    {QUILLON_LAYOUT_NV12_16L32S, "NV12_16L32S", 2, {16, 32, false}, {16, 16, false}, 0},
+    {QUILLON_LAYOUT_NV12_4L4, "NV12_4L4", 2, {4, 4, false}, {4, 4, false}, 0},
+    {QUILLON_LAYOUT_NV12_32L32, "NV12_32L32", 2, {32, 32, false}, {32, 32, false}, 0},
+    {QUILLON_LAYOUT_NV12_8L128, "NV12_8L128", 2, {8, 128, false}, {8, 128, false}, 0},
+    {QUILLON_LAYOUT_NV12_16L16, "NV12_16L16", 2, {16, 16, false}, {16, 16, false}, 0},
+    {QUILLON_LAYOUT_RGB565, "RGB565", 1, {}, {}, 2},
+    {QUILLON_LAYOUT_RGBX, "RGBX", 1, {}, {}, 4},
+    {QUILLON_LAYOUT_BGRX, "BGRX", 1, {}, {}, 4},
+    {QUILLON_LAYOUT_XRGB, "XRGB", 1, {}, {}, 4},
+    {QUILLON_LAYOUT_XBGR, "XBGR", 1, {}, {}, 4},
+    {QUILLON_LAYOUT_RGBA, "RGBA", 1, {}, {}, 4},
+    {QUILLON_LAYOUT_BGRA, "BGRA", 1, {}, {}, 4},
+    {QUILLON_LAYOUT_ARGB, "ARGB", 1, {}, {}, 4},
+    {QUILLON_LAYOUT_ABGR, "ABGR", 1, {}, {}, 4},
+    {QUILLON_LAYOUT_RGB, "RGB", 1, {}, {}, 3},
+    {QUILLON_LAYOUT_BGR, "BGR", 1, {}, {}, 3},
+    {QUILLON_LAYOUT_BGR565, "BGR565", 1, {}, {}, 2},
 };
 
 const LayoutRow* rowOf(int32_t layout) {
@@ -47,8 +59,14 @@ bool knownColour(const QuillonFrame& f) {
 }
 
 bool frameFieldsOk(const QuillonFrame& f) {
-    return rowOf(f.layout) != nullptr && f.flags == 0 && knownColour(f) && f.width >= 0 &&
-           f.height >= 0 && f.x >= 0 && f.y >= 0 && f.x % 2 == 0 && f.y % 2 == 0;
+    return rowOf(f.layout) != nullptr && (f.flags & ~uint32_t{QUILLON_FLAG_INTERLACED}) == 0 &&
+           knownColour(f) && f.width >= 0 && f.height >= 0 && f.x >= 0 && f.y >= 0 &&
+           f.x % 2 == 0 && f.y % 2 == 0;
+}
+
+// The fields are told apart only where colour changes.
+bool fieldsApart(const QuillonFrame& src, const QuillonFrame& dst) {
+    return (src.flags & QUILLON_FLAG_INTERLACED) != 0 && isRgbLayout(dst.layout);
 }
 
 bool planeOk(const QuillonFrame& f, int i) {
@@ -87,9 +105,14 @@ int planeCountOf(int32_t layout) {
     return r != nullptr ? r->planes : 0;
 }
 
-bool isSourceLayout(int32_t layout) {
-    return rowOf(layout) != nullptr && layout != QUILLON_LAYOUT_RGB565;
+bool isRgbLayout(int32_t layout) { return pixelBytesOf(layout) != 0; }
+
+int pixelBytesOf(int32_t layout) {
+    const LayoutRow* r = rowOf(layout);
+    return r != nullptr ? r->pixelBytes : 0;
 }
+
+bool isSourceLayout(int32_t layout) { return rowOf(layout) != nullptr && !isRgbLayout(layout); }
 
 bool isDestinationLayout(int32_t layout) {
     return rowOf(layout) != nullptr && !isTiledLayout(layout);
@@ -106,9 +129,17 @@ int64_t bandStepOf(int32_t layout) {
     return t.zOrder ? 2 * t.rows : t.rows;
 }
 
+int64_t bandStepOf(const QuillonFrame& src, const QuillonFrame& dst) {
+    const int64_t step = bandStepOf(src.layout);
+    return fieldsApart(src, dst) && step < 4 ? 4 : step;
+}
+
 Covered coveredOf(const QuillonFrame& f, int plane) {
     const int64_t x = f.x, y = f.y, w = f.width, h = f.height;
-    if (f.layout == QUILLON_LAYOUT_RGB565) return {2 * x, 2 * w, y, h};
+    if (isRgbLayout(f.layout)) {
+        const int64_t bytes = pixelBytesOf(f.layout);
+        return {bytes * x, bytes * w, y, h};
+    }
     if (plane == 0) return {x, w, y, h};
     const int64_t samples = (w + 1) / 2, rows = (h + 1) / 2;
     if (isPlanar(f.layout)) return {x / 2, samples, y / 2, rows};
@@ -126,9 +157,9 @@ int64_t planeBytes(const QuillonFrame& f, int plane) {
 bool mustServe(const QuillonFrame& src, const QuillonFrame& dst, int64_t first, int64_t rows) {
     if (!frameFieldsOk(src) || !frameFieldsOk(dst)) return false;
     if (!isSourceLayout(src.layout) || !isDestinationLayout(dst.layout)) return false;
-    if (dst.layout == QUILLON_LAYOUT_RGB565 && (src.matrix != 0 || src.range != 0)) return false;
     if (src.width != dst.width || src.height != dst.height) return false;
-    const int64_t end = first + rows, h = src.height, step = bandStepOf(src.layout);
+    if (fieldsApart(src, dst) && src.y % 4 != 0) return false;
+    const int64_t end = first + rows, h = src.height, step = bandStepOf(src, dst);
     if (first < 0 || rows < 0 || end > h) return false;
     if ((src.y + first) % step != 0 && first != 0) return false;
     if ((src.y + end) % step != 0 && end != h) return false;
@@ -164,9 +195,37 @@ quillon::FrameFormat formatOf(int32_t layout) {
             return quillon::FrameFormat::kNV12_8L128;
         case QUILLON_LAYOUT_NV12_16L16:
             return quillon::FrameFormat::kNV12_16L16;
+        case QUILLON_LAYOUT_RGB565:
+            return quillon::FrameFormat::kRGB16;
+        case QUILLON_LAYOUT_RGBX:
+            return quillon::FrameFormat::kRGBx;
+        case QUILLON_LAYOUT_BGRX:
+            return quillon::FrameFormat::kBGRx;
+        case QUILLON_LAYOUT_XRGB:
+            return quillon::FrameFormat::kxRGB;
+        case QUILLON_LAYOUT_XBGR:
+            return quillon::FrameFormat::kxBGR;
+        case QUILLON_LAYOUT_RGBA:
+            return quillon::FrameFormat::kRGBA;
+        case QUILLON_LAYOUT_BGRA:
+            return quillon::FrameFormat::kBGRA;
+        case QUILLON_LAYOUT_ARGB:
+            return quillon::FrameFormat::kARGB;
+        case QUILLON_LAYOUT_ABGR:
+            return quillon::FrameFormat::kABGR;
+        case QUILLON_LAYOUT_RGB:
+            return quillon::FrameFormat::kRGB;
+        case QUILLON_LAYOUT_BGR:
+            return quillon::FrameFormat::kBGR;
         default:
-            return quillon::FrameFormat::kRGB565;
+            return quillon::FrameFormat::kBGR16;
     }
+}
+
+quillon::YcbcrMatrix matrixOf(int32_t m) {
+    return m == QUILLON_MATRIX_BT709    ? quillon::YcbcrMatrix::kBT709
+           : m == QUILLON_MATRIX_BT2020 ? quillon::YcbcrMatrix::kBT2020
+                                        : quillon::YcbcrMatrix::kBT601;
 }
 
 template <typename View, typename Byte>
@@ -177,6 +236,11 @@ View coreView(const QuillonFrame& f) {
     v.height = f.height;
     v.x = f.x;
     v.y = f.y;
+    v.matrix = matrixOf(f.matrix);
+    v.range =
+        f.range == QUILLON_RANGE_FULL ? quillon::YcbcrRange::kFull : quillon::YcbcrRange::kLimited;
+    // The core reads it only for RGB destinations, as the header says.
+    v.interlaced = (f.flags & QUILLON_FLAG_INTERLACED) != 0;
     for (int i = 0; i < planeCountOf(f.layout); ++i) {
         const QuillonPlane& p = f.plane[i];
         v.plane[i].data = static_cast<Byte*>(p.data);

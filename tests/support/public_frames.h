@@ -19,10 +19,14 @@ namespace qtest {
 
 // Every layout, first to last.
 constexpr int32_t kFirstLayout = QUILLON_LAYOUT_NV12;
-constexpr int32_t kLastLayout = QUILLON_LAYOUT_RGB565;
+constexpr int32_t kLastLayout = QUILLON_LAYOUT_BGR565;
 
 const char* layoutName(int32_t layout);
 bool isTiledLayout(int32_t layout);
+// RGB565 and the layouts after it: one plane of pixels of this many bytes
+// (0 for the YCbCr layouts).
+bool isRgbLayout(int32_t layout);
+int pixelBytesOf(int32_t layout);
 int planeCountOf(int32_t layout);
 bool isSourceLayout(int32_t layout);
 bool isDestinationLayout(int32_t layout);
@@ -38,6 +42,8 @@ Tile tileOf(int32_t layout, int plane);
 // The rows a band of this source layout starts and ends on (from the
 // plane's first stored row).
 int64_t bandStepOf(int32_t layout);
+// The same for a request: 4 rows at least for an interlaced source to RGB.
+int64_t bandStepOf(const QuillonFrame& src, const QuillonFrame& dst);
 
 // The part of a plane the picture covers: from byte x of row y, `width`
 // bytes of each of `rows` rows.

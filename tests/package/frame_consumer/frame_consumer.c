@@ -2,7 +2,9 @@
  * <quillon/frame.h>, linked through pkg-config or CMake's quillon::frame.
  * For each tiled layout it lays a picture out in tiles as the layout's
  * description places them, converts a crop of it to I420 and checks every
- * sample; the NV12MT case goes through the README's example. */
+ * sample; the NV12MT case goes through the README's example. One layout is
+ * also converted to BGRX and checked against the header's integer rule,
+ * written out here in C. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -97,17 +99,20 @@ static uint8_t luma_at(int64_t x, int64_t y) { return (uint8_t)(x * 7 + y * 13);
 static uint8_t cb_at(int64_t x, int64_t y) { return (uint8_t)(x * 5 + y * 3 + 1); }
 static uint8_t cr_at(int64_t x, int64_t y) { return (uint8_t)(x * 11 + y * 2 + 7); }
 
-/* A 200 x 70 picture cropped at (6, 4) from a 206 x 74 stored frame of
- * each tiled layout, to I420. */
-static void convert_tiled(const struct Tiled* t) {
-    const int32_t w = 200, h = 70, x0 = 6, y0 = 4;
+enum { kWidth = 200, kHeight = 70, kX = 6, kY = 4 };
+
+/* A 200 x 70 picture cropped at (6, 4) from a 206 x 74 stored frame of a
+ * tiled layout, in a buffer of its own; null if it cannot be placed. */
+static uint8_t* tiled_source(const struct Tiled* t, QuillonFrame* out) {
+    const int32_t w = kWidth, h = kHeight, x0 = kX, y0 = kY;
     QuillonFrame src;
     int64_t size = 0;
     if (quillon_frame_fill(&src, t->layout, w + x0, h + y0, NULL, &size) != QUILLON_OK) {
         check(0, t->name, "placing the source");
-        return;
+        return NULL;
     }
     uint8_t* tiles = calloc(1, (size_t)size);
+    if (tiles == NULL) return NULL;
     quillon_frame_fill(&src, t->layout, w + x0, h + y0, tiles, &size);
     for (int64_t y = 0; y < h + y0; ++y) {
         for (int64_t x = 0; x < w + x0; ++x) {
@@ -126,6 +131,17 @@ static void convert_tiled(const struct Tiled* t) {
     src.height = h;
     src.x = x0;
     src.y = y0;
+    *out = src;
+    return tiles;
+}
+
+/* Each tiled layout's picture to I420. */
+static void convert_tiled(const struct Tiled* t) {
+    const int32_t w = kWidth, h = kHeight, x0 = kX, y0 = kY;
+    QuillonFrame src;
+    int64_t size = 0;
+    uint8_t* tiles = tiled_source(t, &src);
+    if (tiles == NULL) return;
 
     QuillonFrame dst;
     uint8_t* i420 = NULL;
@@ -167,10 +183,70 @@ static void convert_tiled(const struct Tiled* t) {
     free(tiles);
 }
 
+/* v / 2^s rounded toward minus infinity, as the header's >> is, without
+ * shifting a negative value (which C leaves to the implementation). */
+static int32_t shift_down(int32_t v, int s) { return v >= 0 ? v >> s : ~(~v >> s); }
+
+static uint8_t clamp_byte(int32_t v) { return (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+/* The header's integers for BT.709 limited range. */
+static const int32_t kYGain = 19003;
+static const int32_t kCbGain[3] = {0, -1747, 17305};
+static const int32_t kCrGain[3] = {14686, -4366, 0};
+static const int32_t kBias[3] = {-2028266, 634006, -2363498};
+
+/* Component c (0 R, 1 G, 2 B) of a pixel by the header's rule. */
+static uint8_t rule(int c, uint8_t y, uint8_t cb, uint8_t cr) {
+    const int32_t yq = shift_down((int32_t)y * 257 * kYGain, 16);
+    const int32_t cq = shift_down(kCbGain[c] * cb + kCrGain[c] * cr + kBias[c], 7);
+    return clamp_byte(shift_down(yq + cq, 6));
+}
+
+/* The picture of one tiled layout, described as BT.709 limited range, to
+ * BGRX (DRM's XRGB8888): B, G, R and 255 in memory, each 2 x 2 block of
+ * pixels with its chroma pair. */
+static void convert_tiled_to_bgrx(const struct Tiled* t) {
+    const int32_t w = kWidth, h = kHeight, x0 = kX, y0 = kY;
+    QuillonFrame src, dst;
+    int64_t size = 0;
+    uint8_t* tiles = tiled_source(t, &src);
+    if (tiles == NULL) return;
+    src.matrix = QUILLON_MATRIX_BT709;
+    src.range = QUILLON_RANGE_LIMITED;
+    int status = quillon_frame_fill(&dst, QUILLON_LAYOUT_BGRX, w, h, NULL, &size);
+    uint8_t* bgrx = status == QUILLON_OK ? malloc((size_t)size) : NULL;
+    if (bgrx != NULL) {
+        quillon_frame_fill(&dst, QUILLON_LAYOUT_BGRX, w, h, bgrx, &size);
+        status = quillon_convert(&src, &dst);
+        if (status != QUILLON_OK) {
+            fprintf(stderr, "%s to BGRX: %s\n", t->name, quillon_status_string(status));
+        }
+    }
+    check(bgrx != NULL && status == QUILLON_OK, t->name, "converts to BGRX");
+    if (bgrx != NULL && status == QUILLON_OK) {
+        int same = 1;
+        for (int64_t y = 0; y < h; ++y) {
+            const uint8_t* row = bgrx + y * dst.plane[0].stride;
+            for (int64_t x = 0; x < w; ++x) {
+                const uint8_t l = luma_at(x + x0, y + y0);
+                const uint8_t cb = cb_at((x + x0) / 2, (y + y0) / 2);
+                const uint8_t cr = cr_at((x + x0) / 2, (y + y0) / 2);
+                same &= row[4 * x] == rule(2, l, cb, cr) && row[4 * x + 1] == rule(1, l, cb, cr) &&
+                        row[4 * x + 2] == rule(0, l, cb, cr) && row[4 * x + 3] == 255;
+            }
+        }
+        check(same, t->name, "BGRX by the header's rule");
+    }
+    free(bgrx);
+    free(tiles);
+}
+
 int main(void) {
     check(quillon_frame_version() == QUILLON_FRAME_VERSION, "version", "the header's");
     for (size_t i = 0; i < sizeof kTiled / sizeof kTiled[0]; ++i) convert_tiled(&kTiled[i]);
+    convert_tiled_to_bgrx(&kTiled[1]); /* NV12_16L32S */
     if (failures != 0) return 1;
-    puts("frame consumer: converted every tiled layout through the installed libquillon-frame");
+    puts("frame consumer: converted every tiled layout, and one to BGRX, through the installed "
+         "libquillon-frame");
     return 0;
 }
