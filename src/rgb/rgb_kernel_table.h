@@ -21,7 +21,14 @@ struct RgbKernels {
 constexpr void initRgbKernels(RgbKernels& k, FinishStreamsFn& fence, unsigned levels) {
     QUILLON_FILL_RGB_BLOCKS(k.ycbcrToRgbBlock, ycbcrToRgbBlock_scalar);
     QUILLON_FILL_RGB_BLOCKS(k.ycbcrToRgbBlockStream, ycbcrToRgbBlock_scalar);
-#if defined(__x86_64__)
+#if defined(__aarch64__)
+    if (levels & kLevelNeon) {
+        QUILLON_FILL_RGB_BLOCKS(k.ycbcrToRgbBlock, ycbcrToRgbBlock_neon);
+        QUILLON_FILL_RGB_BLOCKS(k.ycbcrToRgbBlockStream, ycbcrToRgbBlockStream_neon);
+        // STNP orders like any other store: see initRepackKernels.
+        fence = finishStreams_scalar;
+    }
+#elif defined(__x86_64__)
     if (levels & kLevelSse2) {
         // SSE2 keeps ordinary stores for large frames too, as its copies do.
         QUILLON_FILL_RGB_BLOCKS(k.ycbcrToRgbBlock, ycbcrToRgbBlock_sse2);
