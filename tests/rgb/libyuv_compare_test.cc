@@ -22,11 +22,11 @@ using quillon::FrameFormat;
 using quillon::YcbcrMatrix;
 using quillon::YcbcrRange;
 
+#if defined(QUILLON_HAVE_LIBYUV)
 // Measured: at most 1 for red, 2 for green (BT.2020 full range), for blue 3
 // in BT.601 limited range and 1 in full range.
 constexpr int kBound = 3;
 
-#if defined(QUILLON_HAVE_LIBYUV)
 struct Colours {
     const char* name;
     YcbcrMatrix matrix;
