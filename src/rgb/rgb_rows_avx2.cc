@@ -91,7 +91,7 @@ struct Avx2 {
     template <RgbLayout kLayout, bool kStream>
     static void store(uint8_t* dst, const Components<Avx2>& px) {
         constexpr int kBytes = bytesPerPixelOf(kLayout);
-        if (kBytes == 2) {
+        if constexpr (kBytes == 2) {
             // As in SSE2: 16-bit shifts, masks for each byte's own bits.
             const T top = kLayout == RgbLayout::kRGB16 ? px.c[0] : px.c[2];
             const T low = kLayout == RgbLayout::kRGB16 ? px.c[2] : px.c[0];
@@ -106,7 +106,7 @@ struct Avx2 {
             put<kStream>(dst + 32, _mm256_unpackhi_epi8(lowBytes, highBytes));
             return;
         }
-        if (kBytes == 3) {
+        if constexpr (kBytes == 3) {
             // Piece j of each half from the three components' shuffles; the
             // low halves hold output pieces 0-2, the high halves 3-5.
             const T* m = reinterpret_cast<const T*>(&kThreeByteShuffles);

@@ -160,7 +160,7 @@ QUILLON_NEON_INLINE Components components(uint8x16_t y, const ChromaParts& p, in
 template <RgbLayout kLayout, bool kStream>
 QUILLON_NEON_INLINE void storeHalf(uint8_t* dst, const Components& px) {
     constexpr int kBytes = bytesPerPixelOf(kLayout);
-    if (kBytes == 2) {
+    if constexpr (kBytes == 2) {
         const uint8x16_t top = kLayout == RgbLayout::kRGB16 ? px.c[0] : px.c[2];
         const uint8x16_t low = kLayout == RgbLayout::kRGB16 ? px.c[2] : px.c[0];
         const uint8x16_t g = px.c[1];
@@ -173,7 +173,7 @@ QUILLON_NEON_INLINE void storeHalf(uint8_t* dst, const Components& px) {
         }
         return;
     }
-    if (kBytes == 3) {
+    if constexpr (kBytes == 3) {
         const uint8x16x3_t bytes = {{px.c[componentAt(kLayout, 0)], px.c[componentAt(kLayout, 1)],
                                      px.c[componentAt(kLayout, 2)]}};
         vst3q_u8(dst, bytes);

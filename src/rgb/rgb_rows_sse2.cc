@@ -62,7 +62,7 @@ struct Sse2 {
     static void store(uint8_t* dst, const Components<Sse2>& px) {
         static_assert(!kStream, "SSE2 has no streaming kernels of this family");
         constexpr int kBytes = bytesPerPixelOf(kLayout);
-        if (kBytes == 2) {
+        if constexpr (kBytes == 2) {
             // 5/6/5: low byte G[4:2] B[7:3] (R for BGR16), high byte R[7:3]
             // G[7:5]. The 16-bit shifts spill across bytes; the masks keep
             // each byte's own bits.
@@ -92,7 +92,7 @@ struct Sse2 {
         const T lo23 = _mm_unpacklo_epi8(b2, b3), hi23 = _mm_unpackhi_epi8(b2, b3);
         const T p0 = _mm_unpacklo_epi16(lo01, lo23), p1 = _mm_unpackhi_epi16(lo01, lo23);
         const T p2 = _mm_unpacklo_epi16(hi01, hi23), p3 = _mm_unpackhi_epi16(hi01, hi23);
-        if (kBytes == 4) {
+        if constexpr (kBytes == 4) {
             put(dst, p0);
             put(dst + 16, p1);
             put(dst + 32, p2);
