@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh clang libclang-rt-dev libgtest-dev googletest libpng-dev pkg-config ffmpeg \
+scripts/install-deps.sh clang libclang-rt-dev libgtest-dev googletest libpng-dev pkg-config ffmpeg libyuv-dev \
   g++-aarch64-linux-gnu qemu-user \
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools gstreamer1.0-plugins-base libyuv-dev
 

@@ -348,7 +348,12 @@ void ycbcrToRgb(const Kernels& k, RgbLayout layout, const RgbCoefficients& c, bo
                 const YcbcrRows& src, int64_t width, int64_t firstRow, int64_t rows,
                 const DestRows& out, int64_t frameBytes) {
     if (width <= 0 || rows <= 0) return;
-    const StreamScope streams(k, isStreamed(k, frameBytes));
+    // From the RGB565 routes' threshold, for the same reason: 1.5 bytes read
+    // for each 4 written (BGRx), and the cache is wanted for the source. NV12
+    // to BGRx at 1920 x 1080 (8.3 MB written) under the copies' threshold of
+    // 8 MiB took 0.90 to 0.99 of libyuv's time cold and 0.71 to 0.77 warm;
+    // streamed, 0.51 to 0.60 cold and 0.66 to 0.77 warm.
+    const StreamScope streams(k, isStreamedRgb565(k, frameBytes));
     const RgbBlockFn block = streams.kernels().ycbcrToRgbBlock[static_cast<int>(layout)];
     const int64_t pixelBytes = bytesPerPixelOf(layout);
     uint8_t* const outRows = out.data + firstRow * out.stride;
@@ -383,7 +388,19 @@ void ycbcrToRgb(const Kernels& k, RgbLayout layout, const RgbCoefficients& c, bo
         return;
     }
     // Tiled: pieces of 64 pixels by 32 rows de-tiled into buffers of the
-    // call's own, in one pass over the source.
+    // call's own, in one pass over the source. A 64 x 32 Z-order tile's rows
+    // are 64 bytes one after another, so a piece that is a whole tile's
+    // (and the half chroma tile's that serves it) is converted where it
+    // lies: de-tiled first, NV12_64Z32 to BGRx took 1.4 to 2.2 times as long
+    // as NV12 at 1920 x 1080.
+    const bool zTiles = src.tiledLuma.tile.order == TileOrder::kZ64x32 &&
+                        src.tiledPairs.tile.order == TileOrder::kZ64x32;
+    const auto tileAt = [](const TiledPlane& p, int64_t column, int64_t row) {
+        return p.data + kTileBytes * static_cast<int64_t>(tileNumber(
+                                         static_cast<uint64_t>(column), static_cast<uint64_t>(row),
+                                         static_cast<uint64_t>(p.tilesPerRow),
+                                         static_cast<uint64_t>(p.tileRows)));
+    };
     constexpr int64_t kPieceWidth = kGroupBytes, kStripRows = 32;
     alignas(64) uint8_t lumaPiece[kStripRows * kPieceWidth];
     alignas(64) uint8_t pairsPiece[kStripRows / 2 * kPieceWidth];
@@ -394,12 +411,25 @@ void ycbcrToRgb(const Kernels& k, RgbLayout layout, const RgbCoefficients& c, bo
         const int64_t n = minInt64(kStripRows, endRow - y), chromaRows = (n + 1) / 2;
         for (int64_t x = 0; x < width; x += kPieceWidth) {
             const int64_t w = minInt64(kPieceWidth, width - x);
+            const int64_t tileX = src.originX + x, tileY = src.originY + y;
+            uint8_t* const to = out.data + y * out.stride + pixelBytes * x;
+            if (zTiles && tileX % kTileWidth == 0 && tileY % kTileRows == 0) {
+                const int64_t chromaY = tileY / 2;
+                const uint8_t* const pairs =
+                    tileAt(src.tiledPairs, tileX / kTileWidth, chromaY / kTileRows) +
+                    chromaY % kTileRows * kTileWidth;
+                convertRgbPiece(block, c, interlaced,
+                                RgbPiece{tileAt(src.tiledLuma, tileX / kTileWidth, tileY / kTileRows),
+                                         kTileWidth, pairs, kTileWidth, chromaRows, to, out.stride,
+                                         w, n});
+                continue;
+            }
             detileRect(k, src.tiledLuma, src.originX + x, w, src.originY + y, n, lumaTo);
             detileRect(k, src.tiledPairs, src.originX + x, (w + 1) / 2 * 2, (src.originY + y) / 2,
                        chromaRows, pairsTo);
             convertRgbPiece(block, c, interlaced,
                             RgbPiece{lumaPiece, kPieceWidth, pairsPiece, kPieceWidth, chromaRows,
-                                     out.data + y * out.stride + pixelBytes * x, out.stride, w, n});
+                                     to, out.stride, w, n});
         }
     }
 }

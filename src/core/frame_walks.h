@@ -112,7 +112,7 @@ struct YcbcrRows {
 // coefficients' rule; picture row y goes to out.data + y * out.stride. A
 // linear source's rows are given from the band's first row; a tiled one's
 // planes whole. Streams the output when the whole frame writes more than
-// the copy threshold. Each 2 x 2 block of pixels takes its one chroma pair
+// the RGB565 routes' threshold (rgb565StreamingBytes). Each 2 x 2 block of pixels takes its one chroma pair
 // (interlaced: each field's pairs, per YcbcrRows above).
 void ycbcrToRgb(const Kernels& k, RgbLayout layout, const RgbCoefficients& c, bool interlaced,
                 const YcbcrRows& src, int64_t width, int64_t firstRow, int64_t rows,

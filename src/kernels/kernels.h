@@ -23,7 +23,8 @@ namespace quillon {
 // From this many bytes written by one call, a frame is taken not to stay in
 // the caches and the copying converters (de-tiling and repacking) write it
 // through the streaming kernels. RGB565 output larger than its threshold is
-// written past the caches when the table is the standard clamp. Both come
+// written past the caches when the table is the standard clamp, and RGB
+// output (rgb/rgb_rows.h) larger than the same threshold always. Both come
 // from the processor's last cache level (streamingThresholdsFor below); the
 // constants here are what a table holds before that is known.
 //

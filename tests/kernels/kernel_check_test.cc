@@ -12,6 +12,7 @@
 #include "../rgb/clamp_table.h"
 #include "dispatch/converters.h"
 #include "kernels/kernels.h"
+#include "rgb/rgb_rows.h"
 #include "rgb/standard_table.h"
 #include "support/guarded_buffer.h"
 #include "support/records.h"
@@ -493,6 +494,159 @@ TEST_P(KernelCheck, Rgb565EveryInput) {
             simd_.crCbToBgr565Block(luma.data(), 0, pairs.data(), 0, got.data(), 0, kPixels, 1,
                                     other);
             ASSERT_EQ(got, want) << levelName() << " SP128M lookup, P " << p << ", Q " << q;
+        }
+    }
+}
+
+// The RGB kernels of a level, each layout's ordinary and streaming one,
+// beside the scalar kernel of the layout, with the coefficients of every
+// matrix and range in either chroma order.
+struct RgbKernel {
+    std::string name;
+    quillon::RgbBlockFn scalar, simd;
+    int bytes;  // per pixel
+};
+
+const quillon::RgbCoefficients& rgbCoefficients(int i) {
+    static const std::vector<quillon::RgbCoefficients> all = [] {
+        std::vector<quillon::RgbCoefficients> v;
+        for (const auto m : {quillon::YcbcrMatrix::kBT601, quillon::YcbcrMatrix::kBT709,
+                             quillon::YcbcrMatrix::kBT2020}) {
+            for (const auto r : {quillon::YcbcrRange::kLimited, quillon::YcbcrRange::kFull}) {
+                for (const bool crFirst : {false, true})
+                    v.push_back(quillon::rgbCoefficientsFor(m, r, crFirst));
+            }
+        }
+        return v;
+    }();
+    return all[size_t(i) % all.size()];
+}
+constexpr int kRgbCoefficientSets = 12;
+
+std::vector<RgbKernel> rgbKernels(const Kernels& scalar, const Kernels& simd) {
+    std::vector<RgbKernel> own;
+    for (int l = 0; l < quillon::kRgbLayouts; ++l) {
+        const int bytes = quillon::bytesPerPixelOf(static_cast<quillon::RgbLayout>(l));
+        const quillon::RgbBlockFn s = scalar.ycbcrToRgbBlock[l];
+        if (s != simd.ycbcrToRgbBlock[l])
+            own.push_back({"layout " + std::to_string(l), s, simd.ycbcrToRgbBlock[l], bytes});
+        if (s != simd.ycbcrToRgbBlockStream[l]) {
+            own.push_back({"streaming layout " + std::to_string(l), s,
+                           simd.ycbcrToRgbBlockStream[l], bytes});
+        }
+    }
+    return own;
+}
+
+// Blocks as the walks pass them and as no walk does: counts from 0 to a few
+// steps of every width one by one (odd ones end on a pair that serves one
+// pixel) and longer ones at random, 1 to 4 rows, each pair of rows with its
+// own chroma row or all on one (pairsStride 0), luma, pairs and
+// destination each at every offset within 16 bytes, rows padded or not and
+// on cache lines, where the streaming kernels stream. Sources are exactly
+// as long as the block reads, so that a sanitizer sees a read past them;
+// destinations sit in guard bytes, and the padding between rows is checked
+// as well.
+TEST_P(KernelCheck, RgbBlocks) {
+    const uint32_t seed = 909;
+    const std::vector<RgbKernel> kernels = rgbKernels(scalar_, simd_);
+    skipIfNoneChecked(static_cast<int>(kernels.size()), "RGB kernel");
+    struct Case {
+        int count, rows;
+        bool shared;  // pairsStride 0
+        int lumaOffset, pairsOffset, dstOffset, pad;  // pad < 0: rows on cache lines
+        int coefficients;
+    };
+    std::vector<Case> cases;
+    std::mt19937 gen(seed);
+    const auto add = [&](int count) {
+        const int turn = int(cases.size());
+        cases.push_back({count, 1 + turn % 4, turn % 5 == 2, int(gen() % 16), int(gen() % 16),
+                         turn % 3 == 0 ? 0 : int(gen() % 16),
+                         turn % 3 == 0 ? -1 : int(gen() % 2) * int(1 + gen() % 40),
+                         int(gen() % kRgbCoefficientSets)});
+    };
+    for (int count = 0; count <= 136; ++count) add(count);
+    for (int i = 0; i < 48; ++i) add(int(137 + gen() % 4000));
+    for (const int count : {256, 257, 1920, 1921}) add(count);
+    for (const RgbKernel& kernel : kernels) {
+        for (const Case& c : cases) {
+            const size_t n = size_t(c.count);
+            const size_t pairBytes = (n + 1) / 2 * 2;
+            const ptrdiff_t lumaStride = ptrdiff_t(n) + 7;
+            const ptrdiff_t pairsStride = c.shared ? 0 : ptrdiff_t(pairBytes) + 5;
+            const size_t chromaRows = c.shared ? 1 : size_t(c.rows + 1) / 2;
+            const std::vector<uint8_t> luma = qtest::randomBytes(
+                c.lumaOffset + size_t(c.rows - 1) * lumaStride + n, seed + c.count);
+            const std::vector<uint8_t> pairs = qtest::randomBytes(
+                c.pairsOffset + (chromaRows - 1) * pairsStride + pairBytes, seed - c.count);
+            const size_t rowBytes = n * kernel.bytes;
+            const ptrdiff_t dstStride =
+                c.pad < 0 ? ptrdiff_t(roundUp(rowBytes, 64)) : ptrdiff_t(rowBytes) + c.pad;
+            const size_t span = size_t(c.rows - 1) * dstStride + rowBytes;
+            // Cache-line aligned storage, so that the offset alone decides
+            // where the rows start.
+            std::vector<uint8_t> wantArea(64 + kGuardBytes + 16 + span + kGuardBytes, kGuard);
+            std::vector<uint8_t> gotArea = wantArea;
+            const auto at = [&](std::vector<uint8_t>& v) {
+                const uintptr_t p = reinterpret_cast<uintptr_t>(v.data());
+                return v.data() + (64 - p % 64) % 64 + kGuardBytes + c.dstOffset;
+            };
+            // The rows and the guard bytes on either side of them.
+            const auto around = [&](std::vector<uint8_t>& v) {
+                return std::vector<uint8_t>(at(v) - c.dstOffset - kGuardBytes,
+                                            at(v) + span + kGuardBytes);
+            };
+            const quillon::RgbCoefficients& k = rgbCoefficients(c.coefficients);
+            kernel.scalar(luma.data() + c.lumaOffset, lumaStride, pairs.data() + c.pairsOffset,
+                          pairsStride, at(wantArea), dstStride, n, size_t(c.rows), k);
+            kernel.simd(luma.data() + c.lumaOffset, lumaStride, pairs.data() + c.pairsOffset,
+                        pairsStride, at(gotArea), dstStride, n, size_t(c.rows), k);
+            simd_.finishStreams();
+            ASSERT_EQ(around(gotArea), around(wantArea)) << kernel.name << ", " << levelName() << ", count " << c.count
+                                 << ", rows " << c.rows << (c.shared ? ", one chroma row" : "")
+                                 << ", offsets " << c.lumaOffset << "/" << c.pairsOffset << "/"
+                                 << c.dstOffset << ", destination stride " << dstStride
+                                 << ", coefficients " << c.coefficients;
+        }
+    }
+}
+
+// Every (Y, Cb, Cr) through the BGRx kernel, for every matrix and range:
+// one block per Cb, the 256 Cr along a chroma row that all 128 rows share,
+// row r taking luma r at even pixels and r + 128 at odd ones. The random
+// blocks above cover the other layouts' bytes and the other order of the
+// chroma weights; this covers every sum, and so every saturation, of the
+// arithmetic they share.
+TEST_P(KernelCheck, RgbEveryInput) {
+    const int bgrx = static_cast<int>(quillon::RgbLayout::kBGRx);
+    const RgbKernel kernel{"BGRx", scalar_.ycbcrToRgbBlock[bgrx], simd_.ycbcrToRgbBlock[bgrx], 4};
+    skipIfNoneChecked(installs(kernel.scalar, kernel.simd), "RGB kernel");
+    constexpr size_t kWidth = 512, kRows = 128;
+    std::vector<uint8_t> luma(kWidth * kRows), pairs(kWidth);
+    for (size_t r = 0; r < kRows; ++r) {
+        for (size_t x = 0; x < kWidth; ++x)
+            luma[r * kWidth + x] = uint8_t(x % 2 == 0 ? r : r + 128);
+    }
+    const size_t bytes = 4 * kWidth * kRows;
+    std::vector<uint8_t> wantArea(bytes + 64), gotArea(bytes + 64);
+    const auto lineStart = [](std::vector<uint8_t>& v) {
+        return v.data() + (64 - reinterpret_cast<uintptr_t>(v.data()) % 64) % 64;
+    };
+    uint8_t* want = lineStart(wantArea);
+    uint8_t* got = lineStart(gotArea);
+    for (int set = 0; set < kRgbCoefficientSets; set += 2) {
+        const quillon::RgbCoefficients& k = rgbCoefficients(set);
+        for (int cb = 0; cb < 256; ++cb) {
+            for (size_t j = 0; j < kWidth / 2; ++j) {
+                pairs[2 * j] = uint8_t(cb);
+                pairs[2 * j + 1] = uint8_t(j);
+            }
+            kernel.scalar(luma.data(), kWidth, pairs.data(), 0, want, 4 * kWidth, kWidth, kRows,
+                          k);
+            kernel.simd(luma.data(), kWidth, pairs.data(), 0, got, 4 * kWidth, kWidth, kRows, k);
+            ASSERT_EQ(memcmp(got, want, bytes), 0)
+                << kernel.name << ", " << levelName() << ", coefficients " << set << ", Cb " << cb;
         }
     }
 }

@@ -58,6 +58,12 @@ TEST(KernelTable, StreamingKernelsComeWithTheirFence) {
             EXPECT_EQ(k.finishStreams, &quillon::finishStreams_sse2)
                 << name << " installs a streaming " << s.slot << " without the store fence";
         }
+        for (int l = 0; l < quillon::kRgbLayouts; ++l) {
+            if (k.ycbcrToRgbBlockStream[l] == k.ycbcrToRgbBlock[l]) continue;
+            EXPECT_EQ(k.finishStreams, &quillon::finishStreams_sse2)
+                << name << " installs a streaming RGB kernel for layout " << l
+                << " without the store fence";
+        }
     }
 #endif
 }
@@ -71,6 +77,8 @@ TEST(KernelTable, StreamingScopeKeepsTheFence) {
     EXPECT_EQ(streams.kernels().copyRow, k.copyRowStream);
     EXPECT_EQ(streams.kernels().cbCrToRgb565BlockClamp, k.cbCrToRgb565BlockClampStream);
     EXPECT_EQ(streams.kernels().cbCrToRgb565BlockRunClamp, k.cbCrToRgb565BlockRunClampStream);
+    for (int l = 0; l < quillon::kRgbLayouts; ++l)
+        EXPECT_EQ(streams.kernels().ycbcrToRgbBlock[l], k.ycbcrToRgbBlockStream[l]) << l;
 }
 
 // A fence that counts its calls, for a table whose streams a test follows:
