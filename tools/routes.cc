@@ -371,8 +371,8 @@ void FrameConverter::runStep(const Stage& from, const uint8_t* in, const Stage& 
         const std::string pair = layoutName(from.shape.layout) + std::string(" -> ") + layoutName(to.shape.layout);
         if (to.shape.layout == RGB565) {
             quillon::SourceFrame src = viewOf<const uint8_t>(from.shape, a, in);
-            src.matrix = colours_.matrix;
-            src.range = colours_.range;
+            src.matrix = static_cast<quillon::YcbcrMatrix>(colours_.matrix);
+            src.range = static_cast<quillon::YcbcrRange>(colours_.range);
             src.interlaced = colours_.interlaced;
             const quillon::DestFrame dst = viewOf<uint8_t>(to.shape, b, out);
             if (quillon::convertFrame(src, dst, clipZero()) != quillon::kDone) {
