@@ -417,20 +417,20 @@ struct ColourName {
     int value;
 };
 constexpr ColourName kMatrixNames[] = {
-    {"bt601", static_cast<int>(quillon::YcbcrMatrix::kBT601)},
-    {"bt709", static_cast<int>(quillon::YcbcrMatrix::kBT709)},
-    {"bt2020", static_cast<int>(quillon::YcbcrMatrix::kBT2020)},
-    {"smpte170m", static_cast<int>(quillon::YcbcrMatrix::kBT601)},
-    {"bt470bg", static_cast<int>(quillon::YcbcrMatrix::kBT601)},
-    {"bt2020nc", static_cast<int>(quillon::YcbcrMatrix::kBT2020)},
+    {"bt601", QUILLON_MATRIX_BT601},
+    {"bt709", QUILLON_MATRIX_BT709},
+    {"bt2020", QUILLON_MATRIX_BT2020},
+    {"smpte170m", QUILLON_MATRIX_BT601},
+    {"bt470bg", QUILLON_MATRIX_BT601},
+    {"bt2020nc", QUILLON_MATRIX_BT2020},
 };
 constexpr ColourName kRangeNames[] = {
-    {"limited", static_cast<int>(quillon::YcbcrRange::kLimited)},
-    {"full", static_cast<int>(quillon::YcbcrRange::kFull)},
-    {"tv", static_cast<int>(quillon::YcbcrRange::kLimited)},
-    {"mpeg", static_cast<int>(quillon::YcbcrRange::kLimited)},
-    {"pc", static_cast<int>(quillon::YcbcrRange::kFull)},
-    {"jpeg", static_cast<int>(quillon::YcbcrRange::kFull)},
+    {"limited", QUILLON_RANGE_LIMITED},
+    {"full", QUILLON_RANGE_FULL},
+    {"tv", QUILLON_RANGE_LIMITED},
+    {"mpeg", QUILLON_RANGE_LIMITED},
+    {"pc", QUILLON_RANGE_FULL},
+    {"jpeg", QUILLON_RANGE_FULL},
 };
 
 template <size_t N>
@@ -502,9 +502,9 @@ void takeOption(const OptionName& name, const std::string& value, Options& o) {
     } else if (option == "--compression") {
         o.compression = static_cast<int>(parseNumber(value, option, kPngFastest, kPngSmallest));
     } else if (option == "--matrix") {
-        o.colours.matrix = static_cast<quillon::YcbcrMatrix>(parseColourName(value, option, kMatrixNames));
+        o.colours.matrix = static_cast<QuillonMatrix>(parseColourName(value, option, kMatrixNames));
     } else if (option == "--range") {
-        o.colours.range = static_cast<quillon::YcbcrRange>(parseColourName(value, option, kRangeNames));
+        o.colours.range = static_cast<QuillonRange>(parseColourName(value, option, kRangeNames));
     } else if (option == "--fps") {
         if (!parseRate(value, &o.fps)) {
             throw Failure("--fps wants frames a second, such as 25 or 30000/1001, not '" + value + "'", true);
@@ -767,7 +767,7 @@ int convertFiles(const Options& o) {
                                   " names no range FULL or LIMITED; give --range limited or --range full",
                               true);
             }
-            if (range == Y4mRange::kFull) colours.range = quillon::YcbcrRange::kFull;
+            if (range == Y4mRange::kFull) colours.range = QUILLON_RANGE_FULL;
         }
         // Top or bottom field first; mixed streams (Im) say so frame by
         // frame, which the tool does not read, and stay progressive.

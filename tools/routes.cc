@@ -1,6 +1,7 @@
 #include "routes.h"
 
 #include "core/convert_frame.h"
+#include "quillon/frame.h"
 
 #include <string.h>
 
@@ -116,12 +117,71 @@ std::vector<int> hops(int from, int to, bool odd) {
     return out;
 }
 
-quillon::FrameFormat formatOf(int layout) {
+// The public frame API's layout of a tool layout that the API serves: every
+// layout but the legacy rgb565. sp128m, yt and nv12tile are NV12, NV21 and
+// NV12_64Z32 with their own strides and plane places.
+QuillonLayout apiLayoutOf(int layout) {
+    switch (layout) {
+    case NV12Tile:
+    case kNv12_64z32: return QUILLON_LAYOUT_NV12_64Z32;
+    case SP:
+    case SP128M: return QUILLON_LAYOUT_NV12;
+    case kNv21:
+    case YT: return QUILLON_LAYOUT_NV21;
+    case YUV420P: return QUILLON_LAYOUT_I420;
+    case YVU420P: return QUILLON_LAYOUT_YV12;
+    case kNv12_16l32s: return QUILLON_LAYOUT_NV12_16L32S;
+    case kNv12_4l4: return QUILLON_LAYOUT_NV12_4L4;
+    case kNv12_32l32: return QUILLON_LAYOUT_NV12_32L32;
+    case kNv12_8l128: return QUILLON_LAYOUT_NV12_8L128;
+    case kNv12_16l16: return QUILLON_LAYOUT_NV12_16L16;
+    case kRgbx: return QUILLON_LAYOUT_RGBX;
+    case kBgrx: return QUILLON_LAYOUT_BGRX;
+    case kXrgb: return QUILLON_LAYOUT_XRGB;
+    case kXbgr: return QUILLON_LAYOUT_XBGR;
+    case kRgba: return QUILLON_LAYOUT_RGBA;
+    case kBgra: return QUILLON_LAYOUT_BGRA;
+    case kArgb: return QUILLON_LAYOUT_ARGB;
+    case kAbgr: return QUILLON_LAYOUT_ABGR;
+    case kRgb: return QUILLON_LAYOUT_RGB;
+    case kBgr: return QUILLON_LAYOUT_BGR;
+    case kRgb16: return QUILLON_LAYOUT_RGB565;
+    case kBgr16: return QUILLON_LAYOUT_BGR565;
+    }
+    throw std::logic_error(std::string("no public layout of ") + layoutName(layout));
+}
+
+// A frame of the tool's as the public frame API describes it, in the
+// stream's colours. A tiled plane gives its stored tiles as a stride and
+// rows of whole tiles; a linear plane leaves its rows to the picture.
+QuillonFrame apiFrameOf(const FrameShape& shape, const Layout& layout, const uint8_t* base, const Colours& c) {
+    QuillonFrame f{};
+    f.layout = apiLayoutOf(shape.layout);
+    f.width = static_cast<int32_t>(shape.picture.width);
+    f.height = static_cast<int32_t>(shape.picture.height);
+    f.matrix = static_cast<int32_t>(c.matrix);
+    f.range = static_cast<int32_t>(c.range);
+    f.flags = c.interlaced ? uint32_t{QUILLON_FLAG_INTERLACED} : 0u;
+    const bool tiled = isTiled(shape.layout);
+    for (size_t i = 0; i < layout.planes.size() && i < 3; ++i) {
+        const Plane& p = layout.planes[i];
+        QuillonPlane& q = f.plane[i];
+        // A source's planes are only read.
+        q.data = const_cast<uint8_t*>(base + p.offset);
+        q.stride = tiled ? p.tiles.perRow * p.tiles.width : p.stride;
+        q.rows = tiled ? p.tiles.tileRows * p.tiles.rows : 0;
+    }
+    return f;
+}
+
+// The legacy rgb565 keeps its own rule (the tiled frames' rule through the
+// clamp table), which the public API does not offer: the frame views of the
+// private core are the one way to it from the layouts only they read.
+quillon::FrameFormat legacyFormatOf(int layout) {
     using quillon::FrameFormat;
     switch (layout) {
     case NV12Tile:
     case kNv12_64z32: return FrameFormat::kNV12Tiled;
-    // sp128m and yt are these with their own strides and plane places.
     case SP:
     case SP128M: return FrameFormat::kNV12;
     case kNv21:
@@ -135,15 +195,13 @@ quillon::FrameFormat formatOf(int layout) {
     case kNv12_8l128: return FrameFormat::kNV12_8L128;
     case kNv12_16l16: return FrameFormat::kNV12_16L16;
     }
-    if (isRgbLayout(layout)) return static_cast<FrameFormat>(static_cast<int>(FrameFormat::kRGBx) + layout - kRgbx);
     throw std::logic_error(std::string("no frame view of ") + layoutName(layout));
 }
 
-// A frame of the tool's as the library's frame views describe it.
 template <typename Byte>
 quillon::FrameOf<Byte> viewOf(const FrameShape& shape, const Layout& layout, Byte* base) {
     quillon::FrameOf<Byte> f;
-    f.format = formatOf(shape.layout);
+    f.format = legacyFormatOf(shape.layout);
     f.width = static_cast<int32_t>(shape.picture.width);
     f.height = static_cast<int32_t>(shape.picture.height);
     for (size_t i = 0; i < layout.planes.size() && i < 3; ++i) {
@@ -310,14 +368,23 @@ void FrameConverter::runStep(const Stage& from, const uint8_t* in, const Stage& 
         return;
     }
     case Step::Views: {
-        quillon::SourceFrame src = viewOf<const uint8_t>(from.shape, a, in);
-        src.matrix = colours_.matrix;
-        src.range = colours_.range;
-        src.interlaced = colours_.interlaced;
-        const quillon::DestFrame dst = viewOf<uint8_t>(to.shape, b, out);
-        if (quillon::convertFrame(src, dst, clipZero()) != quillon::kDone) {
-            throw std::runtime_error(std::string("the library refused the frames ") + layoutName(from.shape.layout) +
-                                     " -> " + layoutName(to.shape.layout));
+        const std::string pair = layoutName(from.shape.layout) + std::string(" -> ") + layoutName(to.shape.layout);
+        if (to.shape.layout == RGB565) {
+            quillon::SourceFrame src = viewOf<const uint8_t>(from.shape, a, in);
+            src.matrix = static_cast<quillon::YcbcrMatrix>(colours_.matrix);
+            src.range = static_cast<quillon::YcbcrRange>(colours_.range);
+            src.interlaced = colours_.interlaced;
+            const quillon::DestFrame dst = viewOf<uint8_t>(to.shape, b, out);
+            if (quillon::convertFrame(src, dst, clipZero()) != quillon::kDone) {
+                throw std::runtime_error("the library refused the frames " + pair);
+            }
+            return;
+        }
+        const QuillonFrame src = apiFrameOf(from.shape, a, in, colours_);
+        const QuillonFrame dst = apiFrameOf(to.shape, b, out, colours_);
+        const int status = quillon_convert(&src, &dst);
+        if (status < 0) {
+            throw std::runtime_error("the frame API refused " + pair + ": " + quillon_status_string(status));
         }
         return;
     }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "frame/frame_view.h"
 #include "layouts.h"
 #include "quillon.h"
+#include "quillon/frame.h"
 
 namespace tool {
 
@@ -35,8 +35,8 @@ void tileFrame(const Layout& sp, const uint8_t* linear, const Layout& tiles, Siz
 // What a YCbCr stream's samples stand for, which the RGB layouts and PNG
 // pictures are converted in (rgb565 keeps the tiled frames' rule).
 struct Colours {
-    quillon::YcbcrMatrix matrix = quillon::YcbcrMatrix::kBT601;
-    quillon::YcbcrRange range = quillon::YcbcrRange::kLimited;
+    QuillonMatrix matrix = QUILLON_MATRIX_BT601;
+    QuillonRange range = QUILLON_RANGE_LIMITED;
     // Frames of two fields (a y4m stream's It or Ib), whose chroma rows take
     // turns between the fields.
     bool interlaced = false;
