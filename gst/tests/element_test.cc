@@ -976,21 +976,25 @@ TEST_F(ElementTest, ConvertsDmabufFramesIntoOrdinaryMemory) {
 }
 
 // With the same caps on both sides a DMABuf frame goes on as it came, and
-// downstream is told DMABuf.
+// downstream is told DMABuf, also where it takes ordinary memory first.
 TEST_F(ElementTest, PassesDmabufFramesThroughWhenTheCapsAgree) {
     const Size s{130, 70};
     GstAllocator* allocator = gst_dmabuf_allocator_new();
-    for (GstVideoFormat format : kYcbcrOutputs) {
-        SCOPED_TRACE(name(format));
-        Element e;
-        e.setCaps(dmabufCapsFor(name(format), s), dmabufCapsFor(name(format), s));
-        GstBuffer* in = dmabufOf(allocator, randomBytes(infoFor(format, s).size, 10));
-        GstBuffer* out = e.convert(gst_buffer_ref(in));
-        EXPECT_EQ(out, in);
-        EXPECT_NE(e.srcCaps().find("video/x-raw(memory:DMABuf)"), std::string::npos) << e.srcCaps();
-        if (out) gst_buffer_unref(out);
-        gst_buffer_unref(in);
-    }
+    for (GstVideoFormat format : kYcbcrOutputs)
+        for (const bool ordinaryFirst : {false, true}) {
+            SCOPED_TRACE(std::string(name(format)) +
+                         (ordinaryFirst ? ", ordinary memory first" : ""));
+            Element e;
+            const std::string dmabuf = dmabufCapsFor(name(format), s);
+            e.setCaps(dmabuf, ordinaryFirst ? capsFor(name(format), s) + ";" + dmabuf : dmabuf);
+            GstBuffer* in = dmabufOf(allocator, randomBytes(infoFor(format, s).size, 10));
+            GstBuffer* out = e.convert(gst_buffer_ref(in));
+            EXPECT_EQ(out, in);
+            EXPECT_NE(e.srcCaps().find("video/x-raw(memory:DMABuf)"), std::string::npos)
+                << e.srcCaps();
+            if (out) gst_buffer_unref(out);
+            gst_buffer_unref(in);
+        }
     gst_object_unref(allocator);
 }
 
