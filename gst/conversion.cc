@@ -74,9 +74,10 @@ BandSplit splitBands(int height, int threads, int unit) {
     return split;
 }
 
-int automaticThreads(size_t outputBytes, int processors, int limit) {
-    const size_t wanted = outputBytes / kBytesPerThread;
-    const size_t most = size_t(std::max(1, std::min(processors, limit)));
+int automaticThreads(Format to, size_t outputBytes, int processors) {
+    const size_t per = isRgb(to) ? kRgbBytesPerThread : kYcbcrBytesPerThread;
+    const size_t wanted = outputBytes / per + (outputBytes % per != 0);
+    const size_t most = size_t(std::max(1, std::min(processors, kAutomaticThreads)));
     return int(std::max<size_t>(1, std::min(wanted, most)));
 }
 

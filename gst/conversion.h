@@ -34,10 +34,14 @@ struct BandSplit {
 BandSplit splitBands(int height, int threads, int unit);
 
 // The threads n-threads=0 converts a frame on: one for every
-// kBytesPerThread bytes of output, at least one, at most `processors` and
-// `limit`.
-constexpr size_t kBytesPerThread = size_t(4) << 20;
-int automaticThreads(size_t outputBytes, int processors, int limit);
+// kYcbcrBytesPerThread bytes of a YCbCr output (a copy, bound by memory) or
+// kRgbBytesPerThread of an RGB one (arithmetic on every pixel), rounded up,
+// at most kAutomaticThreads and `processors`. A thread is worth waking only
+// for work that takes longer than waking it.
+constexpr size_t kYcbcrBytesPerThread = size_t(512) << 10;
+constexpr size_t kRgbBytesPerThread = size_t(128) << 10;
+constexpr int kAutomaticThreads = 8;
+int automaticThreads(Format to, size_t outputBytes, int processors);
 
 // Sets the rows of band `band` of `split` of a picture `height` rows high:
 // [*firstRow, *firstRow + *rows), none empty. False, setting nothing, for a

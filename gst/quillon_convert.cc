@@ -76,6 +76,9 @@ struct _GstQuillonConvert {
     // A count of bands whose threads could not be started, not tried again
     // until the element stops; 0 if none.
     int unstartedBands;
+    // The processors for n-threads=0, read when the element starts: GLib
+    // takes some 10 us to count them, as long as a small frame's conversion.
+    int processors;
     qgst::Format from;
     qgst::Format to;
     // The input's colours, which RGB outputs are converted by.
@@ -128,6 +131,11 @@ void finalize(GObject* object) {
     delete self->workers;
     self->workers = nullptr;
     G_OBJECT_CLASS(gst_quillon_convert_parent_class)->finalize(object);
+}
+
+gboolean start(GstBaseTransform* trans) {
+    GST_QUILLON_CONVERT(trans)->processors = int(g_get_num_processors());
+    return TRUE;
 }
 
 gboolean stop(GstBaseTransform* trans) {
@@ -401,8 +409,8 @@ GstFlowReturn transform(GstBaseTransform* trans, GstBuffer* inbuf, GstBuffer* ou
         GST_OBJECT_UNLOCK(self);
         const int threads =
             property != 0 ? int(property)
-                          : qgst::automaticThreads(GST_VIDEO_INFO_SIZE(&outInfo),
-                                                   int(g_get_num_processors()), int(kMaxThreads));
+                          : qgst::automaticThreads(self->to, GST_VIDEO_INFO_SIZE(&outInfo),
+                                                   self->processors);
         const int unit = qgst::bandRowsOf(self->from, inPlanes.interlaced);
         qgst::BandSplit split = qgst::splitBands(height, threads, unit);
         qgst::BandWorkers* workers = workersFor(self, std::max(split.bands, 1), start);
@@ -472,6 +480,7 @@ static void gst_quillon_convert_class_init(GstQuillonConvertClass* klass) {
     trans->sink_event = sinkEvent;
     trans->propose_allocation = proposeAllocation;
     trans->decide_allocation = decideAllocation;
+    trans->start = start;
     trans->stop = stop;
     trans->transform = transform;
     filter->set_info = setInfo;
@@ -482,6 +491,7 @@ static void gst_quillon_convert_init(GstQuillonConvert* self) {
     self->startThread = qgst::BandWorkers::startThread;
     self->workers = nullptr;
     self->unstartedBands = 0;
+    self->processors = 1;
     self->from = qgst::Format::None;
     self->to = qgst::Format::None;
     self->matrix = quillon::YcbcrMatrix::kBT601;
