@@ -2,7 +2,10 @@
 // it and through videoconvert in a GstHarness, each frame pushed and pulled
 // back, at 1080p and 4K, warm and cold; beside them the library's own frame
 // core called directly on the same buffers, and the element with 4 and 8
-// threads. The rows-of-tiles layouts go into NV12 the same three ways.
+// threads. The rows-of-tiles layouts go into NV12 the same three ways. And
+// n-threads=0 beside each fixed count from 640x480 to 4K into NV12 and BGRx,
+// warm, cold and paced: frames kPace apart as a live stream brings them, so
+// that the element's threads have gone to sleep before each one.
 //
 // Run without arguments it prints Google Benchmark's table; with
 // --markdown=FILE it appends the element's section of BENCHMARKS.md to FILE.
@@ -18,10 +21,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "band_workers.h"
 #include "cache_evict.h"
+#include "conversion.h"
 #include "core/convert_frame.h"
 #include "frames.h"
 #include "quillon.h"
@@ -36,6 +41,13 @@ struct Size {
     int width, height;
 };
 constexpr Size kSizes[] = {{"1920x1080", 1920, 1080}, {"3840x2160", 3840, 2160}};
+// The sizes n-threads=0 is measured at, beside each fixed count.
+constexpr Size kThreadSizes[] = {{"640x480", 640, 480},
+                                 {"1280x720", 1280, 720},
+                                 {"1920x1080", 1920, 1080},
+                                 {"3840x2160", 3840, 2160}};
+constexpr int kThreadCounts[] = {1, 2, 3, 4, 6, 8};
+constexpr const char* kThreadTargets[] = {"NV12", "BGRx"};
 
 struct Target {
     const char* name;  // as the report shows it
@@ -58,6 +70,10 @@ constexpr Layout kRowLayouts[] = {
 };
 
 constexpr double kColdMinTime = 0.1;
+// Paced frames: 120 frames a second, and a fixed count of them, since the
+// time between them is not counted.
+constexpr auto kPace = std::chrono::microseconds(8333);
+constexpr int kPacedFrames = 40;
 
 // A harness around one element description, fed one tiled buffer over and
 // over. Every output buffer it has handed out is remembered, so that a cold
@@ -254,6 +270,25 @@ void registerCall(const std::string& name, bool cold, Fn fn, SpansFn spans) {
     b->Unit(benchmark::kMillisecond);
 }
 
+template <typename Fn>
+void registerPaced(const std::string& name, Fn fn) {
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [fn](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         std::this_thread::sleep_for(kPace);
+                                         const auto start = std::chrono::steady_clock::now();
+                                         fn();
+                                         benchmark::ClobberMemory();
+                                         const auto stop = std::chrono::steady_clock::now();
+                                         state.SetIterationTime(
+                                             std::chrono::duration<double>(stop - start).count());
+                                     }
+                                 })
+        ->UseManualTime()
+        ->Iterations(kPacedFrames)
+        ->Unit(benchmark::kMillisecond);
+}
+
 std::map<std::string, double>& medians() {
     static std::map<std::string, double> all;
     return all;
@@ -274,23 +309,43 @@ std::vector<std::shared_ptr<Copy>>& copies() {
     return all;
 }
 
-std::string key(const std::string& route, const Size& s, bool cold, const std::string& who) {
-    return route + "/" + s.name + (cold ? "/cold/" : "/warm/") + who;
+std::string key(const std::string& route, const Size& s, const char* caches,
+                const std::string& who) {
+    return route + "/" + s.name + "/" + caches + "/" + who;
 }
 
-// One pipe, timed warm and cold.
+std::string key(const std::string& route, const Size& s, bool cold, const std::string& who) {
+    return key(route, s, cold ? "cold" : "warm", who);
+}
+
+// The element on n-threads=threads, as the benchmarks name it.
+std::string elementOn(int threads) {
+    return threads == 1   ? std::string("quillonconvert")
+           : threads == 0 ? std::string("quillonconvert-auto")
+                          : "quillonconvert-" + std::to_string(threads);
+}
+
+// The pipes timed warm and cold, by their warm key.
+std::map<std::string, std::shared_ptr<Pipe>>& registered() {
+    static std::map<std::string, std::shared_ptr<Pipe>> all;
+    return all;
+}
+
+// One pipe, timed warm and cold, and paced where asked.
 void registerPipe(const std::string& route, const Size& s, const std::string& who,
                   const std::string& description, const char* from, const char* to,
-                  GstBuffer* tiled) {
+                  GstBuffer* tiled, bool paced = false) {
     auto pipe = std::make_shared<Pipe>(description, s, from, to, tiled);
     if (!pipe->ok()) {
         fprintf(stderr, "%s %s %s: the pipeline gave no frame\n", route.c_str(), s.name, who.c_str());
         return;
     }
     pipes().push_back(pipe);
+    registered()[key(route, s, false, who)] = pipe;
     for (const bool cold : {false, true})
         registerCall(key(route, s, cold, who), cold, [pipe] { pipe->frame(); },
                      [pipe] { return pipe->buffers(); });
+    if (paced) registerPaced(key(route, s, "paced", who), [pipe] { pipe->frame(); });
 }
 
 // The direct call on a frame, timed warm and cold.
@@ -342,6 +397,30 @@ void registerAll() {
             registerDirect(to, s, rows, l.core);
             gst_buffer_unref(rows.tiled);
         }
+    }
+    // n-threads=0 beside every fixed count, at the common sizes; the pipes
+    // the tables above time warm and cold are only paced here.
+    for (const Size& s : kThreadSizes) {
+        Frame f;
+        f.tiled = randomTiled(s, kZLayout.format, &f.tiledInfo);
+        for (const char* to : kThreadTargets) {
+            const std::string route = std::string("NV12_64Z32_to_") + to;
+            std::vector<int> counts(std::begin(kThreadCounts), std::end(kThreadCounts));
+            counts.push_back(0);
+            for (const int threads : counts) {
+                const std::string who = elementOn(threads);
+                const std::string description =
+                    "quillonconvert n-threads=" + std::to_string(threads);
+                auto known = registered().find(key(route, s, false, who));
+                if (known == registered().end()) {
+                    registerPipe(route, s, who, description, z, to, f.tiled, true);
+                } else {
+                    std::shared_ptr<Pipe> pipe = known->second;
+                    registerPaced(key(route, s, "paced", who), [pipe] { pipe->frame(); });
+                }
+            }
+        }
+        gst_buffer_unref(f.tiled);
     }
 }
 
@@ -455,6 +534,49 @@ void writeMarkdown(const char* path) {
                     ratio(at(key(route, s, cold, "memcpy-1")), at(key(route, s, cold, "memcpy-4")),
                           "%.2f").c_str());
         }
+    fprintf(out, "\nn-threads=0 beside fixed counts: the element on NV12_64Z32 frames into NV12 "
+                 "and BGRx, per frame in milliseconds, warm, cold and paced (%d frames %.1f ms "
+                 "apart, so that the element's threads sleep between them, as in a live stream). "
+                 "The best fixed count is the fastest of 1, 2, 3, 4, 6 and 8; %u processors "
+                 "here.\n\n",
+            kPacedFrames, std::chrono::duration<double, std::milli>(kPace).count(),
+            g_get_num_processors());
+    fprintf(out, "| Route | Size | Caches | 1 thread ms | best fixed | best ms | n-threads=0 | "
+                 "n-threads=0 ms | over best | over 1 thread |\n"
+                 "|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const char* to : kThreadTargets)
+        for (const Size& s : kThreadSizes)
+            for (const char* caches : {"warm", "cold", "paced"}) {
+                const std::string route = std::string("NV12_64Z32_to_") + to;
+                int best = 0;
+                double bestMs = 0;
+                for (const int threads : kThreadCounts) {
+                    const double t = at(key(route, s, caches, elementOn(threads)));
+                    if (t > 0 && (bestMs == 0 || t < bestMs)) {
+                        best = threads;
+                        bestMs = t;
+                    }
+                }
+                const double one = at(key(route, s, caches, elementOn(1)));
+                const double automatic = at(key(route, s, caches, elementOn(0)));
+                GstVideoInfo info;
+                gst_video_info_set_format(&info, gst_video_format_from_string(to), guint(s.width),
+                                          guint(s.height));
+                const int chosen =
+                    qgst::automaticThreads(qgst::formatOf(GST_VIDEO_INFO_FORMAT(&info)),
+                                           GST_VIDEO_INFO_SIZE(&info), int(g_get_num_processors()));
+                auto over = [](double a, double b) {
+                    if (a <= 0 || b <= 0) return std::string();
+                    char text[32];
+                    snprintf(text, sizeof text, "%+.1f%%", (a / b - 1) * 100);
+                    return std::string(text);
+                };
+                fprintf(out,
+                        "| NV12_64Z32 → %s | %s | %s | %s | %d | %s | %d | %s | %s | %s |\n", to,
+                        s.name, caches, ms(one).c_str(), best, ms(bestMs).c_str(),
+                        chosen, ms(automatic).c_str(), over(automatic, bestMs).c_str(),
+                        over(automatic, one).c_str());
+            }
     fclose(out);
 }
 

@@ -9,10 +9,6 @@ namespace qgst {
 
 namespace {
 
-// The standard clamp, filled when the plugin loads and only read after.
-unsigned char clampEntries[kQuillonClipTableEntries];
-const uint8_t* const kClamp = quillonFillClipTable(clampEntries);
-
 quillon::FrameFormat coreFormat(Format f) {
     switch (f) {
         case Format::NV12_64Z32: return quillon::FrameFormat::kNV12Tiled;
@@ -24,7 +20,18 @@ quillon::FrameFormat coreFormat(Format f) {
         case Format::NV21: return quillon::FrameFormat::kNV21;
         case Format::I420: return quillon::FrameFormat::kI420;
         case Format::YV12: return quillon::FrameFormat::kYV12;
-        case Format::RGB16: return quillon::FrameFormat::kRGB565;
+        case Format::RGBx: return quillon::FrameFormat::kRGBx;
+        case Format::BGRx: return quillon::FrameFormat::kBGRx;
+        case Format::xRGB: return quillon::FrameFormat::kxRGB;
+        case Format::xBGR: return quillon::FrameFormat::kxBGR;
+        case Format::RGBA: return quillon::FrameFormat::kRGBA;
+        case Format::BGRA: return quillon::FrameFormat::kBGRA;
+        case Format::ARGB: return quillon::FrameFormat::kARGB;
+        case Format::ABGR: return quillon::FrameFormat::kABGR;
+        case Format::RGB: return quillon::FrameFormat::kRGB;
+        case Format::BGR: return quillon::FrameFormat::kBGR;
+        case Format::RGB16: return quillon::FrameFormat::kRGB16;
+        case Format::BGR16: return quillon::FrameFormat::kBGR16;
         case Format::None: break;
     }
     return quillon::FrameFormat(0);
@@ -42,6 +49,9 @@ quillon::FrameOf<Byte> viewOf(const FramePlanes& f) {
     v.format = coreFormat(f.format);
     v.width = f.width;
     v.height = f.height;
+    v.matrix = f.matrix;
+    v.range = f.range;
+    v.interlaced = f.interlaced;
     for (int p = 0; p < f.count; ++p) {
         const Plane& from = f.plane[componentOf(f.format, p)];
         v.plane[p].data = from.data;
@@ -64,6 +74,13 @@ BandSplit splitBands(int height, int threads, int unit) {
     return split;
 }
 
+int automaticThreads(Format to, size_t outputBytes, int processors) {
+    const size_t per = isRgb(to) ? kRgbBytesPerThread : kYcbcrBytesPerThread;
+    const size_t wanted = outputBytes / per + (outputBytes % per != 0);
+    const size_t most = size_t(std::max(1, std::min(processors, kAutomaticThreads)));
+    return int(std::max<size_t>(1, std::min(wanted, most)));
+}
+
 bool bandOf(const BandSplit& split, int height, int band, int* firstRow, int* rows) {
     if (band < 0 || band >= split.bands) return false;
     const int64_t first = band * split.bandRows;
@@ -73,10 +90,29 @@ bool bandOf(const BandSplit& split, int height, int band, int* firstRow, int* ro
     return true;
 }
 
-int bandRowsOf(Format from) { return quillon::bandRowsOf(coreFormat(from)); }
+int bandRowsOf(Format from, bool interlaced) {
+    return quillon::bandRowsOf(coreFormat(from), interlaced);
+}
+
+bool coloursOf(const GstVideoColorimetry& colorimetry, int height, quillon::YcbcrMatrix* matrix,
+               quillon::YcbcrRange* range) {
+    switch (colorimetry.matrix) {
+        case GST_VIDEO_COLOR_MATRIX_BT601: *matrix = quillon::YcbcrMatrix::kBT601; break;
+        case GST_VIDEO_COLOR_MATRIX_BT709: *matrix = quillon::YcbcrMatrix::kBT709; break;
+        case GST_VIDEO_COLOR_MATRIX_BT2020: *matrix = quillon::YcbcrMatrix::kBT2020; break;
+        case GST_VIDEO_COLOR_MATRIX_UNKNOWN:
+            *matrix = height > 576 ? quillon::YcbcrMatrix::kBT709 : quillon::YcbcrMatrix::kBT601;
+            break;
+        default: return false;
+    }
+    *range = colorimetry.range == GST_VIDEO_COLOR_RANGE_0_255 ? quillon::YcbcrRange::kFull
+                                                              : quillon::YcbcrRange::kLimited;
+    return true;
+}
 
 bool convertRows(const FramePlanes& in, const FramePlanes& out, int firstRow, int rows) {
-    return quillon::convertFrameBand(viewOf<const uint8_t>(in), viewOf<uint8_t>(out), kClamp,
+    // No RGB565 destination: the clamp table is never read.
+    return quillon::convertFrameBand(viewOf<const uint8_t>(in), viewOf<uint8_t>(out), nullptr,
                                      firstRow, rows) == quillon::kDone;
 }
 

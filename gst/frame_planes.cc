@@ -30,6 +30,9 @@ std::string describeFrame(const GstVideoFrame& frame, Format format, int width, 
                std::to_string(GST_VIDEO_FRAME_HEIGHT(&frame)) + ", its caps say " +
                std::to_string(width) + "x" + std::to_string(height);
     FramePlanes f;
+    f.matrix = out->matrix;
+    f.range = out->range;
+    f.interlaced = out->interlaced;
     f.format = format;
     f.width = width;
     f.height = height;
@@ -77,8 +80,8 @@ std::string describeFrame(const GstVideoFrame& frame, Format format, int width, 
             p.stride = size_t(p.tilesPerRow) * GST_VIDEO_FORMAT_INFO_TILE_SIZE(info, plane);
             needed = p.stride * size_t(p.tileRows);
         } else {
-            if (format == Format::RGB16) {
-                p.rowBytes = 2 * size_t(width);
+            if (isRgb(format)) {
+                p.rowBytes = size_t(GST_VIDEO_FORMAT_INFO_PSTRIDE(info, 0)) * size_t(width);
                 p.rows = size_t(height);
             } else if (c == 0) {
                 p.rowBytes = size_t(width);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "formats.h"
+#include "frame/frame_view.h"
 
 namespace qgst {
 
@@ -29,16 +30,21 @@ struct Plane {
 
 // A frame's planes in component order: luma, then the chroma pairs (NV12,
 // NV21 and the tiled layouts) or Cb and Cr (I420 and YV12, whatever their
-// order in memory), or the one RGB16 plane.
+// order in memory), or the one RGB plane.
 struct FramePlanes {
     Format format = Format::None;
     int width = 0;
     int height = 0;
     int count = 0;
     Plane plane[3];
+    // A source's colours and fields, which an RGB output is converted by.
+    quillon::YcbcrMatrix matrix = quillon::YcbcrMatrix::kBT601;
+    quillon::YcbcrRange range = quillon::YcbcrRange::kLimited;
+    bool interlaced = false;
 };
 
-// Fills `out` from a frame mapped as `format` at width x height and returns
+// Fills the planes of `out` from a frame mapped as `format` at width x
+// height, leaving its colours and fields as they were, and returns
 // an empty string, or returns what is wrong: a plane that lies outside its
 // mapping, a stride shorter than a row, tile counts that do not cover the
 // picture, a frame of another size.

@@ -4,28 +4,30 @@
  * Converts frames as hardware video decoders hand them out, semi-planar 4:2:0
  * stored in tiles (NV12_64Z32, NV12_16L32S, NV12_4L4, NV12_32L32 and
  * NV12_8L128), and linear NV12, NV21, I420 and YV12 frames, into NV12, NV21,
- * I420, YV12 or RGB16, with libquillon. It does not scale.
+ * I420, YV12 or RGB (RGBx, BGRx, xRGB, xBGR, RGBA, BGRA, ARGB, ABGR, RGB,
+ * BGR, RGB16 and BGR16), with libquillon. It does not scale. Frames in
+ * ordinary memory and in DMABuf memory are read.
  *
  * The YCbCr outputs hold the input's samples unchanged, byte for byte what
  * videoconvert writes for the same picture, and carry the input's
  * colorimetry. Where the output uses GStreamer's default strides, the bytes
  * between rows and planes that hold no picture are written as zero.
  *
- * RGB16 is converted by libquillon's fixed rule for tiled frames, whatever
- * the input's colorimetry says: ITU-R BT.601 limited range (luma 16 to 235,
- * chroma 16 to 240) in 8-bit fixed point, R = clamp((298 (Y - 16) +
- * 409 (Cr - 128)) / 256), G = clamp((298 (Y - 16) - 100 (Cb - 128) -
- * 208 (Cr - 128)) / 256), B = clamp((298 (Y - 16) + 517 (Cb - 128)) / 256),
- * each quotient truncated toward zero and clamped to 0..255, then cut to
- * 5, 6 and 5 bits. The output caps say sRGB. Its arithmetic differs from
- * videoconvert's. An input whose matrix is not BT.601 (HD streams are
- * usually BT.709) is still converted by this rule, and the element posts one
- * warning per stream saying so.
+ * RGB is converted by libquillon's integer rule in the input's own matrix
+ * (BT.601, BT.709 or BT.2020; one the caps leave unknown as GStreamer
+ * defaults it, BT.709 above 576 rows, else BT.601) and range, every
+ * component within 1 of the exact conversion; x and A are 255, RGB16 and
+ * BGR16 keep the top 5, 6 and 5 bits. The output says full range and the
+ * RGB matrix with the input's transfer and primaries, which are not
+ * converted. Streams of other matrices (FCC, SMPTE 240M) convert to YCbCr
+ * only. Interleaved frames, and mixed streams' frames flagged interlaced,
+ * take the chroma rows of each row's own field.
  *
  * With n-threads above 1 the frame is cut into bands of whole tile rows (pairs
- * of them for NV12_64Z32) converted at once; the output is the same for every
- * value. If the threads cannot be started, the element posts a warning and
- * converts on the streaming thread alone.
+ * of them for NV12_64Z32, groups of four rows for interlaced RGB) converted at
+ * once; 0 picks the count from the frame's size and the processors. The
+ * output is the same for every value. If the threads cannot be started, the
+ * element posts a warning and converts on the streaming thread alone.
  *
  * ## Example launch lines
  * |[
@@ -74,9 +76,14 @@ struct _GstQuillonConvert {
     // A count of bands whose threads could not be started, not tried again
     // until the element stops; 0 if none.
     int unstartedBands;
+    // The processors for n-threads=0, read when the element starts: GLib
+    // takes some 10 us to count them, as long as a small frame's conversion.
+    int processors;
     qgst::Format from;
     qgst::Format to;
-    gboolean matrixWarned;  // for this stream
+    // The input's colours, which RGB outputs are converted by.
+    quillon::YcbcrMatrix matrix;
+    quillon::YcbcrRange range;
 };
 
 G_DEFINE_TYPE(GstQuillonConvert, gst_quillon_convert, GST_TYPE_VIDEO_FILTER)
@@ -126,6 +133,11 @@ void finalize(GObject* object) {
     G_OBJECT_CLASS(gst_quillon_convert_parent_class)->finalize(object);
 }
 
+gboolean start(GstBaseTransform* trans) {
+    GST_QUILLON_CONVERT(trans)->processors = int(g_get_num_processors());
+    return TRUE;
+}
+
 gboolean stop(GstBaseTransform* trans) {
     GstQuillonConvert* self = GST_QUILLON_CONVERT(trans);
     delete self->workers;
@@ -168,6 +180,45 @@ gboolean setInfo(GstVideoFilter* filter, GstCaps*, GstVideoInfo* in, GstCaps*, G
                            GST_VIDEO_INFO_WIDTH(out), GST_VIDEO_INFO_HEIGHT(out)));
         return FALSE;
     }
+    // Interleaved frames, and mixed streams' frames flagged so, are read
+    // field by field; fields stored apart are not. (Alternate streams' caps
+    // carry a feature of their own, which the caps leave out.)
+    if (GST_VIDEO_INFO_INTERLACE_MODE(in) == GST_VIDEO_INTERLACE_MODE_FIELDS) {
+        GST_ELEMENT_ERROR(self, CORE, NEGOTIATION,
+                          ("quillonconvert does not read fields stored apart "
+                           "(interlace-mode=fields); it reads interleaved and mixed frames"),
+                          (nullptr));
+        return FALSE;
+    }
+    if (qgst::isRgb(to)) {
+        const GstVideoColorimetry& given = GST_VIDEO_INFO_COLORIMETRY(in);
+        gchar* inText = gst_video_colorimetry_to_string(&given);
+        const std::string inName = inText ? inText : "unknown";
+        g_free(inText);
+        if (!qgst::coloursOf(given, GST_VIDEO_INFO_HEIGHT(in), &self->matrix, &self->range)) {
+            GST_ELEMENT_ERROR(self, CORE, NEGOTIATION,
+                              ("quillonconvert has no RGB rule for the input's colour matrix; it "
+                               "converts BT.601, BT.709 and BT.2020 to RGB"),
+                              ("input colorimetry %s", inName.c_str()));
+            return FALSE;
+        }
+        // No transfer or gamut is converted: an output that says otherwise
+        // would misname its pixels.
+        const GstVideoColorimetry want = qgst::rgbColorimetryFor(given);
+        if (!gst_video_colorimetry_is_equal(&want, &GST_VIDEO_INFO_COLORIMETRY(out))) {
+            gchar* wantText = gst_video_colorimetry_to_string(&want);
+            gchar* outText = gst_video_colorimetry_to_string(&GST_VIDEO_INFO_COLORIMETRY(out));
+            GST_ELEMENT_ERROR(self, CORE, NEGOTIATION,
+                              ("quillonconvert writes full-range RGB in the input's transfer and "
+                               "primaries, %s here",
+                               wantText ? wantText : "unknown"),
+                              ("input colorimetry %s, output colorimetry %s", inName.c_str(),
+                               outText ? outText : "unknown"));
+            g_free(wantText);
+            g_free(outText);
+            return FALSE;
+        }
+    }
     self->from = from;
     self->to = to;
     return TRUE;
@@ -186,7 +237,6 @@ gboolean setCaps(GstBaseTransform* trans, GstCaps* incaps, GstCaps* outcaps) {
 gboolean sinkEvent(GstBaseTransform* trans, GstEvent* event) {
     GstQuillonConvert* self = GST_QUILLON_CONVERT(trans);
     switch (GST_EVENT_TYPE(event)) {
-        case GST_EVENT_STREAM_START: self->matrixWarned = FALSE; break;
         case GST_EVENT_CAPS: {
             GstCaps* caps;
             gst_event_parse_caps(event, &caps);
@@ -201,13 +251,19 @@ gboolean sinkEvent(GstBaseTransform* trans, GstEvent* event) {
                 const char* format = s ? gst_structure_get_string(s, "format") : nullptr;
                 const qgst::Format from =
                     format ? qgst::formatOf(gst_video_format_from_string(format)) : qgst::Format::None;
+                GstVideoColorimetry colorimetry;
+                const bool noRgb = s != nullptr && qgst::colorimetryOf(s, &colorimetry) &&
+                                   !qgst::hasRgbRule(colorimetry.matrix);
                 gchar* peerText = gst_caps_to_string(peer);
                 GST_ELEMENT_ERROR(self, CORE, NEGOTIATION,
                                   ("quillonconvert cannot convert %s into a format downstream takes; "
-                                   "from %s it writes %s",
+                                   "from %s it writes %s%s",
                                    format ? format : "this input", format ? format : "its inputs",
                                    from != qgst::Format::None ? qgst::outputsOf(from).c_str()
-                                                              : "nothing"),
+                                                              : "nothing",
+                                   noRgb ? " (RGB only from the BT.601, BT.709 and BT.2020 "
+                                           "matrices, not this input's)"
+                                         : ""),
                                   ("input caps %" GST_PTR_FORMAT ", downstream takes %s", caps,
                                    peerText));
                 g_free(peerText);
@@ -222,7 +278,8 @@ gboolean sinkEvent(GstBaseTransform* trans, GstEvent* event) {
 }
 
 // Offers upstream a pool of frames with video meta, cache-line aligned, so a
-// decoder that writes into it gives the library aligned tiles and rows.
+// decoder that writes into it gives the library aligned tiles and rows. A
+// DMABuf producer allocates its own buffers and is offered only the meta.
 gboolean proposeAllocation(GstBaseTransform* trans, GstQuery* decideQuery, GstQuery* query) {
     if (decideQuery == nullptr)  // passing through: downstream answers
         return GST_BASE_TRANSFORM_CLASS(gst_quillon_convert_parent_class)
@@ -233,6 +290,9 @@ gboolean proposeAllocation(GstBaseTransform* trans, GstQuery* decideQuery, GstQu
     GstVideoInfo info;
     if (caps == nullptr || !gst_video_info_from_caps(&info, caps)) return FALSE;
     gst_query_add_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr);
+    const GstCapsFeatures* features = gst_caps_get_features(caps, 0);
+    if (features != nullptr && gst_caps_features_contains(features, GST_CAPS_FEATURE_MEMORY_DMABUF))
+        return TRUE;
     if (gst_query_get_n_allocation_pools(query) > 0) return TRUE;
     GstAllocationParams params;
     gst_allocation_params_init(&params);
@@ -252,21 +312,6 @@ gboolean proposeAllocation(GstBaseTransform* trans, GstQuery* decideQuery, GstQu
         gst_object_unref(pool);
     }
     return TRUE;
-}
-
-// RGB16 is made by one rule, whatever the input says its matrix is; the
-// first frame of a stream that says another one tells the application so.
-void warnOfMatrix(GstQuillonConvert* self, const GstVideoInfo& in) {
-    if (self->to != qgst::Format::RGB16 || self->matrixWarned ||
-        GST_VIDEO_INFO_COLORIMETRY(&in).matrix == GST_VIDEO_COLOR_MATRIX_BT601)
-        return;
-    gchar* colorimetry = gst_video_colorimetry_to_string(&GST_VIDEO_INFO_COLORIMETRY(&in));
-    GST_ELEMENT_WARNING(self, STREAM, FORMAT,
-                        ("The input's colour matrix is not BT.601; RGB16 is converted as BT.601 "
-                         "limited range all the same"),
-                        ("input colorimetry %s", colorimetry ? colorimetry : "unknown"));
-    g_free(colorimetry);
-    self->matrixWarned = TRUE;
 }
 
 // Frames this element allocates start on a cache line, whatever downstream
@@ -337,7 +382,6 @@ GstFlowReturn transform(GstBaseTransform* trans, GstBuffer* inbuf, GstBuffer* ou
     if (!filter->negotiated) return GST_FLOW_NOT_NEGOTIATED;
     const GstVideoInfo& inInfo = filter->in_info;
     const GstVideoInfo& outInfo = filter->out_info;
-    warnOfMatrix(self, inInfo);
 
     GstVideoFrame in, out;
     if (!gst_video_frame_map(&in, const_cast<GstVideoInfo*>(&inInfo), inbuf, GST_MAP_READ))
@@ -348,6 +392,10 @@ GstFlowReturn transform(GstBaseTransform* trans, GstBuffer* inbuf, GstBuffer* ou
     }
     const int width = GST_VIDEO_INFO_WIDTH(&inInfo), height = GST_VIDEO_INFO_HEIGHT(&inInfo);
     qgst::FramePlanes inPlanes, outPlanes;
+    inPlanes.matrix = self->matrix;
+    inPlanes.range = self->range;
+    // Interleaved streams' frames, and mixed streams' frames flagged so.
+    inPlanes.interlaced = GST_VIDEO_FRAME_IS_INTERLACED(&in);
     GstFlowReturn ret = GST_FLOW_OK;
     std::string why = qgst::describeFrame(in, self->from, width, height, &inPlanes);
     if (!why.empty()) {
@@ -356,12 +404,17 @@ GstFlowReturn transform(GstBaseTransform* trans, GstBuffer* inbuf, GstBuffer* ou
         ret = badBuffer(self, "output", outbuf, outInfo, why);
     } else {
         GST_OBJECT_LOCK(self);
-        const guint threads = self->nThreads;
+        const guint property = self->nThreads;
         const qgst::BandWorkers::StartThread start = self->startThread;
         GST_OBJECT_UNLOCK(self);
-        qgst::BandSplit split = qgst::splitBands(height, int(threads), qgst::bandRowsOf(self->from));
+        const int threads =
+            property != 0 ? int(property)
+                          : qgst::automaticThreads(self->to, GST_VIDEO_INFO_SIZE(&outInfo),
+                                                   self->processors);
+        const int unit = qgst::bandRowsOf(self->from, inPlanes.interlaced);
+        qgst::BandSplit split = qgst::splitBands(height, threads, unit);
         qgst::BandWorkers* workers = workersFor(self, std::max(split.bands, 1), start);
-        if (workers == nullptr) split = qgst::splitBands(height, 1, qgst::bandRowsOf(self->from));
+        if (workers == nullptr) split = qgst::splitBands(height, 1, unit);
         Frames frames{&inPlanes, &outPlanes, split, {}};
         if (workers != nullptr)
             workers->run(convertBand, &frames);
@@ -398,9 +451,10 @@ static void gst_quillon_convert_class_init(GstQuillonConvertClass* klass) {
     g_object_class_install_property(
         object, PROP_N_THREADS,
         g_param_spec_uint("n-threads", "Threads",
-                          "Threads converting bands of whole tile rows of a frame at once; the "
-                          "output is the same for every value",
-                          1, kMaxThreads, kDefaultThreads,
+                          "Threads converting bands of whole tile rows of a frame at once, 0 for "
+                          "a count chosen from the frame's size and the processors; the output "
+                          "is the same for every value",
+                          0, kMaxThreads, kDefaultThreads,
                           GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
 
     GstCaps* sink = qgst::sinkTemplateCaps();
@@ -414,9 +468,9 @@ static void gst_quillon_convert_class_init(GstQuillonConvertClass* klass) {
     gst_element_class_set_static_metadata(
         element, "Tiled frame converter", "Filter/Converter/Video",
         "Converts tiled decoder frames (NV12_64Z32, NV12_16L32S, NV12_4L4, NV12_32L32, "
-        "NV12_8L128), NV12, NV21, I420 and YV12 into NV12, NV21, I420, YV12 or RGB16 with "
-        "libquillon. YCbCr is copied exactly and keeps its colorimetry; RGB16 is BT.601 limited "
-        "range in 8-bit fixed point whatever the input's colorimetry, and says sRGB",
+        "NV12_8L128), NV12, NV21, I420 and YV12, in ordinary or DMABuf memory, into NV12, NV21, "
+        "I420, YV12 or RGB with libquillon. YCbCr is copied exactly and keeps its colorimetry; "
+        "RGB follows the input's matrix, range and fields",
         "quillon");
 
     trans->passthrough_on_same_caps = TRUE;
@@ -426,6 +480,7 @@ static void gst_quillon_convert_class_init(GstQuillonConvertClass* klass) {
     trans->sink_event = sinkEvent;
     trans->propose_allocation = proposeAllocation;
     trans->decide_allocation = decideAllocation;
+    trans->start = start;
     trans->stop = stop;
     trans->transform = transform;
     filter->set_info = setInfo;
@@ -436,9 +491,11 @@ static void gst_quillon_convert_init(GstQuillonConvert* self) {
     self->startThread = qgst::BandWorkers::startThread;
     self->workers = nullptr;
     self->unstartedBands = 0;
+    self->processors = 1;
     self->from = qgst::Format::None;
     self->to = qgst::Format::None;
-    self->matrixWarned = FALSE;
+    self->matrix = quillon::YcbcrMatrix::kBT601;
+    self->range = quillon::YcbcrRange::kLimited;
 }
 
 void qgst::setStartThread(GstQuillonConvert* element, BandWorkers::StartThread start) {

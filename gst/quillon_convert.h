@@ -1,5 +1,5 @@
-// quillonconvert: converts 64 x 32 tiled decoder frames (NV12_64Z32) and
-// linear 4:2:0 frames into NV12, I420, YV12 or RGB16.
+// quillonconvert: converts tiled decoder frames and linear 4:2:0 frames into
+// linear YCbCr and RGB.
 #ifndef QUILLON_GST_QUILLON_CONVERT_H
 #define QUILLON_GST_QUILLON_CONVERT_H
 

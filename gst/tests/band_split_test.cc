@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -72,6 +73,35 @@ TEST(BandSplitTest, CountAndLengthOfTheBands) {
     EXPECT_FALSE(qgst::bandOf(qgst::splitBands(0, 4, 64), 0, 0, &first, &rows));
     // A split made for more rows than the picture's has no band past them.
     EXPECT_FALSE(qgst::bandOf(qgst::splitBands(1080, 4, 64), 640, 2, &first, &rows));
+}
+
+// n-threads=0: at least one thread and never more than the processors or
+// the cap, more for larger frames, and as many for RGB as for YCbCr of the
+// same bytes or more; none past a machine's count of processors.
+TEST(BandSplitTest, AutomaticThreadsStayWithinBounds) {
+    const qgst::Format formats[] = {qgst::Format::NV12, qgst::Format::I420, qgst::Format::BGRx,
+                                    qgst::Format::RGB16};
+    for (qgst::Format to : formats)
+        for (int processors : {0, 1, 2, 4, 15, 64}) {
+            SCOPED_TRACE(std::to_string(int(to)) + ", " + std::to_string(processors) +
+                         " processors");
+            int last = 0;
+            for (size_t bytes : {size_t(0), size_t(1), size_t(6144), size_t(460800), size_t(1382400),
+                                 size_t(3110400), size_t(12441600), size_t(33177600),
+                                 size_t(1) << 40}) {
+                const int t = qgst::automaticThreads(to, bytes, processors);
+                EXPECT_GE(t, 1) << bytes;
+                EXPECT_LE(t, std::max(1, std::min(processors, qgst::kAutomaticThreads))) << bytes;
+                EXPECT_GE(t, last) << bytes;
+                EXPECT_GE(qgst::automaticThreads(qgst::Format::BGRx, bytes, processors),
+                          qgst::automaticThreads(qgst::Format::NV12, bytes, processors));
+                last = t;
+            }
+            // Large frames take every thread the cap and the machine allow.
+            EXPECT_EQ(last, std::max(1, std::min(processors, qgst::kAutomaticThreads)));
+        }
+    // A small frame is not worth waking a thread for.
+    EXPECT_EQ(qgst::automaticThreads(qgst::Format::NV12, 6144, 15), 1);
 }
 
 qgst::Plane planeOf(std::vector<uint8_t>& bytes, size_t stride, size_t rowBytes, size_t rows) {

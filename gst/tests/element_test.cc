@@ -1,109 +1,37 @@
 // quillonconvert in a GstHarness: its frames against GStreamer's own
-// converter (the engine of videoconvert) for the same buffers, RGB16 against
-// the pixel rule computed here, buffers placed and strided as GStreamer and
-// decoders place them, and the errors for frames and caps it cannot serve.
+// converter (the engine of videoconvert) for the same buffers, RGB against
+// the library's rule for one pixel (expected_frames.h), buffers placed and
+// strided as GStreamer and decoders place them, DMABuf and interlaced
+// frames, and the errors for frames and caps it cannot serve.
+#include <gst/allocators/gstdmabuf.h>
 #include <gst/check/gstharness.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "expected_frames.h"
 #include "quillon_convert.h"
 #include "support/tiler.h"
 
 namespace {
 
-struct Size {
-    int width;
-    int height;
-};
-
-std::string sizeName(Size s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
-
-GstVideoInfo infoFor(GstVideoFormat format, Size s) {
-    GstVideoInfo info;
-    gst_video_info_set_format(&info, format, guint(s.width), guint(s.height));
-    return info;
-}
-
-std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> v(n);
-    for (uint8_t& b : v) b = uint8_t(rng());
-    return v;
-}
-
-GstBuffer* bufferOf(const std::vector<uint8_t>& bytes) {
-    GstBuffer* b = gst_buffer_new_allocate(nullptr, bytes.size(), nullptr);
-    gst_buffer_fill(b, 0, bytes.data(), bytes.size());
-    return b;
-}
-
-std::vector<uint8_t> bytesOf(GstBuffer* b) {
-    std::vector<uint8_t> v(gst_buffer_get_size(b));
-    gst_buffer_extract(b, 0, v.data(), v.size());
-    return v;
-}
-
-// GStreamer's own conversion of a default-layout buffer into a zeroed
-// default-layout buffer: what videoconvert writes, with zero where it
-// writes nothing.
-std::vector<uint8_t> gstConverted(const std::vector<uint8_t>& input, const GstVideoInfo& in,
-                                  const GstVideoInfo& out) {
-    std::vector<uint8_t> src = input, dst(out.size, 0);
-    GstBuffer* ib = gst_buffer_new_wrapped_full(GstMemoryFlags(0), src.data(), src.size(), 0,
-                                                src.size(), nullptr, nullptr);
-    GstBuffer* ob = gst_buffer_new_wrapped_full(GstMemoryFlags(0), dst.data(), dst.size(), 0,
-                                                dst.size(), nullptr, nullptr);
-    GstVideoFrame fi, fo;
-    EXPECT_TRUE(gst_video_frame_map(&fi, const_cast<GstVideoInfo*>(&in), ib, GST_MAP_READ));
-    EXPECT_TRUE(gst_video_frame_map(&fo, const_cast<GstVideoInfo*>(&out), ob, GST_MAP_WRITE));
-    GstVideoConverter* c = gst_video_converter_new(
-        const_cast<GstVideoInfo*>(&in), const_cast<GstVideoInfo*>(&out),
-        gst_structure_new("options", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT, 1u, nullptr));
-    gst_video_converter_frame(c, &fi, &fo);
-    gst_video_converter_free(c);
-    gst_video_frame_unmap(&fo);
-    gst_video_frame_unmap(&fi);
-    gst_buffer_unref(ob);
-    gst_buffer_unref(ib);
-    return dst;
-}
-
-// The RGB16 the element promises: BT.601 limited range in 8-bit fixed point,
-// sums divided by 256 truncating toward zero, clamped, cut to 5-6-5, low
-// byte first; each pixel takes the chroma pair above it, computed from the
-// picture as NV12 in GStreamer's default layout.
-std::vector<uint8_t> rgb16From(const std::vector<uint8_t>& nv12, Size s) {
-    const GstVideoInfo info = infoFor(GST_VIDEO_FORMAT_NV12, s);
-    const GstVideoInfo rgb = infoFor(GST_VIDEO_FORMAT_RGB16, s);
-    std::vector<uint8_t> out(rgb.size, 0);
-    auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
-    auto div = [](int v) { return v >= 0 ? v / 256 : -((-v) / 256); };
-    for (int y = 0; y < s.height; ++y)
-        for (int x = 0; x < s.width; ++x) {
-            const int luma = nv12[size_t(y) * info.stride[0] + x];
-            const uint8_t* pair = &nv12[info.offset[1] + size_t(y / 2) * info.stride[1] + (x & ~1)];
-            const int cb = pair[0] - 128, cr = pair[1] - 128, l = 298 * (luma - 16);
-            const int r = clamp(div(l + 409 * cr)), g = clamp(div(l - 100 * cb - 208 * cr)),
-                      b = clamp(div(l + 517 * cb));
-            const int px = (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
-            uint8_t* o = &out[size_t(y) * rgb.stride[0] + 2 * size_t(x)];
-            o[0] = uint8_t(px);
-            o[1] = uint8_t(px >> 8);
-        }
-    return out;
-}
+using namespace qgsttest;
 
 std::string capsFor(const char* format, Size s, const char* extra = "") {
     return std::string("video/x-raw,format=") + format + ",width=" + std::to_string(s.width) +
            ",height=" + std::to_string(s.height) + ",framerate=30/1" + extra;
+}
+
+std::string dmabufCapsFor(const char* format, Size s, const char* extra = "") {
+    return "video/x-raw(memory:DMABuf)" + capsFor(format, s, extra).substr(strlen("video/x-raw"));
 }
 
 // One harness around the element, with a bus for its messages.
@@ -184,6 +112,10 @@ const GstVideoFormat kYcbcrOutputs[] = {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_
 const GstVideoFormat kOutputs[] = {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_NV21,
                                    GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_YV12,
                                    GST_VIDEO_FORMAT_RGB16};
+const GstVideoFormat kRgbOutputs[] = {
+    GST_VIDEO_FORMAT_RGBx, GST_VIDEO_FORMAT_BGRx, GST_VIDEO_FORMAT_xRGB,  GST_VIDEO_FORMAT_xBGR,
+    GST_VIDEO_FORMAT_RGBA, GST_VIDEO_FORMAT_BGRA, GST_VIDEO_FORMAT_ARGB,  GST_VIDEO_FORMAT_ABGR,
+    GST_VIDEO_FORMAT_RGB,  GST_VIDEO_FORMAT_BGR,  GST_VIDEO_FORMAT_RGB16, GST_VIDEO_FORMAT_BGR16};
 
 // Edges of tiles, of pairs of tile rows, odd sizes, the common sizes.
 const Size kSizes[] = {{64, 32},  {1, 1},     {2, 2},     {3, 3},     {63, 31},    {65, 33},
@@ -221,78 +153,153 @@ TEST_F(ElementTest, YcbcrOutputsAreGstreamersBytes) {
             }
 }
 
-TEST_F(ElementTest, Rgb16FollowsTheFixedBt601Rule) {
+// The input colorimetries the RGB rule takes, each matrix in each range, as
+// caps name them.
+struct StreamColours {
+    const char* caps;  // the input's colorimetry field
+    Colours colours;
+};
+const StreamColours kStreamColours[] = {
+    {",colorimetry=bt601", {quillon::YcbcrMatrix::kBT601, quillon::YcbcrRange::kLimited}},
+    {",colorimetry=bt709", {quillon::YcbcrMatrix::kBT709, quillon::YcbcrRange::kLimited}},
+    {",colorimetry=bt2020", {quillon::YcbcrMatrix::kBT2020, quillon::YcbcrRange::kLimited}},
+    {",colorimetry=1:4:16:4", {quillon::YcbcrMatrix::kBT601, quillon::YcbcrRange::kFull}},
+    {",colorimetry=1:3:5:1", {quillon::YcbcrMatrix::kBT709, quillon::YcbcrRange::kFull}},
+    {",colorimetry=1:6:11:7", {quillon::YcbcrMatrix::kBT2020, quillon::YcbcrRange::kFull}},
+};
+
+// RGB16 at every size from every input, by the rule in the stream's own
+// matrix and range, each in turn, and GStreamer's default where the caps
+// name none.
+TEST_F(ElementTest, Rgb16InTheStreamsColours) {
     uint32_t seed = 100;
+    const size_t turns = G_N_ELEMENTS(kStreamColours) + 1;
     for (Size s : kSizes)
         for (GstVideoFormat from : kInputs) {
-            SCOPED_TRACE(std::string(name(from)) + " at " + sizeName(s));
+            const size_t turn = seed % turns;
+            const bool named = turn < G_N_ELEMENTS(kStreamColours);
+            const char* colorimetry = named ? kStreamColours[turn].caps : "";
+            SCOPED_TRACE(std::string(name(from)) + colorimetry + " at " + sizeName(s));
             const GstVideoInfo in = infoFor(from, s);
             const std::vector<uint8_t> input = randomBytes(in.size, seed++);
             const std::vector<uint8_t> expected =
-                rgb16From(gstConverted(input, in, infoFor(GST_VIDEO_FORMAT_NV12, s)), s);
+                rgbOf(pictureOf(input, in), GST_VIDEO_FORMAT_RGB16,
+                      named ? kStreamColours[turn].colours : defaultColours(s));
             Element e;
-            e.setCaps(capsFor(name(from), s, ",colorimetry=bt601"), capsFor("RGB16", s));
+            e.setCaps(capsFor(name(from), s, colorimetry), capsFor("RGB16", s));
             GstBuffer* result = e.convert(bufferOf(input));
-            ASSERT_NE(result, nullptr);
+            ASSERT_NE(result, nullptr) << e.firstMessage(GST_MESSAGE_ERROR);
             EXPECT_TRUE(bytesOf(result) == expected);
             gst_buffer_unref(result);
         }
 }
 
-// The output's caps: YCbCr as the input said, RGB16 as sRGB; and one warning
-// per stream where the input's matrix is not the one RGB16 is made with.
-TEST_F(ElementTest, ColorimetryOfTheOutputAndTheMatrixWarning) {
+// Whether negotiated caps carry this colorimetry, however it is spelt.
+bool hasColorimetry(const std::string& caps, const char* expected) {
+    GstCaps* c = gst_caps_from_string(caps.c_str());
+    GstVideoInfo info;
+    GstVideoColorimetry want;
+    const bool same = c != nullptr && gst_video_info_from_caps(&info, c) &&
+                      gst_video_colorimetry_from_string(&want, expected) &&
+                      gst_video_colorimetry_is_equal(&want, &info.colorimetry);
+    if (c) gst_caps_unref(c);
+    return same;
+}
+
+// Every RGB layout at least once, from every input at least once, in each
+// matrix and range: whole frames against the rule, and the output caps
+// saying full-range RGB in the input's transfer and primaries.
+TEST_F(ElementTest, RgbLayoutsInTheStreamsColours) {
+    using M = quillon::YcbcrMatrix;
+    using R = quillon::YcbcrRange;
+    struct Case {
+        GstVideoFormat from, to;
+        Size size;
+        const char* colorimetry;  // caps field of the input, or none
+        Colours colours;
+        const char* out;  // the output's colorimetry
+    } cases[] = {
+        {GST_VIDEO_FORMAT_NV12_64Z32, GST_VIDEO_FORMAT_RGBx, {130, 70}, ",colorimetry=bt601",
+         {M::kBT601, R::kLimited}, "1:1:16:4"},
+        {GST_VIDEO_FORMAT_NV12_16L32S, GST_VIDEO_FORMAT_BGRx, {200, 129}, ",colorimetry=bt709",
+         {M::kBT709, R::kLimited}, "1:1:5:1"},
+        {GST_VIDEO_FORMAT_NV12_4L4, GST_VIDEO_FORMAT_xRGB, {65, 33}, ",colorimetry=bt2020",
+         {M::kBT2020, R::kLimited}, "1:1:11:7"},
+        {GST_VIDEO_FORMAT_NV12_32L32, GST_VIDEO_FORMAT_xBGR, {130, 70}, ",colorimetry=1:4:16:4",
+         {M::kBT601, R::kFull}, "1:1:16:4"},
+        {GST_VIDEO_FORMAT_NV12_8L128, GST_VIDEO_FORMAT_RGBA, {200, 129}, ",colorimetry=1:3:5:1",
+         {M::kBT709, R::kFull}, "1:1:5:1"},
+        {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_BGRA, {65, 33}, ",colorimetry=1:6:11:7",
+         {M::kBT2020, R::kFull}, "1:1:11:7"},
+        {GST_VIDEO_FORMAT_NV21, GST_VIDEO_FORMAT_ARGB, {63, 31}, ",colorimetry=bt709",
+         {M::kBT709, R::kLimited}, "1:1:5:1"},
+        {GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_ABGR, {127, 63}, ",colorimetry=1:4:16:4",
+         {M::kBT601, R::kFull}, "1:1:16:4"},
+        {GST_VIDEO_FORMAT_YV12, GST_VIDEO_FORMAT_RGB, {129, 65}, ",colorimetry=bt2100-pq",
+         {M::kBT2020, R::kLimited}, "1:1:14:7"},
+        {GST_VIDEO_FORMAT_NV21, GST_VIDEO_FORMAT_BGR, {3, 3}, ",colorimetry=1:6:11:7",
+         {M::kBT2020, R::kFull}, "1:1:11:7"},
+        {GST_VIDEO_FORMAT_NV12_64Z32, GST_VIDEO_FORMAT_BGR16, {130, 70}, ",colorimetry=1:3:5:1",
+         {M::kBT709, R::kFull}, "1:1:5:1"},
+        // GStreamer's defaults: an SD and an HD picture that name no
+        // colorimetry, and a range left unknown, which is limited.
+        {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_RGBx, {720, 576}, "", {M::kBT601, R::kLimited},
+         "1:1:16:4"},
+        {GST_VIDEO_FORMAT_NV12_64Z32, GST_VIDEO_FORMAT_BGRx, {1280, 720}, "",
+         {M::kBT709, R::kLimited}, "1:1:5:1"},
+        {GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_RGB16, {65, 33}, ",colorimetry=0:3:5:1",
+         {M::kBT709, R::kLimited}, "1:1:5:1"},
+    };
+    uint32_t seed = 300;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(name(c.from)) + c.colorimetry + " to " + name(c.to) + " at " +
+                     sizeName(c.size));
+        const GstVideoInfo in = infoFor(c.from, c.size);
+        const std::vector<uint8_t> input = randomBytes(in.size, seed++);
+        Element e;
+        e.setCaps(capsFor(name(c.from), c.size, c.colorimetry), capsFor(name(c.to), c.size));
+        GstBuffer* result = e.convert(bufferOf(input));
+        ASSERT_NE(result, nullptr) << e.firstMessage(GST_MESSAGE_ERROR);
+        EXPECT_TRUE(bytesOf(result) == rgbOf(pictureOf(input, in), c.to, c.colours));
+        gst_buffer_unref(result);
+        EXPECT_TRUE(hasColorimetry(e.srcCaps(), c.out)) << e.srcCaps();
+    }
+}
+
+// The output's caps: YCbCr as the input said; RGB in full range and the RGB
+// matrix with the input's transfer and primaries, also where downstream
+// offers several, and whatever the matrix no warning.
+TEST_F(ElementTest, ColorimetryOfTheOutput) {
     const Size s{128, 64};
     const std::vector<uint8_t> input = randomBytes(infoFor(GST_VIDEO_FORMAT_NV12_64Z32, s).size, 7);
     struct Case {
         const char* colorimetry;
         const char* to;
-        const char* outColorimetry;
-        int warnings;
+        const char* downstream;  // colorimetry field of downstream's caps
+        const char* out;
     } cases[] = {
-        {"bt709", "I420", "bt709", 0},
-        {"bt601", "NV12", "bt601", 0},
-        {"bt2020", "YV12", "bt2020", 0},
-        {"bt709", "RGB16", "sRGB", 1},
-        {"bt601", "RGB16", "sRGB", 0},
-        {"bt2020", "RGB16", "sRGB", 1},
+        {"bt709", "I420", "", "bt709"},
+        {"bt601", "NV12", "", "bt601"},
+        {"bt2020", "YV12", "", "bt2020"},
+        {"bt709", "RGB16", "", "1:1:5:1"},
+        {"bt601", "BGRx", "", "1:1:16:4"},
+        {"bt2020", "RGB", "", "1:1:11:7"},
+        {"bt709", "RGBA", ",colorimetry=(string){sRGB,2:1:5:1,1:1:5:1}", "1:1:5:1"},
+        {"bt601", "BGR16", ",colorimetry=(string){sRGB,1:1:16:4}", "1:1:16:4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.colorimetry) + " to " + c.to);
         Element e;
         e.setCaps(capsFor("NV12_64Z32", s, (std::string(",colorimetry=") + c.colorimetry).c_str()),
-                  capsFor(c.to, s, ",colorimetry=(string){bt601,bt709,bt2020,sRGB}"));
+                  capsFor(c.to, s, c.downstream));
         for (int i = 0; i < 3; ++i) {
             GstBuffer* out = e.convert(bufferOf(input));
-            ASSERT_NE(out, nullptr);
+            ASSERT_NE(out, nullptr) << e.firstMessage(GST_MESSAGE_ERROR);
             gst_buffer_unref(out);
         }
-        const std::string caps = e.srcCaps();
-        EXPECT_NE(caps.find(std::string("colorimetry=(string)") + c.outColorimetry), std::string::npos)
-            << caps;
-        EXPECT_EQ(e.count(GST_MESSAGE_WARNING), c.warnings);
+        EXPECT_TRUE(hasColorimetry(e.srcCaps(), c.out)) << e.srcCaps();
+        EXPECT_EQ(e.count(GST_MESSAGE_WARNING), 0);
     }
-}
-
-// A new stream warns again.
-TEST_F(ElementTest, MatrixWarningOncePerStream) {
-    const Size s{64, 32};
-    const std::vector<uint8_t> input = randomBytes(infoFor(GST_VIDEO_FORMAT_NV12_64Z32, s).size, 8);
-    Element e;
-    e.setCaps(capsFor("NV12_64Z32", s, ",colorimetry=bt709"), capsFor("RGB16", s));
-    gst_buffer_unref(e.convert(bufferOf(input)));
-    EXPECT_EQ(e.count(GST_MESSAGE_WARNING), 1);
-    gst_harness_push_event(e.h, gst_event_new_stream_start("second"));
-    gst_harness_push_event(e.h, gst_event_new_caps(gst_caps_from_string(
-                                    capsFor("NV12_64Z32", s, ",colorimetry=bt709").c_str())));
-    gst_harness_push_event(e.h, [] {
-        GstSegment seg;
-        gst_segment_init(&seg, GST_FORMAT_TIME);
-        return gst_event_new_segment(&seg);
-    }());
-    gst_buffer_unref(e.convert(bufferOf(input)));
-    gst_buffer_unref(e.convert(bufferOf(input)));
-    EXPECT_EQ(e.count(GST_MESSAGE_WARNING), 1);
 }
 
 // A buffer of `bytes` whose planes lie at `offsets` with `strides`, as a
@@ -500,17 +507,22 @@ GstPadProbeReturn offerPaddedPool(GstPad*, GstPadProbeInfo* info, gpointer) {
 
 TEST_F(ElementTest, OutputsThroughDownstreamsStrides) {
     const Size sizes[] = {{352, 288}, {65, 33}, {1920, 1080}};
+    // Rows of 2, 3 and 4 bytes a pixel among them.
+    const GstVideoFormat outputs[] = {GST_VIDEO_FORMAT_NV12,  GST_VIDEO_FORMAT_NV21,
+                                      GST_VIDEO_FORMAT_I420,  GST_VIDEO_FORMAT_YV12,
+                                      GST_VIDEO_FORMAT_RGB16, GST_VIDEO_FORMAT_BGRx,
+                                      GST_VIDEO_FORMAT_RGB};
     for (const TileLayout& t : kTileLayouts)
         for (Size s : sizes)
-            for (GstVideoFormat to : kOutputs) {
+            for (GstVideoFormat to : outputs) {
                 SCOPED_TRACE(std::string(name(t.format)) + " to " + name(to) + " at " +
                              sizeName(s));
                 const GstVideoInfo in = infoFor(t.format, s), out = infoFor(to, s);
                 const std::vector<uint8_t> input =
                     randomBytes(in.size, uint32_t(s.width + to + t.format));
                 const std::vector<uint8_t> expected =
-                    to == GST_VIDEO_FORMAT_RGB16
-                        ? rgb16From(gstConverted(input, in, infoFor(GST_VIDEO_FORMAT_NV12, s)), s)
+                    GST_VIDEO_FORMAT_INFO_IS_RGB(out.finfo)
+                        ? rgbOf(pictureOf(input, in), to, defaultColours(s))
                         : gstConverted(input, in, out);
                 Element e;
                 gst_pad_add_probe(e.h->sinkpad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM,
@@ -633,13 +645,26 @@ TEST_F(ElementTest, CapsThatCannotBeServed) {
         std::string in, out;
         const char* mentions;
     } cases[] = {
-        {"no format the element writes", capsFor("NV12_64Z32", s), capsFor("BGRx", s),
-         "NV12, NV21, I420, YV12 or RGB16"},
+        {"no format the element writes", capsFor("NV12_64Z32", s), capsFor("GRAY8", s),
+         "from NV12_64Z32 it writes NV12, NV21, I420, YV12, RGBx, BGRx, xRGB, xBGR, RGBA, BGRA, "
+         "ARGB, ABGR, RGB, BGR, RGB16 or BGR16"},
         {"another size", capsFor("NV12_64Z32", s), capsFor("NV12", Size{128, 32}), "NV12_64Z32"},
         {"another colorimetry for YCbCr", capsFor("NV12_64Z32", s, ",colorimetry=bt709"),
          capsFor("I420", s, ",colorimetry=bt601"), "NV12_64Z32"},
         {"a tiled layout as output", capsFor("NV21", s), capsFor("NV12_16L32S", s),
-         "from NV21 it writes NV12, NV21, I420, YV12 or RGB16"},
+         "from NV21 it writes NV12, NV21, I420, YV12, RGBx"},
+        {"SMPTE 240M to RGB", capsFor("NV12", s, ",colorimetry=smpte240m"), capsFor("BGRx", s),
+         "RGB only from the BT.601, BT.709 and BT.2020 matrices"},
+        {"FCC to RGB", capsFor("NV12_4L4", s, ",colorimetry=2:2:5:1"), capsFor("RGB16", s),
+         "RGB only from the BT.601, BT.709 and BT.2020 matrices"},
+        {"limited-range RGB", capsFor("NV12_64Z32", s, ",colorimetry=bt709"),
+         capsFor("BGRx", s, ",colorimetry=2:1:5:1"), "NV12_64Z32"},
+        {"RGB in another transfer", capsFor("I420", s, ",colorimetry=bt709"),
+         capsFor("RGBx", s, ",colorimetry=sRGB"), "I420"},
+        {"fields stored apart", capsFor("NV12", s, ",interlace-mode=fields"), capsFor("I420", s),
+         "interlace-mode=fields"},
+        {"DMABuf out of a conversion", dmabufCapsFor("NV12_64Z32", s),
+         dmabufCapsFor("NV12", s), "NV12_64Z32"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -649,6 +674,172 @@ TEST_F(ElementTest, CapsThatCannotBeServed) {
         const std::string message = e.firstMessage(GST_MESSAGE_ERROR);
         EXPECT_NE(message.find(c.mentions), std::string::npos) << message;
     }
+}
+
+// Interlaced input: RGB from interleaved frames, and from a mixed stream's
+// frames flagged interlaced, takes each field's own chroma rows; a mixed
+// stream's other frames convert as progressive ones, and YCbCr outputs keep
+// every sample. Bands start on groups of four rows: 7 threads would cut the
+// 70 rows of NV12 into bands of 10, which the library refuses.
+TEST_F(ElementTest, InterlacedFramesTakeTheirFieldsChroma) {
+    constexpr GstVideoInterlaceMode kInterleaved = GST_VIDEO_INTERLACE_MODE_INTERLEAVED;
+    constexpr GstVideoInterlaceMode kMixed = GST_VIDEO_INTERLACE_MODE_MIXED;
+    struct Case {
+        GstVideoFormat from, to;
+        Size size;
+        GstVideoInterlaceMode mode;
+        int threads;
+    } cases[] = {
+        {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_BGRx, {66, 38}, kInterleaved, 1},
+        {GST_VIDEO_FORMAT_NV12, GST_VIDEO_FORMAT_RGB, {130, 70}, kInterleaved, 7},
+        {GST_VIDEO_FORMAT_NV12_64Z32, GST_VIDEO_FORMAT_RGBA, {130, 68}, kInterleaved, 3},
+        {GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_RGB16, {65, 34}, kMixed, 5},
+        {GST_VIDEO_FORMAT_YV12, GST_VIDEO_FORMAT_xBGR, {66, 38}, kMixed, 4},
+        {GST_VIDEO_FORMAT_NV12_4L4, GST_VIDEO_FORMAT_BGR16, {64, 36}, kMixed, 3},
+        {GST_VIDEO_FORMAT_NV21, GST_VIDEO_FORMAT_I420, {130, 70}, kInterleaved, 7},
+    };
+    uint32_t seed = 500;
+    for (const Case& c : cases) {
+        const std::string mode = gst_video_interlace_mode_to_string(c.mode);
+        SCOPED_TRACE(std::string(name(c.from)) + " " + mode + " to " + name(c.to) + " at " +
+                     sizeName(c.size) + ", " + std::to_string(c.threads) + " threads");
+        GstVideoInfo in, out;
+        gst_video_info_set_interlaced_format(&in, c.from, c.mode, guint(c.size.width),
+                                             guint(c.size.height));
+        gst_video_info_set_interlaced_format(&out, c.to, c.mode, guint(c.size.width),
+                                             guint(c.size.height));
+        const std::string extra = ",interlace-mode=" + mode;
+        Element e("quillonconvert n-threads=" + std::to_string(c.threads));
+        e.setCaps(capsFor(name(c.from), c.size, extra.c_str()),
+                  capsFor(name(c.to), c.size, extra.c_str()));
+        // A mixed stream's frames one way and the other.
+        for (const bool flagged : {true, false}) {
+            if (!flagged && c.mode != GST_VIDEO_INTERLACE_MODE_MIXED) continue;
+            SCOPED_TRACE(flagged ? "flagged interlaced" : "not flagged");
+            const std::vector<uint8_t> input = randomBytes(in.size, seed++);
+            const Picture picture = pictureOf(input, in);
+            GstBuffer* b = bufferOf(input);
+            if (flagged) GST_BUFFER_FLAG_SET(b, GST_VIDEO_BUFFER_FLAG_INTERLACED);
+            GstBuffer* result = e.convert(b);
+            ASSERT_NE(result, nullptr) << e.firstMessage(GST_MESSAGE_ERROR);
+            if (GST_VIDEO_FORMAT_INFO_IS_RGB(out.finfo)) {
+                EXPECT_TRUE(bytesOf(result) ==
+                            rgbOf(picture, c.to, defaultColours(c.size), flagged));
+            } else {
+                const Picture got = pictureOf(bytesOf(result), out);
+                EXPECT_TRUE(got.y == picture.y && got.cb == picture.cb && got.cr == picture.cr);
+            }
+            gst_buffer_unref(result);
+        }
+    }
+}
+
+void addMeta(GstBuffer* b, GstVideoFormat format, Size s, GstVideoInfo info) {
+    gst_buffer_add_video_meta_full(b, GST_VIDEO_FRAME_FLAG_NONE, format, guint(s.width),
+                                   guint(s.height), GST_VIDEO_INFO_N_PLANES(&info), info.offset,
+                                   info.stride);
+}
+
+// DMABuf frames are read where they lie, in one memory or one a plane, and
+// converted into ordinary memory.
+TEST_F(ElementTest, ConvertsDmabufFramesIntoOrdinaryMemory) {
+    struct Case {
+        GstVideoFormat from, to;
+        Size size;
+        bool memoryPerPlane;
+    } cases[] = {
+        {GST_VIDEO_FORMAT_NV12_64Z32, GST_VIDEO_FORMAT_BGRx, {352, 288}, false},
+        {GST_VIDEO_FORMAT_NV12_16L32S, GST_VIDEO_FORMAT_NV12, {352, 288}, true},
+        {GST_VIDEO_FORMAT_NV21, GST_VIDEO_FORMAT_I420, {65, 33}, false},
+        {GST_VIDEO_FORMAT_I420, GST_VIDEO_FORMAT_RGB16, {130, 70}, true},
+    };
+    GstAllocator* allocator = gst_dmabuf_allocator_new();
+    uint32_t seed = 600;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(name(c.from)) + " to " + name(c.to) +
+                     (c.memoryPerPlane ? ", a memfd a plane" : ""));
+        const GstVideoInfo in = infoFor(c.from, c.size), out = infoFor(c.to, c.size);
+        const std::vector<uint8_t> input = randomBytes(in.size, seed++);
+        std::vector<size_t> cuts = {0};
+        if (c.memoryPerPlane) cuts.assign(in.offset, in.offset + GST_VIDEO_INFO_N_PLANES(&in));
+        GstBuffer* b = dmabufOf(allocator, input, cuts);
+        if (c.memoryPerPlane) addMeta(b, c.from, c.size, in);
+        ASSERT_TRUE(gst_is_dmabuf_memory(gst_buffer_peek_memory(b, 0)));
+        Element e;
+        e.setCaps(dmabufCapsFor(name(c.from), c.size), capsFor(name(c.to), c.size));
+        GstBuffer* result = e.convert(b);
+        ASSERT_NE(result, nullptr) << e.firstMessage(GST_MESSAGE_ERROR);
+        const std::vector<uint8_t> expected =
+            GST_VIDEO_FORMAT_INFO_IS_RGB(out.finfo)
+                ? rgbOf(pictureOf(input, in), c.to, defaultColours(c.size))
+                : gstConverted(input, in, out);
+        EXPECT_TRUE(bytesOf(result) == expected);
+        EXPECT_FALSE(gst_is_dmabuf_memory(gst_buffer_peek_memory(result, 0)));
+        EXPECT_EQ(e.srcCaps().find("memory:DMABuf"), std::string::npos) << e.srcCaps();
+        gst_buffer_unref(result);
+    }
+    gst_object_unref(allocator);
+}
+
+// With the same caps on both sides a DMABuf frame goes on as it came, and
+// downstream is told DMABuf, also where it takes ordinary memory first.
+TEST_F(ElementTest, PassesDmabufFramesThroughWhenTheCapsAgree) {
+    const Size s{130, 70};
+    GstAllocator* allocator = gst_dmabuf_allocator_new();
+    for (GstVideoFormat format : kYcbcrOutputs)
+        for (const bool ordinaryFirst : {false, true}) {
+            SCOPED_TRACE(std::string(name(format)) +
+                         (ordinaryFirst ? ", ordinary memory first" : ""));
+            Element e;
+            const std::string dmabuf = dmabufCapsFor(name(format), s);
+            e.setCaps(dmabuf, ordinaryFirst ? capsFor(name(format), s) + ";" + dmabuf : dmabuf);
+            GstBuffer* in = dmabufOf(allocator, randomBytes(infoFor(format, s).size, 10));
+            GstBuffer* out = e.convert(gst_buffer_ref(in));
+            EXPECT_EQ(out, in);
+            EXPECT_NE(e.srcCaps().find("video/x-raw(memory:DMABuf)"), std::string::npos)
+                << e.srcCaps();
+            if (out) gst_buffer_unref(out);
+            gst_buffer_unref(in);
+        }
+    gst_object_unref(allocator);
+}
+
+// DMABuf frames that do not hold what their caps and meta describe: an
+// element error and a flow error, nothing read past the memfds (the
+// sanitizer build checks).
+TEST_F(ElementTest, DmabufFramesThatDoNotHoldTheirFrame) {
+    const Size s{352, 288};
+    const GstVideoInfo tiled = infoFor(GST_VIDEO_FORMAT_NV12_64Z32, s);
+    const GstVideoInfo nv12 = infoFor(GST_VIDEO_FORMAT_NV12, s);
+    const std::vector<uint8_t> whole = randomBytes(tiled.size, 12);
+    const std::vector<uint8_t> half(whole.begin(), whole.begin() + whole.size() / 2);
+    GstAllocator* allocator = gst_dmabuf_allocator_new();
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+        GstBuffer* buffer;
+    } cases[] = {
+        {"tiled, half the frame", "NV12_64Z32", "BGRx", dmabufOf(allocator, half)},
+        {"tiled, a memfd a plane, the chroma one short", "NV12_64Z32", "NV12", [&] {
+             const std::vector<uint8_t> shorter(whole.begin(), whole.end() - 1);
+             GstBuffer* b = dmabufOf(allocator, shorter, {0, tiled.offset[1]});
+             addMeta(b, GST_VIDEO_FORMAT_NV12_64Z32, s, tiled);
+             return b;
+         }()},
+        {"NV12, one byte short", "NV12", "RGBA",
+         dmabufOf(allocator, randomBytes(nv12.size - 1, 13))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Element e;
+        e.setCaps(dmabufCapsFor(c.from, s), capsFor(c.to, s));
+        EXPECT_EQ(gst_harness_push(e.h, c.buffer), GST_FLOW_ERROR);
+        EXPECT_EQ(gst_harness_buffers_in_queue(e.h), 0u);
+        const std::string message = e.firstMessage(GST_MESSAGE_ERROR);
+        EXPECT_NE(message.find("does not hold"), std::string::npos) << message;
+    }
+    gst_object_unref(allocator);
 }
 
 // Every input, as bands start on its own tile rows (8 x 128 tiles cut 1080
@@ -727,21 +918,32 @@ TEST_F(ElementTest, PassesThroughWhenTheCapsAgree) {
 }
 
 // Upstream, a decoder among them, asks what the element takes for what
-// downstream takes: every input, for each output.
+// downstream takes: every input for each output, in ordinary memory and in
+// DMABuf; for a DMABuf output, only itself in DMABuf.
 TEST_F(ElementTest, EveryInputIsOfferedForEachOutput) {
     const Size s{64, 32};
-    for (GstVideoFormat to : kOutputs) {
-        Element e;
-        gst_harness_set_sink_caps_str(e.h, capsFor(name(to), s).c_str());
-        GstCaps* offered = gst_pad_peer_query_caps(e.h->srcpad, nullptr);
-        for (GstVideoFormat from : kInputs) {
-            GstCaps* one = gst_caps_from_string(capsFor(name(from), s).c_str());
-            EXPECT_TRUE(gst_caps_can_intersect(offered, one))
-                << name(from) << " for " << name(to) << ": " << gst_caps_to_string(offered);
-            gst_caps_unref(one);
+    std::vector<GstVideoFormat> outputs(std::begin(kYcbcrOutputs), std::end(kYcbcrOutputs));
+    outputs.insert(outputs.end(), std::begin(kRgbOutputs), std::end(kRgbOutputs));
+    for (GstVideoFormat to : outputs)
+        for (const bool dmabufOut : {false, true}) {
+            if (dmabufOut && GST_VIDEO_FORMAT_INFO_IS_RGB(gst_video_format_get_info(to))) continue;
+            Element e;
+            gst_harness_set_sink_caps_str(
+                e.h, (dmabufOut ? dmabufCapsFor(name(to), s) : capsFor(name(to), s)).c_str());
+            GstCaps* offered = gst_pad_peer_query_caps(e.h->srcpad, nullptr);
+            for (GstVideoFormat from : kInputs)
+                for (const bool dmabufIn : {false, true}) {
+                    const std::string in =
+                        dmabufIn ? dmabufCapsFor(name(from), s) : capsFor(name(from), s);
+                    GstCaps* one = gst_caps_from_string(in.c_str());
+                    const bool served = !dmabufOut || (dmabufIn && from == to);
+                    EXPECT_EQ(gst_caps_can_intersect(offered, one) != FALSE, served)
+                        << in << " for " << (dmabufOut ? "DMABuf " : "") << name(to) << ": "
+                        << gst_caps_to_string(offered);
+                    gst_caps_unref(one);
+                }
+            gst_caps_unref(offered);
         }
-        gst_caps_unref(offered);
-    }
 }
 
 // Upstream, a decoder among them, is offered a pool of buffers with video
@@ -773,6 +975,21 @@ TEST_F(ElementTest, OffersAPoolWithVideoMeta) {
     if (out) gst_buffer_unref(out);
     gst_buffer_pool_set_active(pool, FALSE);
     gst_object_unref(pool);
+    gst_query_unref(query);
+    gst_caps_unref(caps);
+}
+
+// A DMABuf producer allocates its own buffers: it is offered the meta and
+// no pool of ordinary memory.
+TEST_F(ElementTest, OffersDmabufProducersOnlyTheMeta) {
+    const Size s{352, 288};
+    Element e;
+    e.setCaps(dmabufCapsFor("NV12_64Z32", s), capsFor("I420", s));
+    GstCaps* caps = gst_caps_from_string(dmabufCapsFor("NV12_64Z32", s).c_str());
+    GstQuery* query = gst_query_new_allocation(caps, TRUE);
+    ASSERT_TRUE(gst_pad_peer_query(e.h->srcpad, query));
+    EXPECT_EQ(gst_query_get_n_allocation_pools(query), 0u);
+    EXPECT_TRUE(gst_query_find_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr));
     gst_query_unref(query);
     gst_caps_unref(caps);
 }

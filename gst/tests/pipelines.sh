@@ -72,7 +72,7 @@ echo "ok: a short buffer fails"
 
 # Downstream takes nothing the element writes: the pipeline is not linked.
 if gst-launch-1.0 -q videotestsrc num-buffers=1 ! "$(raw NV12_64Z32 64 32)" ! quillonconvert ! \
-    video/x-raw,format=BGRx ! fakesink >caps.log 2>&1; then
-  fail "BGRx was negotiated"
+    video/x-raw,format=GRAY8 ! fakesink >caps.log 2>&1; then
+  fail "GRAY8 was negotiated"
 fi
 echo "ok: caps that cannot be served fail"
