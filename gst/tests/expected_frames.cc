@@ -115,28 +115,7 @@ quillon::RgbLayout layoutOf(GstVideoFormat f) {
     }
 }
 
-void putPixel(quillon::RgbLayout l, uint8_t* p, quillon::Rgb px) {
-    using quillon::RgbLayout;
-    switch (l) {
-#define QUILLON_PUT(n)                        \
-    case RgbLayout::n:                        \
-        quillon::putRgb<RgbLayout::n>(p, px); \
-        break
-        QUILLON_PUT(kRGBx);
-        QUILLON_PUT(kBGRx);
-        QUILLON_PUT(kxRGB);
-        QUILLON_PUT(kxBGR);
-        QUILLON_PUT(kRGBA);
-        QUILLON_PUT(kBGRA);
-        QUILLON_PUT(kARGB);
-        QUILLON_PUT(kABGR);
-        QUILLON_PUT(kRGB);
-        QUILLON_PUT(kBGR);
-        QUILLON_PUT(kRGB16);
-        QUILLON_PUT(kBGR16);
-#undef QUILLON_PUT
-    }
-}
+void putPixel(quillon::RgbLayout l, uint8_t* p, quillon::Rgb px) { quillon::putRgbIn(l, p, px); }
 
 }  // namespace
 

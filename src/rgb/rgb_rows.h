@@ -235,6 +235,18 @@ inline void putRgb(uint8_t* p, Rgb px) {
     }
 }
 
+// putRgb for a layout known only when the program runs, for code that
+// writes frames by the rule a pixel at a time (tests, tools).
+inline void putRgbIn(RgbLayout l, uint8_t* p, Rgb px) {
+    using Put = void (*)(uint8_t*, Rgb);
+    static constexpr Put kPut[kRgbLayouts] = {
+        putRgb<RgbLayout::kRGBx>, putRgb<RgbLayout::kBGRx>,  putRgb<RgbLayout::kxRGB>,
+        putRgb<RgbLayout::kxBGR>, putRgb<RgbLayout::kRGBA>,  putRgb<RgbLayout::kBGRA>,
+        putRgb<RgbLayout::kARGB>, putRgb<RgbLayout::kABGR>,  putRgb<RgbLayout::kRGB>,
+        putRgb<RgbLayout::kBGR>,  putRgb<RgbLayout::kRGB16>, putRgb<RgbLayout::kBGR16>};
+    kPut[static_cast<int>(l)](p, px);
+}
+
 }  // namespace quillon
 
 #endif  // QUILLON_RGB_RGB_ROWS_H

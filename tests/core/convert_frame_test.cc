@@ -629,28 +629,7 @@ struct RgbCase {
     bool interlaced;
 };
 
-void putLayout(quillon::RgbLayout l, uint8_t* p, quillon::Rgb px) {
-    using quillon::RgbLayout;
-    switch (l) {
-#define QUILLON_PUT(n)                        \
-    case RgbLayout::n:                        \
-        quillon::putRgb<RgbLayout::n>(p, px); \
-        break
-        QUILLON_PUT(kRGBx);
-        QUILLON_PUT(kBGRx);
-        QUILLON_PUT(kxRGB);
-        QUILLON_PUT(kxBGR);
-        QUILLON_PUT(kRGBA);
-        QUILLON_PUT(kBGRA);
-        QUILLON_PUT(kARGB);
-        QUILLON_PUT(kABGR);
-        QUILLON_PUT(kRGB);
-        QUILLON_PUT(kBGR);
-        QUILLON_PUT(kRGB16);
-        QUILLON_PUT(kBGR16);
-#undef QUILLON_PUT
-    }
-}
+void putLayout(quillon::RgbLayout l, uint8_t* p, quillon::Rgb px) { quillon::putRgbIn(l, p, px); }
 
 TEST_P(ConvertFrame, RgbLayoutsInTheSourcesColours) {
     const RgbCase cases[] = {

@@ -109,25 +109,7 @@ TEST(RgbLayouts, BytesInTheOrderTheirNamesGive) {
     for (const Case& c : cases) {
         EXPECT_EQ(quillon::bytesPerPixelOf(c.layout), c.bytes) << c.name;
         uint8_t got[5] = {0, 0, 0, 0, 0x5A};
-        switch (c.layout) {
-#define QUILLON_PUT(l)                          \
-    case RgbLayout::l:                          \
-        quillon::putRgb<RgbLayout::l>(got, px); \
-        break
-            QUILLON_PUT(kRGBx);
-            QUILLON_PUT(kBGRx);
-            QUILLON_PUT(kxRGB);
-            QUILLON_PUT(kxBGR);
-            QUILLON_PUT(kRGBA);
-            QUILLON_PUT(kBGRA);
-            QUILLON_PUT(kARGB);
-            QUILLON_PUT(kABGR);
-            QUILLON_PUT(kRGB);
-            QUILLON_PUT(kBGR);
-            QUILLON_PUT(kRGB16);
-            QUILLON_PUT(kBGR16);
-#undef QUILLON_PUT
-        }
+        quillon::putRgbIn(c.layout, got, px);
         for (int i = 0; i < c.bytes; ++i) EXPECT_EQ(got[i], c.want[i]) << c.name << " byte " << i;
         for (int i = c.bytes; i < 5; ++i)
             EXPECT_EQ(got[i], i == 4 ? 0x5A : 0) << c.name << " wrote byte " << i;

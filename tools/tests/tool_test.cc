@@ -244,11 +244,6 @@ Bytes noise(size_t bytes, uint32_t seed) {
 const char* const kRgbLayouts[] = {"rgbx", "bgrx", "xrgb", "xbgr", "rgba", "bgra",
                                    "argb", "abgr", "rgb",  "bgr",  "rgb16", "bgr16"};
 using quillon::RgbLayout;
-void (*const kPutRgb[])(uint8_t*, quillon::Rgb) = {
-    quillon::putRgb<RgbLayout::kRGBx>, quillon::putRgb<RgbLayout::kBGRx>,  quillon::putRgb<RgbLayout::kxRGB>,
-    quillon::putRgb<RgbLayout::kxBGR>, quillon::putRgb<RgbLayout::kRGBA>,  quillon::putRgb<RgbLayout::kBGRA>,
-    quillon::putRgb<RgbLayout::kARGB>, quillon::putRgb<RgbLayout::kABGR>,  quillon::putRgb<RgbLayout::kRGB>,
-    quillon::putRgb<RgbLayout::kBGR>,  quillon::putRgb<RgbLayout::kRGB16>, quillon::putRgb<RgbLayout::kBGR16>};
 constexpr int kRgb24 = 8;  // index of rgb
 
 // The options that name a stream's colours, and what they mean. The first
@@ -288,7 +283,7 @@ Bytes byTheRule(const Bytes& planar, int w, int h, int frames, int layout, quill
             for (int x = 0; x < w; ++x) {
                 const size_t row = interlaced ? std::min(size_t(2 * (y / 4) + y % 2), ch - 1) : size_t(y / 2);
                 const size_t at = row * cw + x / 2;
-                kPutRgb[layout](&out[((size_t(f) * h + y) * w + x) * bytes],
+                quillon::putRgbIn(static_cast<RgbLayout>(layout), &out[((size_t(f) * h + y) * w + x) * bytes],
                                 quillon::ycbcrToRgb(luma[y * w + x], cb[at], cr[at], c));
             }
         }
