@@ -4,7 +4,8 @@
 # writes BENCHMARKS.md and the chart bench/benchmarks.png beside it. About
 # five and a half minutes on the 15-core AMD EPYC that wrote BENCHMARKS.md,
 # and two and a half more for the tiled layouts through the frame core (timed
-# and counted on Arm).
+# and counted on Arm), and some eight and a half for the GStreamer element
+# with its n-threads study.
 #
 # Google Benchmark prints "Library was built as DEBUG" when it starts: that is
 # Debian's build of the benchmark library itself (packaged without NDEBUG),
