@@ -45,6 +45,21 @@ void prefetchSpan(const uint8_t* p) {
     for (int64_t at = 0; at < kBytes; at += 64) __builtin_prefetch(p + at, 0, 3);
 }
 
+// The pieces an RGB walk de-tiles rows of tiles into, buffers of the walk's
+// own that the block kernels then read: as many rows as a tile holds (32 to
+// 128), so that each piece reads whole tiles once in stored order, and as
+// wide as kPieceBytes allows, so that a block call has long rows. A
+// Z-ordered tile is a piece of its own.
+constexpr int64_t kPieceBytes = 16384;
+struct PieceShape {
+    int64_t width, rows;
+};
+PieceShape pieceShapeFor(const TiledPlane& luma) {
+    if (luma.tile.order == TileOrder::kZ64x32) return {kTileWidth, kTileRows};
+    const int64_t rows = luma.tile.rows < 32 ? 32 : luma.tile.rows > 128 ? 128 : luma.tile.rows;
+    return {kPieceBytes / rows, rows};
+}
+
 // What tilesToRgb565 converts, as its arguments give it.
 struct TileSweep {
     const TiledPlane& luma;
@@ -262,22 +277,23 @@ void tileGroupsToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPla
     const Kernels kt = forClipTable(streams.kernels(), clipTable);
     // The pieces are read straight back from the buffers, so they are
     // de-tiled with ordinary stores whatever the output takes.
-    constexpr int64_t kPieceWidth = kGroupBytes, kStripRows = 32;
-    alignas(64) uint8_t lumaPiece[kStripRows * kPieceWidth];
-    alignas(64) uint8_t pairsPiece[kStripRows / 2 * kPieceWidth];
-    const DetileTarget lumaTo{lumaPiece, nullptr, kPieceWidth, false};
-    const DetileTarget pairsTo{pairsPiece, nullptr, kPieceWidth, false};
+    const PieceShape piece = pieceShapeFor(luma);
+    const int64_t pieceWidth = piece.width, stripRows = piece.rows;
+    alignas(64) uint8_t lumaPiece[kPieceBytes];
+    alignas(64) uint8_t pairsPiece[kPieceBytes / 2];
+    const DetileTarget lumaTo{lumaPiece, nullptr, pieceWidth, false};
+    const DetileTarget pairsTo{pairsPiece, nullptr, pieceWidth, false};
     const int64_t endRow = firstRow + rows;
-    for (int64_t y = firstRow; y < endRow; y += kStripRows) {
-        const int64_t n = minInt64(kStripRows, endRow - y);
-        for (int64_t x = 0; x < width; x += kPieceWidth) {
-            const int64_t w = minInt64(kPieceWidth, width - x);
+    for (int64_t y = firstRow; y < endRow; y += stripRows) {
+        const int64_t n = minInt64(stripRows, endRow - y);
+        for (int64_t x = 0; x < width; x += pieceWidth) {
+            const int64_t w = minInt64(pieceWidth, width - x);
             // Pairs cover two columns each, so an odd width takes its last
             // pair whole.
             detileRect(k, luma, originX + x, w, originY + y, n, lumaTo);
             detileRect(k, chroma, originX + x, (w + 1) / 2 * 2, (originY + y) / 2, (n + 1) / 2,
                        pairsTo);
-            kt.cbCrToRgb565Block(lumaPiece, kPieceWidth, pairsPiece, kPieceWidth,
+            kt.cbCrToRgb565Block(lumaPiece, pieceWidth, pairsPiece, pieceWidth,
                                  out + y * pitch + 2 * x, pitch, static_cast<size_t>(w),
                                  static_cast<size_t>(n), clipTable);
         }
@@ -401,16 +417,17 @@ void ycbcrToRgb(const Kernels& k, RgbLayout layout, const RgbCoefficients& c, bo
                                          static_cast<uint64_t>(p.tilesPerRow),
                                          static_cast<uint64_t>(p.tileRows)));
     };
-    constexpr int64_t kPieceWidth = kGroupBytes, kStripRows = 32;
-    alignas(64) uint8_t lumaPiece[kStripRows * kPieceWidth];
-    alignas(64) uint8_t pairsPiece[kStripRows / 2 * kPieceWidth];
-    const DetileTarget lumaTo{lumaPiece, nullptr, kPieceWidth, false};
-    const DetileTarget pairsTo{pairsPiece, nullptr, kPieceWidth, false};
+    const PieceShape piece = pieceShapeFor(src.tiledLuma);
+    const int64_t pieceWidth = piece.width, stripRows = piece.rows;
+    alignas(64) uint8_t lumaPiece[kPieceBytes];
+    alignas(64) uint8_t pairsPiece[kPieceBytes / 2];
+    const DetileTarget lumaTo{lumaPiece, nullptr, pieceWidth, false};
+    const DetileTarget pairsTo{pairsPiece, nullptr, pieceWidth, false};
     const int64_t endRow = firstRow + rows;
-    for (int64_t y = firstRow; y < endRow; y += kStripRows) {
-        const int64_t n = minInt64(kStripRows, endRow - y), chromaRows = (n + 1) / 2;
-        for (int64_t x = 0; x < width; x += kPieceWidth) {
-            const int64_t w = minInt64(kPieceWidth, width - x);
+    for (int64_t y = firstRow; y < endRow; y += stripRows) {
+        const int64_t n = minInt64(stripRows, endRow - y), chromaRows = (n + 1) / 2;
+        for (int64_t x = 0; x < width; x += pieceWidth) {
+            const int64_t w = minInt64(pieceWidth, width - x);
             const int64_t tileX = src.originX + x, tileY = src.originY + y;
             uint8_t* const to = out.data + y * out.stride + pixelBytes * x;
             if (zTiles && tileX % kTileWidth == 0 && tileY % kTileRows == 0) {
@@ -418,18 +435,18 @@ void ycbcrToRgb(const Kernels& k, RgbLayout layout, const RgbCoefficients& c, bo
                 const uint8_t* const pairs =
                     tileAt(src.tiledPairs, tileX / kTileWidth, chromaY / kTileRows) +
                     chromaY % kTileRows * kTileWidth;
-                convertRgbPiece(block, c, interlaced,
-                                RgbPiece{tileAt(src.tiledLuma, tileX / kTileWidth, tileY / kTileRows),
-                                         kTileWidth, pairs, kTileWidth, chromaRows, to, out.stride,
-                                         w, n});
+                convertRgbPiece(
+                    block, c, interlaced,
+                    RgbPiece{tileAt(src.tiledLuma, tileX / kTileWidth, tileY / kTileRows),
+                             kTileWidth, pairs, kTileWidth, chromaRows, to, out.stride, w, n});
                 continue;
             }
             detileRect(k, src.tiledLuma, src.originX + x, w, src.originY + y, n, lumaTo);
             detileRect(k, src.tiledPairs, src.originX + x, (w + 1) / 2 * 2, (src.originY + y) / 2,
                        chromaRows, pairsTo);
             convertRgbPiece(block, c, interlaced,
-                            RgbPiece{lumaPiece, kPieceWidth, pairsPiece, kPieceWidth, chromaRows,
-                                     to, out.stride, w, n});
+                            RgbPiece{lumaPiece, pieceWidth, pairsPiece, pieceWidth, chromaRows, to,
+                                     out.stride, w, n});
         }
     }
 }
