@@ -1,4 +1,4 @@
-// One band of a frame's conversion, on the library's frame views.
+// One band of a frame's conversion, through the library's frame API.
 #ifndef QUILLON_GST_CONVERSION_H
 #define QUILLON_GST_CONVERSION_H
 
@@ -20,8 +20,8 @@ int bandRowsOf(Format from, bool interlaced);
 // defaults it (BT.709 above 576 rows, BT.601 up to them), an unknown range
 // as limited. False, setting nothing, for a matrix without a rule
 // (hasRgbRule).
-bool coloursOf(const GstVideoColorimetry& colorimetry, int height, quillon::YcbcrMatrix* matrix,
-               quillon::YcbcrRange* range);
+bool coloursOf(const GstVideoColorimetry& colorimetry, int height, QuillonMatrix* matrix,
+               QuillonRange* range);
 
 // A frame's rows cut into at most `threads` bands of whole units of `unit`
 // rows (bandRowsOf the input), none of them empty, the last taking what is
@@ -53,13 +53,16 @@ bool bandOf(const BandSplit& split, int height, int band, int* firstRow, int* ro
 // multiple of bandRowsOf(in.format, in.interlaced);
 // rows reaches the picture's end or is a multiple of it. The planes have been
 // checked by describeFrame(). Returns false if the library refuses, which
-// the caps and those checks are there to prevent.
-bool convertRows(const FramePlanes& in, const FramePlanes& out, int firstRow, int rows);
+// the caps and those checks are there to prevent, with its status in
+// *status where given (quillon_status_string says it).
+bool convertRows(const FramePlanes& in, const FramePlanes& out, int firstRow, int rows,
+                 int* status = nullptr);
 
 // Converts band `band` of `split` with convertRows(). A band that holds no
 // rows of the picture fails like one the library refuses, so that no part
-// of a frame can go out unconverted.
-bool convertBand(const FramePlanes& in, const FramePlanes& out, const BandSplit& split, int band);
+// of a frame can go out unconverted (status QUILLON_ERROR_BAND).
+bool convertBand(const FramePlanes& in, const FramePlanes& out, const BandSplit& split, int band,
+                 int* status = nullptr);
 
 }  // namespace qgst
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "formats.h"
-#include "frame/frame_view.h"
+#include "quillon/frame.h"
 
 namespace qgst {
 
@@ -38,8 +38,8 @@ struct FramePlanes {
     int count = 0;
     Plane plane[3];
     // A source's colours and fields, which an RGB output is converted by.
-    quillon::YcbcrMatrix matrix = quillon::YcbcrMatrix::kBT601;
-    quillon::YcbcrRange range = quillon::YcbcrRange::kLimited;
+    QuillonMatrix matrix = QUILLON_MATRIX_BT601;
+    QuillonRange range = QUILLON_RANGE_LIMITED;
     bool interlaced = false;
 };
 

@@ -82,8 +82,8 @@ struct _GstQuillonConvert {
     qgst::Format from;
     qgst::Format to;
     // The input's colours, which RGB outputs are converted by.
-    quillon::YcbcrMatrix matrix;
-    quillon::YcbcrRange range;
+    QuillonMatrix matrix;
+    QuillonRange range;
 };
 
 G_DEFINE_TYPE(GstQuillonConvert, gst_quillon_convert, GST_TYPE_VIDEO_FILTER)
@@ -95,11 +95,12 @@ struct Frames {
     const qgst::FramePlanes* out;
     qgst::BandSplit split;
     bool failed[kMaxThreads];
+    int status[kMaxThreads];  // the library's, where a band failed
 };
 
 void convertBand(void* context, int band) {
     Frames* f = static_cast<Frames*>(context);
-    f->failed[band] = !qgst::convertBand(*f->in, *f->out, f->split, band);
+    f->failed[band] = !qgst::convertBand(*f->in, *f->out, f->split, band, &f->status[band]);
 }
 
 void setProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
@@ -415,16 +416,19 @@ GstFlowReturn transform(GstBaseTransform* trans, GstBuffer* inbuf, GstBuffer* ou
         qgst::BandSplit split = qgst::splitBands(height, threads, unit);
         qgst::BandWorkers* workers = workersFor(self, std::max(split.bands, 1), start);
         if (workers == nullptr) split = qgst::splitBands(height, 1, unit);
-        Frames frames{&inPlanes, &outPlanes, split, {}};
+        Frames frames{&inPlanes, &outPlanes, split, {}, {}};
         if (workers != nullptr)
             workers->run(convertBand, &frames);
         else
             convertBand(&frames, 0);
         const int bands = std::max(split.bands, 1);
-        if (std::any_of(frames.failed, frames.failed + bands, [](bool f) { return f; })) {
+        const bool* failed = std::find(frames.failed, frames.failed + bands, true);
+        if (failed != frames.failed + bands) {
+            const int status = frames.status[failed - frames.failed];
             GST_ELEMENT_ERROR(self, STREAM, FAILED, ("libquillon refused the frame"),
-                              ("%s to %s at %dx%d", qgst::formatName(self->from),
-                               qgst::formatName(self->to), width, height));
+                              ("%s to %s at %dx%d: %s", qgst::formatName(self->from),
+                               qgst::formatName(self->to), width, height,
+                               quillon_status_string(status)));
             ret = GST_FLOW_ERROR;
         } else if (qgst::hasDefaultLayout(out, outInfo)) {
             qgst::zeroPadding(out, outInfo, outPlanes);
@@ -494,8 +498,8 @@ static void gst_quillon_convert_init(GstQuillonConvert* self) {
     self->processors = 1;
     self->from = qgst::Format::None;
     self->to = qgst::Format::None;
-    self->matrix = quillon::YcbcrMatrix::kBT601;
-    self->range = quillon::YcbcrRange::kLimited;
+    self->matrix = QUILLON_MATRIX_BT601;
+    self->range = QUILLON_RANGE_LIMITED;
 }
 
 void qgst::setStartThread(GstQuillonConvert* element, BandWorkers::StartThread start) {
