@@ -163,7 +163,8 @@ int convertFrameBandWith(const Kernels& k, const SourceFrame& src, const DestFra
     // first row, or with the picture: a cropped picture's first band may be
     // shorter than a step.
     const bool toRgb = isRgbFormat(dst.format);
-    if (toRgb && (static_cast<uint32_t>(src.matrix) > 2 || static_cast<uint32_t>(src.range) > 1))
+    if (toRgb && (static_cast<uint32_t>(src.matrix) > static_cast<uint32_t>(YcbcrMatrix::kBT2020) ||
+                  static_cast<uint32_t>(src.range) > static_cast<uint32_t>(YcbcrRange::kFull)))
         return kRefused;
     // The fields' chroma rows are taken in groups of four picture rows, the
     // stored frame's groups only where the crop starts one.

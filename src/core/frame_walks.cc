@@ -49,16 +49,39 @@ void prefetchSpan(const uint8_t* p) {
 // own that the block kernels then read: as many rows as a tile holds (32 to
 // 128), so that each piece reads whole tiles once in stored order, and as
 // wide as kPieceBytes allows, so that a block call has long rows. A
-// Z-ordered tile is a piece of its own.
+// Z-ordered tile is a piece of its own. The buffers are read straight back,
+// so they are de-tiled with ordinary stores whatever the output takes.
 constexpr int64_t kPieceBytes = 16384;
-struct PieceShape {
-    int64_t width, rows;
+struct TilePieces {
+    const Kernels& k;
+    const TiledPlane& luma;
+    const TiledPlane& chroma;
+    int64_t width, rows;  // of a piece
+    alignas(64) uint8_t lumaBytes[kPieceBytes];
+    alignas(64) uint8_t pairsBytes[kPieceBytes / 2];
+
+    TilePieces(const Kernels& kernels, const TiledPlane& l, const TiledPlane& c)
+        : k(kernels), luma(l), chroma(c) {
+        if (l.tile.order == TileOrder::kZ64x32) {
+            width = kTileWidth;
+            rows = kTileRows;
+            return;
+        }
+        rows = l.tile.rows < 32 ? 32 : l.tile.rows > 128 ? 128 : l.tile.rows;
+        width = kPieceBytes / rows;
+    }
+    TilePieces(const TilePieces&) = delete;
+    TilePieces& operator=(const TilePieces&) = delete;
+
+    // De-tiles `n` rows of `w` pixels from stored pixel (x, y), both even,
+    // into the buffers, rows `width` bytes apart. Pairs cover two columns
+    // each, so an odd width takes its last pair whole.
+    void fill(int64_t x, int64_t y, int64_t w, int64_t n) {
+        detileRect(k, luma, x, w, y, n, DetileTarget{lumaBytes, nullptr, width, false});
+        detileRect(k, chroma, x, (w + 1) / 2 * 2, y / 2, (n + 1) / 2,
+                   DetileTarget{pairsBytes, nullptr, width, false});
+    }
 };
-PieceShape pieceShapeFor(const TiledPlane& luma) {
-    if (luma.tile.order == TileOrder::kZ64x32) return {kTileWidth, kTileRows};
-    const int64_t rows = luma.tile.rows < 32 ? 32 : luma.tile.rows > 128 ? 128 : luma.tile.rows;
-    return {kPieceBytes / rows, rows};
-}
 
 // What tilesToRgb565 converts, as its arguments give it.
 struct TileSweep {
@@ -219,15 +242,8 @@ void detileFrame(const Kernels& k, const DetileJob& luma, const DetileJob& chrom
         }
         // A crop: the band from its place in the stored plane, landing at
         // the target's row firstRow.
-        DetileTarget at = job->to;
-        if (at.split) {
-            at.first += job->firstRow * (at.stride / 2);
-            at.second += job->firstRow * ((at.secondStride != 0 ? at.secondStride : at.stride) / 2);
-        } else {
-            at.first += job->firstRow * at.stride;
-        }
         detileRect(use, job->src, job->originX, job->width, job->originY + job->firstRow, job->rows,
-                   at);
+                   targetFromRow(job->to, job->firstRow));
     }
 }
 
@@ -275,25 +291,14 @@ void tileGroupsToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPla
     if (width <= 0 || rows <= 0) return;
     const StreamScope streams(k, isStreamedRgb565(k, frameBytes));
     const Kernels kt = forClipTable(streams.kernels(), clipTable);
-    // The pieces are read straight back from the buffers, so they are
-    // de-tiled with ordinary stores whatever the output takes.
-    const PieceShape piece = pieceShapeFor(luma);
-    const int64_t pieceWidth = piece.width, stripRows = piece.rows;
-    alignas(64) uint8_t lumaPiece[kPieceBytes];
-    alignas(64) uint8_t pairsPiece[kPieceBytes / 2];
-    const DetileTarget lumaTo{lumaPiece, nullptr, pieceWidth, false};
-    const DetileTarget pairsTo{pairsPiece, nullptr, pieceWidth, false};
+    TilePieces pieces(k, luma, chroma);
     const int64_t endRow = firstRow + rows;
-    for (int64_t y = firstRow; y < endRow; y += stripRows) {
-        const int64_t n = minInt64(stripRows, endRow - y);
-        for (int64_t x = 0; x < width; x += pieceWidth) {
-            const int64_t w = minInt64(pieceWidth, width - x);
-            // Pairs cover two columns each, so an odd width takes its last
-            // pair whole.
-            detileRect(k, luma, originX + x, w, originY + y, n, lumaTo);
-            detileRect(k, chroma, originX + x, (w + 1) / 2 * 2, (originY + y) / 2, (n + 1) / 2,
-                       pairsTo);
-            kt.cbCrToRgb565Block(lumaPiece, pieceWidth, pairsPiece, pieceWidth,
+    for (int64_t y = firstRow; y < endRow; y += pieces.rows) {
+        const int64_t n = minInt64(pieces.rows, endRow - y);
+        for (int64_t x = 0; x < width; x += pieces.width) {
+            const int64_t w = minInt64(pieces.width, width - x);
+            pieces.fill(originX + x, originY + y, w, n);
+            kt.cbCrToRgb565Block(pieces.lumaBytes, pieces.width, pieces.pairsBytes, pieces.width,
                                  out + y * pitch + 2 * x, pitch, static_cast<size_t>(w),
                                  static_cast<size_t>(n), clipTable);
         }
@@ -314,7 +319,7 @@ void swappedToRgb565(const Kernels& k, const SourceRows& luma, const SourceRows&
         const uint8_t* pairRow = pairs.data + row / 2 * pairs.stride;
         for (int64_t x = 0; x < luma.width; x += kPiecePixels) {
             const int64_t n = minInt64(kPiecePixels, luma.width - x);
-            k.swapPairsRow(pairRow + x / 2 * 2, cbFirst, static_cast<int>((n + 1) / 2));
+            k.swapPairsRow(pairRow + x, cbFirst, static_cast<int>((n + 1) / 2));
             kt.cbCrToRgb565Block(luma.data + row * luma.stride + x, luma.stride, cbFirst, 0,
                                  out.data + row * out.stride + 2 * x, out.stride,
                                  static_cast<size_t>(n), static_cast<size_t>(rows), clipTable);
@@ -403,8 +408,8 @@ void ycbcrToRgb(const Kernels& k, RgbLayout layout, const RgbCoefficients& c, bo
         }
         return;
     }
-    // Tiled: pieces of 64 pixels by 32 rows de-tiled into buffers of the
-    // call's own, in one pass over the source. A 64 x 32 Z-order tile's rows
+    // Tiled: pieces (TilePieces) de-tiled into buffers of the call's own, in
+    // one pass over the source. A 64 x 32 Z-order tile's rows
     // are 64 bytes one after another, so a piece that is a whole tile's
     // (and the half chroma tile's that serves it) is converted where it
     // lies: de-tiled first, NV12_64Z32 to BGRx took 1.4 to 2.2 times as long
@@ -417,17 +422,12 @@ void ycbcrToRgb(const Kernels& k, RgbLayout layout, const RgbCoefficients& c, bo
                                          static_cast<uint64_t>(p.tilesPerRow),
                                          static_cast<uint64_t>(p.tileRows)));
     };
-    const PieceShape piece = pieceShapeFor(src.tiledLuma);
-    const int64_t pieceWidth = piece.width, stripRows = piece.rows;
-    alignas(64) uint8_t lumaPiece[kPieceBytes];
-    alignas(64) uint8_t pairsPiece[kPieceBytes / 2];
-    const DetileTarget lumaTo{lumaPiece, nullptr, pieceWidth, false};
-    const DetileTarget pairsTo{pairsPiece, nullptr, pieceWidth, false};
+    TilePieces pieces(k, src.tiledLuma, src.tiledPairs);
     const int64_t endRow = firstRow + rows;
-    for (int64_t y = firstRow; y < endRow; y += stripRows) {
-        const int64_t n = minInt64(stripRows, endRow - y), chromaRows = (n + 1) / 2;
-        for (int64_t x = 0; x < width; x += pieceWidth) {
-            const int64_t w = minInt64(pieceWidth, width - x);
+    for (int64_t y = firstRow; y < endRow; y += pieces.rows) {
+        const int64_t n = minInt64(pieces.rows, endRow - y), chromaRows = (n + 1) / 2;
+        for (int64_t x = 0; x < width; x += pieces.width) {
+            const int64_t w = minInt64(pieces.width, width - x);
             const int64_t tileX = src.originX + x, tileY = src.originY + y;
             uint8_t* const to = out.data + y * out.stride + pixelBytes * x;
             if (zTiles && tileX % kTileWidth == 0 && tileY % kTileRows == 0) {
@@ -441,12 +441,10 @@ void ycbcrToRgb(const Kernels& k, RgbLayout layout, const RgbCoefficients& c, bo
                              kTileWidth, pairs, kTileWidth, chromaRows, to, out.stride, w, n});
                 continue;
             }
-            detileRect(k, src.tiledLuma, src.originX + x, w, src.originY + y, n, lumaTo);
-            detileRect(k, src.tiledPairs, src.originX + x, (w + 1) / 2 * 2, (src.originY + y) / 2,
-                       chromaRows, pairsTo);
+            pieces.fill(tileX, tileY, w, n);
             convertRgbPiece(block, c, interlaced,
-                            RgbPiece{lumaPiece, pieceWidth, pairsPiece, pieceWidth, chromaRows, to,
-                                     out.stride, w, n});
+                            RgbPiece{pieces.lumaBytes, pieces.width, pieces.pairsBytes,
+                                     pieces.width, chromaRows, to, out.stride, w, n});
         }
     }
 }

@@ -87,10 +87,9 @@ void tilesToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPlane& c
                    const uint8_t* clipTable, int64_t frameBytes);
 
 // tilesToRgb565 for planes in rows of tiles of any shape (firstRow even):
-// each piece of 64 pixels by kStripRows rows is de-tiled into buffers of
-// the call's own, which the block kernel then converts.
-// The picture starts at byte originX (even) of row originY (even) of the
-// stored luma plane; firstRow counts picture rows, and picture row y goes
+// each piece, as many rows as a tile holds, is de-tiled into buffers of the
+// call's own, which the block kernel then converts. The picture starts at byte originX (even) of
+// row originY (even) of the stored luma plane; firstRow counts picture rows, and picture row y goes
 // to out + y * pitch. Takes the Z order too, for pictures cropped inside it.
 void tileGroupsToRgb565(const Kernels& k, const TiledPlane& luma, const TiledPlane& chroma,
                         int64_t width, int64_t firstRow, int64_t rows, uint8_t* out,
@@ -112,8 +111,8 @@ struct YcbcrRows {
 // coefficients' rule; picture row y goes to out.data + y * out.stride. A
 // linear source's rows are given from the band's first row; a tiled one's
 // planes whole. Streams the output when the whole frame writes more than
-// the RGB565 routes' threshold (rgb565StreamingBytes). Each 2 x 2 block of pixels takes its one chroma pair
-// (interlaced: each field's pairs, per YcbcrRows above).
+// the RGB565 routes' threshold (rgb565StreamingBytes). Each 2 x 2 block of pixels takes its one
+// chroma pair (interlaced: each field's pairs, per YcbcrRows above).
 void ycbcrToRgb(const Kernels& k, RgbLayout layout, const RgbCoefficients& c, bool interlaced,
                 const YcbcrRows& src, int64_t width, int64_t firstRow, int64_t rows,
                 const DestRows& out, int64_t frameBytes);

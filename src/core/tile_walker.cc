@@ -80,6 +80,18 @@ int64_t tiledPlaneBytes(int64_t width, int64_t rows) {
     return tileRows * storedTilesPerRow(width) * kTileBytes;
 }
 
+DetileTarget targetFromRow(const DetileTarget& to, int64_t row) {
+    DetileTarget at = to;
+    if (to.split) {
+        // Split planes keep rows of half the unsplit stride each.
+        at.first += row * (to.stride / 2);
+        at.second += row * ((to.secondStride != 0 ? to.secondStride : to.stride) / 2);
+    } else {
+        at.first += row * to.stride;
+    }
+    return at;
+}
+
 void detileRect(const Kernels& k, const TiledPlane& src, int64_t firstByte, int64_t width,
                 int64_t firstRow, int64_t rows, const DetileTarget& to) {
     if (rows < 1 || width < 1) return;
@@ -145,15 +157,7 @@ void detileRows(const Kernels& k, const TiledPlane& src, int64_t width, int64_t 
     // walk by columns of tiles.
     if (src.tile.order != TileOrder::kZ64x32 || to.swap) {
         // That walk lands its first row at the target's start.
-        DetileTarget at = to;
-        if (to.split) {
-            at.first += firstRow * (to.stride / 2);
-            const int64_t second = to.secondStride != 0 ? to.secondStride : to.stride;
-            at.second += firstRow * (second / 2);
-        } else {
-            at.first += firstRow * to.stride;
-        }
-        detileRect(k, src, 0, width, firstRow, rows, at);
+        detileRect(k, src, 0, width, firstRow, rows, targetFromRow(to, firstRow));
         return;
     }
     const int64_t endRow = firstRow + rows;

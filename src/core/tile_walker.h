@@ -35,6 +35,9 @@ struct DetileTarget {
     bool swap = false;
 };
 
+// The target from its row `row` on: where that row lands becomes its start.
+DetileTarget targetFromRow(const DetileTarget& to, int64_t row);
+
 // How scan() writes a tile's rows.
 enum TileScanMode : int {
     kScanCopy = 0,           // bytes as they are (luma, or semi-planar chroma)
